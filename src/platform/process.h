@@ -1,0 +1,13 @@
+// Program lifetime: terminal set-up, the ways out, signals.
+#pragma once
+
+// Puts the terminal in key mode and installs the signal handlers. Called once.
+void platform_start();
+
+// Ends the program with `code`: every file closed, the terminal restored.
+[[noreturn]] void end_program(int code);
+
+// Acts on a terminating signal received since the last call: files closed,
+// terminal restored, the program ended by that signal. Called at every wait
+// and between report rows, so a signal never cuts a row in half.
+void check_signals();

@@ -1,0 +1,29 @@
+// Text files in the current directory: buffered, read a line at a time with a
+// length limit, appended in text mode. Every open file is registered so that
+// close_all_files can close them on any way out.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+struct TextFile {
+  std::FILE* stream;
+  bool ended;        // a Ctrl-Z or the end of the stream has been met
+  bool write_failed; // a write or flush to this file has failed
+};
+
+// Opens for reading ("r") or appending ("a"); nullptr when it cannot be opened.
+TextFile* open_text_file(const char* name, const char* mode);
+// Wraps bytes in memory as a file to read (tests and fuzzers).
+TextFile* open_memory_file(const void* data, size_t size);
+
+// Reads the next line piece into buffer: at most limit - 1 characters, up to
+// and including the line feed, carriage returns dropped, a Ctrl-Z ending the
+// file. Returns false at end of file (or on a read error), with buffer empty.
+bool read_text_line(TextFile* file, char* buffer, int limit);
+
+// Formatted write; false when it failed.
+bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Closes the file and forgets it; false when a write, flush or close failed.
+bool close_text_file(TextFile* file);
+// Closes every open file, flushing what is buffered.
+void close_all_files();

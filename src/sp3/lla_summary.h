@@ -1,0 +1,41 @@
+// Menu key 8: latitude, longitude and altitude differences, SP3 minus almanac,
+// for every almanac satellite.
+#pragma once
+#include <cstdint>
+
+#include "orbit/gps_time.h"
+
+inline constexpr double kLlaWidthThreshold = 0.09;  // degrees
+
+struct AxisStats {
+  double min;
+  double max;
+  double abs_sum;
+};
+
+struct LlaDifferenceStats {
+  AxisStats latitude;   // degrees
+  AxisStats longitude;  // degrees
+  AxisStats altitude;   // km
+  double sample_count;
+  CalendarText epoch_text;
+  double age_at_first_epoch;  // days
+};
+
+struct LlaSummaryRun {
+  int16_t satellites_done;
+  int16_t lat_exceeded;
+  int16_t lon_exceeded;
+};
+
+extern int16_t current_prn;
+extern LlaDifferenceStats lla_stats;
+extern LlaSummaryRun lla_run;
+
+void run_lla_summary();
+bool compare_sp3_epoch();
+void accumulate_differences();
+void reset_lla_stats();
+
+// Longitude difference wrapped into (-180, 180] degrees.
+double wrap_longitude_difference(double degrees);
