@@ -1,1 +1,189 @@
-// placeholder
+// YUMA almanac reader: keywords searched case-insensitively, in a fixed order,
+// through the text; the value is the number after the first ':' that follows.
+#include "input/almanac.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "input/line_buffer.h"
+#include "input/numbers.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "shell/fatal_error.h"
+
+AlmanacTable almanac_table;
+int16_t pc_year = 0;
+TextFile* almanac_file = nullptr;
+const char* keyword_value = line_buffer;
+int16_t records_started = 0;
+bool week_note_pending = true;
+
+namespace {
+
+enum class ValueKind { whole, decimal };
+
+// The keywords of one record in the order they are searched for, with the
+// message shown when the file ends before one of them.
+struct KeywordField {
+  const char* keyword;
+  ValueKind kind;
+  const char* missing_message;
+};
+
+const KeywordField kRecordFields[13] = {
+    {"ID:", ValueKind::whole, "\r\nNO < ID: > keyword found in YUMA file for # %d sat..."},
+    {"Health:", ValueKind::whole, "\r\nNO < Health: > keyword found for PRN %d ..."},
+    {"Eccentricity:", ValueKind::decimal, "\r\nNO < Eccentricity: > keyword found for PRN %d ..."},
+    {"Time of App", ValueKind::decimal, "\r\nNO < Time of App > keyword found for PRN %d ..."},
+    {"Orbital Incl", ValueKind::decimal, "\r\nNO < Orbital Incl > keyword found for PRN %d ..."},
+    {"Rate of Right", ValueKind::decimal, "\r\nNO < Rate of RAAN > keyword found for PRN %d ..."},
+    {"SQRT(A)", ValueKind::decimal, "\r\nNO < SQRT(A) > keyword found for PRN %d ..."},
+    {"Right Ascen at", ValueKind::decimal, "\r\nNO < Right Ascen at > keyword found for PRN %d ..."},
+    {"Argument of Perig", ValueKind::decimal, "\r\nNO < Argument of Perig > keyword found for PRN %d ..."},
+    {"Mean Anom", ValueKind::decimal, "\r\nNO < Mean Anom > keyword found for PRN %d ..."},
+    {"Af0(s)", ValueKind::decimal, "\r\nNO < Af0(s): > keyword found for PRN %d ..."},
+    {"Af1(s/s)", ValueKind::decimal, "\r\nNO < Af1(s/s) > keyword found for PRN %d ..."},
+    {"week", ValueKind::whole, "\r\nNO < week > keyword found for PRN %d ..."},
+};
+
+char fold_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The low 16 bits of a 32-bit whole number, as a signed 16-bit value.
+int16_t low_16_bits(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
+}
+
+[[noreturn]] void corrupted_keyword_line(const char* keyword) {
+  console_set_colour(kColourRed);
+  console_bell();
+  console_printf("Could not find <:> with <%s> in ALMANAC FILE", keyword);
+  console_write("\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
+  close_all_files();
+  console_set_colour(kColourWhite);
+  end_program(1);
+}
+
+void end_of_file_note() {
+  if (records_started == 0) {
+    console_set_colour(kColourRed);
+    console_write("\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n");
+    console_set_colour(kColourWhite);
+    return;
+  }
+  console_set_colour(kColourGreen);
+  console_write("\r\nEnd of ALMANAC file reached - Output file =");
+  console_set_colour(kColourWhite);
+  console_write(" GPS.TLE ");
+  stdout_write("with ");
+  console_printf("%d ", records_started);
+  stdout_write("satellite(s).\n");
+}
+
+void store_field(AlmanacRecord& record, int index, const char* text) {
+  switch (index) {
+    case 0: record.prn = low_16_bits(leading_int32(text)); break;
+    case 1: record.health = low_16_bits(leading_int32(text)); break;
+    case 2: record.eccentricity = leading_double(text); break;
+    case 3: record.toa = leading_double(text); break;
+    case 4: record.inclination = leading_double(text); break;
+    case 5: record.right_ascension_rate = leading_double(text); break;
+    case 6: record.sqrt_a = leading_double(text); break;
+    case 7: record.right_ascension = leading_double(text); break;
+    case 8: record.arg_of_perigee = leading_double(text); break;
+    case 9: record.mean_anomaly = leading_double(text); break;
+    case 10: record.af0 = leading_double(text); break;
+    case 11: record.af1 = leading_double(text); break;
+    default: record.week = low_16_bits(leading_int32(text)); break;
+  }
+}
+
+}  // namespace
+
+void start_almanac_reader(TextFile* file) {
+  almanac_table = AlmanacTable{};
+  almanac_file = file;
+  line_buffer[0] = '\0';
+  keyword_value = line_buffer;
+  records_started = 0;
+  week_note_pending = true;
+}
+
+const char* find_nocase(const char* text, const char* pattern) {
+  size_t n = std::strlen(pattern);
+  for (const char* p = text; *p != '\0'; ++p) {
+    size_t i = 0;
+    while (i < n && p[i] != '\0' && fold_case(p[i]) == fold_case(pattern[i])) ++i;
+    if (i == n) return p;
+  }
+  return nullptr;
+}
+
+int find_keyword(const char* keyword) {
+  for (;;) {
+    const char* found = find_nocase(line_buffer, keyword);
+    if (found != nullptr) {
+      const char* colon = std::strchr(found, ':');
+      if (colon == nullptr) corrupted_keyword_line(keyword);
+      keyword_value = colon + 1;
+      return 0;
+    }
+    if (!read_text_line(almanac_file, line_buffer, kLineReadLimit)) {
+      end_of_file_note();
+      return 1;
+    }
+  }
+}
+
+void parse_almanac_record() {
+  ++records_started;
+  if (records_started > kMaxAlmanacRecords) {
+    fatal_error("More than 32 Satellites in Almanac - somethings wrong !");
+  }
+  AlmanacRecord& record = almanac_table.records[almanac_table.count];
+  ++almanac_table.count;
+  for (int i = 0; i < 13; ++i) {
+    const KeywordField& field = kRecordFields[i];
+    if (find_keyword(field.keyword) == 1) {
+      int number = (i == 0) ? records_started : record.prn;
+      std::snprintf(line_buffer, sizeof line_buffer, field.missing_message, number);
+      fatal_error(line_buffer);
+    }
+    store_field(record, i, keyword_value);
+  }
+  int16_t resolved = resolve_week(static_cast<int16_t>(record.week % 1024));
+  if (week_note_pending) console_printf(" translates to week %d\n", resolved);
+  record.week = resolved;
+  week_note_pending = false;
+}
+
+int16_t resolve_week(int16_t week_mod_1024) {
+  int w = week_mod_1024;
+  int year = pc_year;
+  int resolved;
+  if (w < 500) {
+    if (year <= 2009) {
+      resolved = w + 1024;
+    } else if (year <= 2028) {
+      resolved = w + 2048;
+    } else {
+      resolved = w;
+    }
+  } else {
+    if (year <= 1999) {
+      resolved = w;
+    } else if (year <= 2019) {
+      resolved = w + 1024;
+    } else {
+      resolved = w + 2048;
+    }
+  }
+  return static_cast<int16_t>(resolved);
+}
+
+int16_t find_almanac_index(int16_t prn) {
+  for (int16_t slot = 0; slot < almanac_table.count; ++slot) {
+    if (almanac_table.records[slot].prn == prn) return slot;
+  }
+  stdout_printf("Satellite %d not found in Almanac!\n", prn);
+  return -1;
+}

@@ -1,1 +1,34 @@
-// placeholder
+// Menu key 7: the almanac table one record at a time, a key between records.
+#include "screens/almanac_listing.h"
+
+#include "input/almanac.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// YUMA files carry the week modulo 1024.
+constexpr int kFileWeekModulus = 1024;
+
+}  // namespace
+
+void print_almanac_record(int slot) {
+  const AlmanacRecord& r = almanac_table.records[slot];
+  stdout_printf("SatId\t%02d\nEccent\t%e\nToa\t%e\n", r.prn, r.eccentricity, r.toa);
+  stdout_printf("Incl\t%e\nRRAAN\t%e\nSQRT\t%e\nRAAN\t%e\nPerig\t%e\n", r.inclination,
+                r.right_ascension_rate, r.sqrt_a, r.right_ascension, r.arg_of_perigee);
+  stdout_printf("MA\t%e\nAf0\t%e\nAf1\t%e\n", r.mean_anomaly, r.af0, r.af1);
+  stdout_printf("File Week\t%3d\nActual Week\t%3d\n\n", r.week % kFileWeekModulus, r.week);
+}
+
+void almanac_listing() {
+  console_clear_screen();
+  for (int slot = 0; slot < almanac_table.count; ++slot) {
+    print_almanac_record(slot);
+    discard_waiting_keys();
+    stdout_write("ESC for Menu, any key for next Satellite\r");
+    const int key = read_key();
+    console_clear_to_eol();
+    if (key == kKeyEscape) return;
+  }
+}

@@ -1,1 +1,59 @@
-// placeholder
+// Start-up: the clock-year check, the almanac and the site, then the menu.
+#include "shell/startup.h"
+
+#include "input/almanac.h"
+#include "input/site.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "shell/fatal_error.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+// The clock year must lie in the years the week rule covers.
+void check_clock_year() {
+  pc_year = static_cast<int16_t>(read_clock().year);
+  if (pc_year >= kFirstPcYear && pc_year <= kLastPcYear) return;
+  static const char* const kRefusal[3] = {
+      "PC Yr has been found to be out of the range the program works.",
+      "Program only works when PC Yr > 1998 and < 2037.",
+      "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
+  };
+  console_set_colour(kColourRed);
+  console_bell();
+  for (const char* line : kRefusal) {
+    console_write(line);
+    stdout_write("\n\n");
+  }
+  console_set_colour(kColourWhite);
+  end_program(1);
+}
+
+}  // namespace
+
+void load_almanac(TextFile* file) {
+  console_set_colour(kColourMagenta);
+  start_almanac_reader(file);
+  while (find_keyword("ID:") == 0) parse_almanac_record();
+  if (records_started == 0) fatal_error("Suspect < ALMANAC.TXT > not a YUMA file !");
+}
+
+void start_up() {
+  // The clock is read as local calendar fields and turned into counts
+  // directly, so no time-zone setting is needed.
+  check_clock_year();
+  TextFile* file = open_text_file("ALMANAC.TXT", "r");
+  if (file == nullptr) {
+    fatal_error("\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+  }
+  load_almanac(file);
+  close_text_file(file);
+  almanac_file = nullptr;
+  read_site_file();
+}
+
+void run_program() {
+  start_up();
+  run_main_menu();
+}

@@ -1,0 +1,67 @@
+// Numbers from text, restricted to plain decimal notation.
+#include "input/numbers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+double leading_double(const char* text) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (is_digit(*p)) ++p, digits = true;
+  if (*p == '.') {
+    ++p;
+    while (is_digit(*p)) ++p, digits = true;
+  }
+  if (!digits) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  char number[400];
+  size_t length = static_cast<size_t>(p - start);
+  if (length >= sizeof number) length = sizeof number - 1;
+  std::memcpy(number, start, length);
+  number[length] = '\0';
+  return std::strtod(number, nullptr);
+}
+
+int32_t leading_int32(const char* text) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  long long value = 0;
+  const long long limit = static_cast<long long>(std::numeric_limits<int32_t>::max()) + 1;
+  while (is_digit(*p)) {
+    if (value < limit) value = value * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+int32_t truncate_to_int32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
