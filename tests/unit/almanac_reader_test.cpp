@@ -1,0 +1,301 @@
+// The YUMA reader: keyword search, values, week rule, record cap, fatal paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "input/almanac.h"
+#include "shell/startup.h"
+#include "unit/reader_support.h"
+
+namespace {
+
+std::string yuma_record(int prn, int week = 331, const char* eccentricity = "0.6356239319E-003") {
+  std::ostringstream out;
+  out << "******** Week " << week << " almanac for PRN-" << prn << " ********\n"
+      << "ID:                         " << prn << "\n"
+      << "Health:                     000\n"
+      << "Eccentricity:               " << eccentricity << "\n"
+      << "Time of Applicability(s):  147456.0000\n"
+      << "Orbital Inclination(rad):   0.9594115059\n"
+      << "Rate of Right Ascen(r/s):  -0.7771752296E-008\n"
+      << "SQRT(A)  (m 1/2):           5153.668457\n"
+      << "Right Ascen at Week(rad):   0.4896960275E+000\n"
+      << "Argument of Perigee(rad):   0.097133641\n"
+      << "Mean Anom(rad):            -0.3807159803E+000\n"
+      << "Af0(s):                     0.3318786621E-003\n"
+      << "Af1(s/s):                   0.7275957614E-011\n"
+      << "week:                        " << week << "\n\n";
+  return out.str();
+}
+
+std::string yuma_records(int count) {
+  std::string text;
+  for (int prn = 1; prn <= count; ++prn) text += yuma_record(prn);
+  return text;
+}
+
+ReaderRun load_text(const std::string& text, int year = 2025) {
+  pc_year = static_cast<int16_t>(year);
+  return run_reader(text, [](TextFile* file) { load_almanac(file); });
+}
+
+TEST(AlmanacReader, ReadsEveryFieldAsWritten) {
+  ReaderRun run = load_text(yuma_record(1));
+  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_EQ(almanac_table.count, 1);
+  const AlmanacRecord& r = almanac_table.records[0];
+  EXPECT_EQ(r.prn, 1);
+  EXPECT_EQ(r.health, 0);
+  EXPECT_EQ(r.eccentricity, 0.6356239319E-003);
+  EXPECT_EQ(r.toa, 147456.0);
+  EXPECT_EQ(r.inclination, 0.9594115059);
+  EXPECT_EQ(r.right_ascension_rate, -0.7771752296E-008);
+  EXPECT_EQ(r.sqrt_a, 5153.668457);
+  EXPECT_EQ(r.right_ascension, 0.4896960275);
+  EXPECT_EQ(r.arg_of_perigee, 0.097133641);
+  EXPECT_EQ(r.mean_anomaly, -0.3807159803);
+  EXPECT_EQ(r.af0, 0.3318786621E-003);
+  EXPECT_EQ(r.af1, 0.7275957614E-011);
+  EXPECT_EQ(r.week, 2379);
+  EXPECT_EQ(run.output,
+            " translates to week 2379\n"
+            "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n");
+}
+
+TEST(AlmanacReader, WeekNoteOnlyForTheFirstRecord) {
+  ReaderRun run = load_text(yuma_records(3));
+  ASSERT_EQ(almanac_table.count, 3);
+  EXPECT_EQ(run.output.find(" translates to week 2379\n"), 0u);
+  EXPECT_EQ(run.output.find("translates", 5), std::string::npos);
+  EXPECT_NE(run.output.find("with 3 satellite(s).\n"), std::string::npos);
+}
+
+struct WeekCase {
+  int file_week;
+  int year;
+  int full_week;
+};
+
+TEST(AlmanacReader, WeekRule) {
+  const WeekCase cases[] = {
+      {230, 2024, 2278}, {2278, 2024, 2278}, {1000, 1999, 1000}, {300, 2005, 1324},
+      {100, 2030, 100},  {499, 2009, 1523},  {499, 2010, 2547},  {499, 2028, 2547},
+      {499, 2029, 499},  {500, 1999, 500},   {500, 2000, 1524},  {992, 2019, 2016},
+      {992, 2020, 3040}, {0, 2036, 0},       {-5, 2025, 2043},
+  };
+  for (const WeekCase& c : cases) {
+    ReaderRun run = load_text(yuma_record(7, c.file_week), c.year);
+    ASSERT_EQ(almanac_table.count, 1) << run.output;
+    EXPECT_EQ(almanac_table.records[0].week, c.full_week)
+        << "file week " << c.file_week << " in " << c.year;
+  }
+}
+
+TEST(AlmanacReader, KeywordsMatchInAnyCaseAndPlace) {
+  std::string text = yuma_record(3);
+  text.replace(text.find("ID:"), 3, "id:");
+  text.replace(text.find("week:      "), 4, "WEEK");
+  text.replace(text.find("Health:"), 7, "  xx HEALTH:");
+  ReaderRun run = load_text(text);
+  ASSERT_EQ(almanac_table.count, 1) << run.output;
+  EXPECT_EQ(almanac_table.records[0].prn, 3);
+  EXPECT_EQ(almanac_table.records[0].week, 2379);
+}
+
+TEST(AlmanacReader, TwoKeywordsOnOneLineAreBothFound) {
+  std::string text = "ID: 5 Health: 63\n" + yuma_record(9).substr(yuma_record(9).find("Eccentricity"));
+  ReaderRun run = load_text(text);
+  ASSERT_EQ(almanac_table.count, 1) << run.output;
+  EXPECT_EQ(almanac_table.records[0].prn, 5);
+  EXPECT_EQ(almanac_table.records[0].health, 63);
+}
+
+TEST(AlmanacReader, MissingKeywordTakesTheNextRecordsValues) {
+  // Record 1 lacks its eccentricity: slot 0 takes record 2's values from the
+  // eccentricity on, and record 2's ID line is passed over.
+  std::string first = yuma_record(1);
+  first.erase(first.find("Eccentricity:"), first.find("Time of") - first.find("Eccentricity:"));
+  ReaderRun run = load_text(first + yuma_record(2, 331, "0.5E-002") + yuma_record(3));
+  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_EQ(almanac_table.count, 2);
+  EXPECT_EQ(almanac_table.records[0].prn, 1);
+  EXPECT_EQ(almanac_table.records[0].eccentricity, 0.5E-002);
+  EXPECT_EQ(almanac_table.records[1].prn, 3);
+}
+
+TEST(AlmanacReader, ValueOnTheNextLineIsNotSeen) {
+  std::string text = yuma_record(4);
+  text.replace(text.find("SQRT(A)  (m 1/2):           5153.668457"), 39, "SQRT(A)  (m 1/2):\n5153.668457");
+  ReaderRun run = load_text(text);
+  ASSERT_EQ(almanac_table.count, 1) << run.output;
+  EXPECT_EQ(almanac_table.records[0].sqrt_a, 0.0);
+}
+
+TEST(AlmanacReader, SixteenBitStorage) {
+  std::string text = yuma_record(1);
+  text.replace(text.find("ID:                         1"), 30, "ID: 65537");
+  text.replace(text.find("Health:                     000"), 31, "Health: -70000");
+  ReaderRun run = load_text(text);
+  ASSERT_EQ(almanac_table.count, 1) << run.output;
+  EXPECT_EQ(almanac_table.records[0].prn, 1);
+  EXPECT_EQ(almanac_table.records[0].health, static_cast<int16_t>(-70000 & 0xFFFF));
+}
+
+TEST(AlmanacReader, ThirtyTwoRecordsLoad) {
+  ReaderRun run = load_text(yuma_records(32));
+  ASSERT_FALSE(run.ended) << run.output;
+  EXPECT_EQ(almanac_table.count, 32);
+  EXPECT_EQ(records_started, 32);
+}
+
+TEST(AlmanacReader, ThirtyThirdRecordIsFatal) {
+  ReaderRun run = load_text(yuma_records(1000));
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(records_started, 33);
+  EXPECT_NE(run.output.find(fatal_screen("More than 32 Satellites in Almanac - somethings wrong !")),
+            std::string::npos);
+}
+
+struct FatalCase {
+  std::string text;
+  std::string message;
+};
+
+TEST(AlmanacReader, FatalPaths) {
+  std::string truncated = yuma_record(1) + yuma_record(12);
+  truncated.erase(truncated.rfind("Right Ascen at"));
+  const FatalCase cases[] = {
+      {"", "Suspect < ALMANAC.TXT > not a YUMA file !"},
+      {"#cP2025  8 11  0  0  0.00000000      96 ORBIT IGb20 HLM  IGS\n* 2025 8 11 0 0 0\n",
+       "Suspect < ALMANAC.TXT > not a YUMA file !"},
+      {"ID: 4\nHealth: 0\n", "\r\nNO < Eccentricity: > keyword found for PRN 4 ..."},
+      {truncated, "\r\nNO < Right Ascen at > keyword found for PRN 12 ..."},
+      {"ID: 7\n" + yuma_record(8).substr(yuma_record(8).find("Health")).erase(
+           yuma_record(8).substr(yuma_record(8).find("Health")).find("week")),
+       "\r\nNO < week > keyword found for PRN 7 ..."},
+  };
+  for (const FatalCase& c : cases) {
+    ReaderRun run = load_text(c.text);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_code, 1);
+    // The screen is cleared first: only the heading, message and prompt remain.
+    size_t cleared = run.output.rfind('\f');
+    ASSERT_NE(cleared, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(cleared), fatal_screen(c.message));
+  }
+}
+
+TEST(AlmanacReader, NoIdNoteBeforeTheFatalScreen) {
+  ReaderRun run = load_text("just text\n");
+  EXPECT_EQ(run.output.find("\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n"), 0u);
+}
+
+TEST(AlmanacReader, KeywordWithoutColonIsCorrupted) {
+  std::string text = yuma_record(2);
+  text.replace(text.find("Mean Anom(rad):"), 15, "Mean Anom(rad) ");
+  ReaderRun run = load_text(text);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output,
+            "\aCould not find <:> with <Mean Anom> in ALMANAC FILE"
+            "\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
+  EXPECT_EQ(run.output.find('\f'), std::string::npos);  // no fatal screen, no key wait
+}
+
+TEST(AlmanacReader, CrlfAndCtrlZ) {
+  std::string text = yuma_records(2);
+  std::string crlf;
+  for (char c : text) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+  crlf += "\x1a" + yuma_record(3);
+  ReaderRun run = load_text(crlf);
+  ASSERT_FALSE(run.ended) << run.output;
+  EXPECT_EQ(almanac_table.count, 2);
+  EXPECT_EQ(almanac_table.records[1].prn, 2);
+}
+
+TEST(AlmanacReader, KeywordSplitAcrossPiecesIsNotFound) {
+  // "Mean Anom" straddles the 189-character boundary of a long line: the
+  // first piece ends with "Mean A", so the value comes from later lines.
+  std::string text = yuma_record(5);
+  text.replace(text.find("Mean Anom(rad):"), 0, std::string(183, ' ') + "\n");
+  std::string padded = text;
+  padded.replace(padded.find(std::string(183, ' ') + "\nMean"), 184, std::string(183, ' '));
+  ReaderRun run = load_text(padded + yuma_record(6));
+  ASSERT_FALSE(run.ended) << run.output;
+  EXPECT_EQ(almanac_table.count, 1);  // record 6 lent its Mean Anom and the rest
+}
+
+TEST(FindAlmanacIndex, FirstMatchOrMessage) {
+  load_text(yuma_record(5) + yuma_record(9) + yuma_record(5));
+  scripted_take_output();
+  EXPECT_EQ(find_almanac_index(5), 0);
+  EXPECT_EQ(find_almanac_index(9), 1);
+  EXPECT_EQ(find_almanac_index(12), -1);
+  EXPECT_EQ(scripted_take_output(), "Satellite 12 not found in Almanac!\n");
+}
+
+TEST(FindNocase, Table) {
+  EXPECT_STREQ(find_nocase("xxWeEk: 1", "week"), "WeEk: 1");
+  EXPECT_EQ(find_nocase("wee", "week"), nullptr);
+  EXPECT_STREQ(find_nocase("a[B", "A[b"), "a[B");
+  EXPECT_EQ(find_nocase("a{b", "A[B"), nullptr);  // only letters fold
+  EXPECT_EQ(find_nocase("", "x"), nullptr);
+}
+
+// The real almanacs load with their satellite counts and full weeks.
+struct RealAlmanac {
+  const char* file;
+  int year;
+  int count;
+  int week;
+  int first_prn;
+};
+
+TEST(AlmanacReader, RealFiles) {
+  const std::string dir = GPSALM_SHARED_DATA_DIR;
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no shared data folder at " << dir;
+  const RealAlmanac cases[] = {
+      {"yuma_w2379_toa147456.txt", 2026, 31, 2379, 1},
+      {"yuma_w2379_toa319488.txt", 2026, 31, 2379, 1},
+      {"yuma_w2086_toa503808_crlf.txt", 2026, 31, 2086, 1},
+      {"yuma_w1043_toa503808_crlf.txt", 2005, 28, 1043, 1},
+      {"yuma_w1043_toa589824_crlf.txt", 2005, 28, 1043, 1},
+      {"yuma_w2156_toa061440.txt", 2026, 31, 2156, 1},
+      {"yuma_w2063_toa319488.txt", 2026, 31, 2063, 1},
+      {"yuma_w2309_toa589824_noprn01.txt", 2026, 31, 2309, 2},
+      {"yuma_w2156_2sats_noheader.txt", 2026, 2, 2156, 1},
+      {"yuma_w2016_toa405504_crlf.txt", 2018, 31, 2016, 1},
+      {"yuma_w1886_toa319488.txt", 2016, 31, 1886, 1},
+      {"yuma_w1886_prn01_no_eccentricity.txt", 2016, 30, 1886, 1},
+      {"yuma_qzss_w2039_4sats_prn193to199.txt", 2019, 4, 2039, 193},
+  };
+  for (const RealAlmanac& c : cases) {
+    std::ifstream in(dir + "/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReaderRun run = load_text(text, c.year);
+    ASSERT_FALSE(run.ended) << c.file << "\n" << run.output;
+    EXPECT_EQ(almanac_table.count, c.count) << c.file;
+    EXPECT_EQ(almanac_table.records[0].week, c.week) << c.file;
+    EXPECT_EQ(almanac_table.records[0].prn, c.first_prn) << c.file;
+    EXPECT_GT(almanac_table.records[0].sqrt_a, 5000.0) << c.file;
+  }
+}
+
+TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
+  const std::string path = std::string(GPSALM_SHARED_DATA_DIR) + "/yuma_w2063_truncated_lastrecord.txt";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared data file " << path;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ReaderRun run = load_text(text, 2026);
+  EXPECT_TRUE(run.ended);
+  EXPECT_NE(run.output.find(fatal_screen("\r\nNO < Right Ascen at > keyword found for PRN 32 ...")),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace

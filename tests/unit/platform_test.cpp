@@ -1,0 +1,93 @@
+// Key decoding from terminal bytes, and the text-file line discipline.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/text_file.h"
+
+namespace {
+
+struct KeyCase {
+  const char* bytes;
+  size_t consumed;
+  bool special;  // a function or cursor key: one key, never ESC
+};
+
+TEST(KeyDecoder, SequencesAreOneKeyThatIsNotEscape) {
+  const KeyCase cases[] = {
+      {"\x1b[A", 3, true},       // cursor up
+      {"\x1b[D", 3, true},       // cursor left
+      {"\x1bOP", 3, true},       // F1 (SS3)
+      {"\x1b[11~", 5, true},     // F1 (CSI)
+      {"\x1b[1;5C", 6, true},    // ctrl + right
+      {"\x1b[3~x", 4, true},     // delete, then another key
+      {"\x1b[200~", 6, true},    // bracketed paste start
+      {"\x1bx", 2, true},        // alt + x
+      {"\x1b[", 2, true},        // incomplete CSI taken whole
+      {"\x1b", 1, false},        // a lone ESC
+      {"a", 1, false},
+      {"1\x1b[A", 1, false},
+  };
+  for (const KeyCase& c : cases) {
+    std::string bytes = c.bytes;
+    size_t consumed = 0;
+    int key = decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         &consumed);
+    EXPECT_EQ(consumed, c.consumed) << "bytes of length " << bytes.size();
+    EXPECT_EQ(key >= kKeySpecial, c.special) << bytes.substr(1);
+    if (!c.special) {
+      EXPECT_EQ(key, static_cast<unsigned char>(bytes[0]));
+    }
+    EXPECT_NE(c.special && key == kKeyEscape, true);
+  }
+}
+
+std::vector<std::string> read_pieces(const std::string& text) {
+  TextFile* file = open_memory_file(text.data(), text.size());
+  std::vector<std::string> pieces;
+  char buffer[200];
+  while (read_text_line(file, buffer, 190)) pieces.emplace_back(buffer);
+  EXPECT_FALSE(read_text_line(file, buffer, 190));  // stays at its end
+  close_text_file(file);
+  return pieces;
+}
+
+TEST(TextFile, LinePieces) {
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(read_pieces(""), Pieces{});
+  EXPECT_EQ(read_pieces("a\nb"), (Pieces{"a\n", "b"}));
+  EXPECT_EQ(read_pieces("a\r\n\r\nb\r\n"), (Pieces{"a\n", "\n", "b\n"}));
+  EXPECT_EQ(read_pieces("a\rb\n"), (Pieces{"ab\n"}));
+  EXPECT_EQ(read_pieces("a\nb\x1a" "c\nd\n"), (Pieces{"a\n", "b"}));
+  EXPECT_EQ(read_pieces("\x1a" "a\n"), Pieces{});
+  std::string long_line = std::string(400, 'x') + "\n";
+  EXPECT_EQ(read_pieces(long_line),
+            (Pieces{std::string(189, 'x'), std::string(189, 'x'), std::string(22, 'x') + "\n"}));
+  EXPECT_EQ(read_pieces(std::string(189, 'y') + "\n"), (Pieces{std::string(189, 'y'), "\n"}));
+}
+
+TEST(TextFile, CloseAllClosesEveryOpenFile) {
+  const char text[] = "x\n";
+  TextFile* a = open_memory_file(text, 2);
+  TextFile* b = open_memory_file(text, 2);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  close_all_files();
+  // Both are gone; a fresh file still works after the registry emptied.
+  TextFile* c = open_memory_file(text, 2);
+  char buffer[8];
+  EXPECT_TRUE(read_text_line(c, buffer, 8));
+  EXPECT_TRUE(close_text_file(c));
+}
+
+TEST(TextFile, WriteFailureIsReported) {
+  TextFile* full = open_text_file("/dev/full", "a");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  text_file_printf(full, "%s\n", "a row");
+  EXPECT_FALSE(close_text_file(full));  // the buffered row cannot be written
+}
+
+}  // namespace
