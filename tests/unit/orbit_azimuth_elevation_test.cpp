@@ -1,0 +1,147 @@
+// Azimuth and elevation: quadrant rules, exact special values, the local frame,
+// and the points where the angles are undefined.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "orbit/azimuth_elevation.h"
+#include "orbit/constants.h"
+
+namespace {
+
+// A site on the equator at longitude 0: there east is +y, north is +z and up
+// is +x exactly, so an offset is written directly in east, north, up.
+constexpr double kEquatorRadius = 6378137.0;  // m
+const EcefPosition kEquatorSite = {kEquatorRadius, 0.0, 0.0};
+
+EcefPosition offset_from_equator_site(double east, double north, double up) {
+  return {kEquatorRadius + up, east, north};
+}
+
+struct AngleCase {
+  const char* what;
+  double east, north, up;
+  double azimuth, elevation;  // rad, expected exactly
+};
+
+// Values the display must reproduce to the digit: the stored quarter turns,
+// and the arctangent branches with their stored offsets.
+const AngleCase kExactCases[] = {
+    {"east on the horizon", 1.0, 0.0, 0.0, 1.5707963267949, 0.0},
+    {"west on the horizon", -1.0, 0.0, 0.0, 4.7123889803847, 0.0},
+    {"north on the horizon", 0.0, 1.0, 0.0, 0.0, 0.0},
+    {"north-west", -1.0, 1.0, 0.0, 5.497787143782152, 0.0},
+    {"south-east", 1.0, -1.0, 0.0, 2.356194490192352, 0.0},
+    {"south-west", -1.0, -1.0, 0.0, 3.9269908169872485, 0.0},
+    {"south", 0.0, -1.0, 0.0, 3.1415926535898, 0.0},
+    {"straight up", 0.0, 0.0, 1000.0, 0.0, 1.5707963267949},
+    {"straight down", 0.0, 0.0, -1000.0, 0.0, -1.5707963267949},
+};
+
+TEST(AzimuthElevation, ExactValues) {
+  for (const AngleCase& c : kExactCases) {
+    double azimuth = -1.0;
+    double elevation = -1.0;
+    ASSERT_EQ(azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite,
+                                &azimuth, &elevation),
+              1)
+        << c.what;
+    EXPECT_EQ(azimuth, c.azimuth) << c.what;
+    EXPECT_EQ(elevation, c.elevation) << c.what;
+    EXPECT_EQ(relative_enu.east, c.east) << c.what;
+    EXPECT_EQ(relative_enu.north, c.north) << c.what;
+    EXPECT_EQ(relative_enu.up, c.up) << c.what;
+  }
+}
+
+TEST(AzimuthElevation, ElevationSign) {
+  const struct {
+    const char* what;
+    double east, north, up;
+    double elevation;
+  } cases[] = {
+      {"45 degrees up to the north-east", 1e6, 1e6, 1e6 * std::sqrt(2.0), std::numbers::pi / 4.0},
+      {"30 degrees below to the south", 0.0, -1e6 * std::sqrt(3.0), -1e6, -std::numbers::pi / 6.0},
+  };
+  for (const auto& c : cases) {
+    double azimuth = 0.0;
+    double elevation = 0.0;
+    azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite, &azimuth,
+                      &elevation);
+    // The site's x of 6.4e6 m rounds the up offset to 1e-9 m: 1e-15 rad on 1e6 m.
+    EXPECT_NEAR(elevation, c.elevation, 1e-12) << c.what;
+  }
+}
+
+// Against the quadrant-aware atan2 and asin on offsets all around a real site:
+// the rules cover every quadrant and the result stays in [0, 2 pi).
+TEST(AzimuthElevation, AgreesWithAtan2AllAround) {
+  const EcefPosition site = {-1288160.0, -4720800.0, 4079620.0};  // near Boulder, Colorado
+  const double p = std::hypot(site.x, site.y);
+  const double r = std::sqrt(site.x * site.x + site.y * site.y + site.z * site.z);
+  const double east_axis[3] = {-site.y / p, site.x / p, 0.0};
+  const double north_axis[3] = {-site.x * site.z / (p * r), -site.y * site.z / (p * r), p / r};
+  const double up_axis[3] = {site.x / r, site.y / r, site.z / r};
+  for (double bearing = 0.013; bearing < 2.0 * std::numbers::pi; bearing += 0.1) {
+    for (double tilt : {-1.2, -0.3, 0.0, 0.4, 1.5}) {
+      const double range = 2.0e7;  // m, a GPS satellite's distance
+      const double e = range * std::cos(tilt) * std::sin(bearing);
+      const double n = range * std::cos(tilt) * std::cos(bearing);
+      const double u = range * std::sin(tilt);
+      const EcefPosition satellite = {
+          site.x + e * east_axis[0] + n * north_axis[0] + u * up_axis[0],
+          site.y + e * east_axis[1] + n * north_axis[1] + u * up_axis[1],
+          site.z + e * east_axis[2] + n * north_axis[2] + u * up_axis[2]};
+      double azimuth = -1.0;
+      double elevation = -9.0;
+      ASSERT_EQ(azimuth_elevation(satellite, site, &azimuth, &elevation), 1);
+      EXPECT_GE(azimuth, 0.0);
+      EXPECT_LT(azimuth, kTwoPi);
+      // The stored pi differs from the exact one by 1e-14; the frame and the
+      // ECEF sums round at ~1e-9 m on 2e7 m, ~1e-15 rad: 1e-12 rad is loose.
+      EXPECT_NEAR(azimuth, bearing, 1e-12) << bearing << " " << tilt;
+      EXPECT_NEAR(elevation, tilt, 1e-12) << bearing << " " << tilt;
+      // The frame is orthonormal: the offset keeps its length.
+      const double enu_length =
+          std::sqrt(relative_enu.east * relative_enu.east +
+                    relative_enu.north * relative_enu.north + relative_enu.up * relative_enu.up);
+      EXPECT_NEAR(enu_length, range, 1e-6);  // m; rounding on 2e7 m
+    }
+  }
+}
+
+TEST(AzimuthElevation, SiteOnThePolarAxisFails) {
+  relative_enu = {1.0, 2.0, 3.0};
+  for (double z : {6356752.3, -6356752.3, 0.0}) {
+    double azimuth = 7.0;
+    double elevation = 8.0;
+    EXPECT_EQ(azimuth_elevation({2e7, 1e7, 1e7}, {0.0, 0.0, z}, &azimuth, &elevation), 0) << z;
+    EXPECT_EQ(azimuth, 7.0);
+    EXPECT_EQ(elevation, 8.0);
+    EXPECT_EQ(relative_enu.east, 1.0);
+    EXPECT_EQ(relative_enu.north, 2.0);
+    EXPECT_EQ(relative_enu.up, 3.0);
+  }
+  // Off the axis by a millimetre is a site like any other.
+  double azimuth = 7.0;
+  double elevation = 8.0;
+  EXPECT_EQ(azimuth_elevation({2e7, 1e7, 1e7}, {1e-3, 0.0, 6356752.3}, &azimuth, &elevation), 1);
+  EXPECT_TRUE(std::isfinite(azimuth));
+  EXPECT_TRUE(std::isfinite(elevation));
+}
+
+TEST(AzimuthElevation, SatelliteAtTheSite) {
+  relative_enu = {1.0, 2.0, 3.0};
+  const EcefPosition site = {-1288160.0, -4720800.0, 4079620.0};
+  double azimuth = 7.0;
+  double elevation = 8.0;
+  EXPECT_EQ(azimuth_elevation(site, site, &azimuth, &elevation), 1);
+  EXPECT_EQ(azimuth, 0.0);
+  EXPECT_EQ(elevation, 0.0);
+  EXPECT_EQ(relative_enu.east, 0.0);
+  EXPECT_EQ(relative_enu.north, 0.0);
+  EXPECT_EQ(relative_enu.up, 0.0);
+}
+
+}  // namespace
