@@ -30,7 +30,8 @@ double azimuth_from(double east, double north) {
   } else if (north > 0.0 && east < 0.0) {
     azimuth += kTwoPi;
   }
-  return azimuth;
+  // An east offset of -0.0 due north would otherwise show as "-0.00".
+  return azimuth + 0.0;
 }
 
 }  // namespace

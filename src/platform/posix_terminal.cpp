@@ -184,6 +184,11 @@ void on_stop_signal(int) {
   int saved_errno = errno;
   restore_terminal_modes();
   std::signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked inside its own handler: unblock it so raise stops us now.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   // Continued: take the keys back.
   struct sigaction action {};

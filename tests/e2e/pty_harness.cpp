@@ -1,0 +1,1089 @@
+// The pseudo-terminal runner, the xterm subset it feeds, and the temporary
+// directories the programs run in.
+#include "e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr Millis kBaseTimeout{5000};
+// After the program has gone, output still in the terminal's buffers is read
+// until none has come for this long.
+constexpr Millis kDrainQuiet{50};
+constexpr Millis kDrainLimit{2000};
+constexpr Millis kPumpSlice{100};
+constexpr int kTabWidth = 8;
+
+// What the session leader reports through its pipe.
+struct StatusRecord {
+  int kind;   // kRecordPid or kRecordWait
+  int value;  // the program's pid, or a waitpid status
+};
+constexpr int kRecordPid = 0;
+constexpr int kRecordWait = 1;
+
+Millis remaining(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+  return std::max(left, Millis{0});
+}
+
+int to_poll_ms(Millis wait) {
+  return static_cast<int>(std::clamp<long long>(wait.count(), 0, 60000));
+}
+
+std::string trim_right(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string colour_name(int colour) {
+  static const char* const names[] = {
+      "black",        "red",        "green",        "yellow",         "blue",
+      "magenta",      "cyan",       "white",        "bright black",   "bright red",
+      "bright green", "bright yellow", "bright blue", "bright magenta", "bright cyan",
+      "bright white"};
+  if (colour >= kBlack && colour <= kBrightWhite) return names[colour];
+  switch (colour) {
+    case kColourDefault: return "default";
+    case kColourNotFound: return "(text not found)";
+    case kColourMixed: return "(mixed colours)";
+    default: return "colour " + std::to_string(colour);
+  }
+}
+
+Millis default_timeout() { return kBaseTimeout; }
+
+Millis scaled(Millis timeout) {
+  const char* text = std::getenv("GPSALM_E2E_TIMEOUT_SCALE");
+  double scale = text != nullptr ? std::strtod(text, nullptr) : 1.0;
+  if (!(scale >= 1.0)) scale = 1.0;
+  return Millis{static_cast<long long>(static_cast<double>(timeout.count()) * scale)};
+}
+
+bool have_faketime() {
+  std::string library = GPSALM_FAKETIME_LIBRARY;
+  return !library.empty() && access(library.c_str(), R_OK) == 0;
+}
+
+std::string escape_bytes(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n' || (c >= 0x20 && c < 0x7f)) {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// TempDir
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/gpsalm-e2e-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
+  }
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  const char* keep = std::getenv("GPSALM_KEEP_E2E_DIRS");
+  if (keep != nullptr && *keep != '\0') {
+    std::fprintf(stderr, "e2e: kept %s\n", path_.c_str());
+    return;
+  }
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::file_path(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
+bool TempDir::write_file(std::string_view name, std::string_view content) const {
+  std::ofstream out(file_path(name), std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  return out.good();
+}
+
+bool TempDir::copy_in(const std::string& source, std::string_view name) const {
+  std::string target = name.empty() ? fs::path(source).filename().string() : std::string(name);
+  std::error_code error;
+  fs::copy_file(source, file_path(target), fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+std::optional<std::string> TempDir::read_file(std::string_view name) const {
+  std::ifstream in(file_path(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(file_path(name), ignored);
+}
+
+std::vector<std::string> TempDir::list_files() const {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path_, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// Screen
+
+Screen::Screen(int rows, int cols) : rows_(rows), cols_(cols), grid_(blank_grid()) {}
+
+Screen::Grid Screen::blank_grid() const {
+  return Grid(rows_, std::vector<Cell>(cols_));
+}
+
+void Screen::resize(int rows, int cols) {
+  auto copy = [&](const Grid& from) {
+    Grid to(rows, std::vector<Cell>(cols));
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+      for (int c = 0; c < std::min(cols, cols_); ++c) to[r][c] = from[r][c];
+    }
+    return to;
+  };
+  grid_ = copy(grid_);
+  if (on_alternate_) saved_main_ = copy(saved_main_);
+  rows_ = rows;
+  cols_ = cols;
+  move_to(row_, col_);
+}
+
+void Screen::feed(std::string_view bytes) {
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (state_) {
+      case State::ground:
+        if (c == 0x1b) {
+          state_ = State::escape;
+        } else if (c < 0x20) {
+          control(c);
+        } else if (c != 0x7f) {
+          print(ch);
+        }
+        break;
+      case State::escape:
+        if (c == '[') {
+          state_ = State::csi;
+          params_.clear();
+          params_private_ = false;
+          params_intermediate_ = false;
+        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+          state_ = State::osc;  // a string ended by BEL or ESC backslash
+        } else if (c == 0x18 || c == 0x1a) {
+          state_ = State::ground;
+        } else if (c == 0x1b) {
+          // ESC ESC: the second one starts again.
+        } else if (c < 0x20) {
+          control(c);
+        } else if (c >= 0x20 && c <= 0x2f) {
+          state_ = State::escape_skip_one;  // charset designations: ESC ( B, ...
+        } else {
+          state_ = State::ground;
+          escape_final(c);
+        }
+        break;
+      case State::escape_skip_one:
+        state_ = State::ground;
+        break;
+      case State::csi:
+        if (c == 0x1b) {
+          state_ = State::escape;
+        } else if (c == 0x18 || c == 0x1a || c >= 0x80) {
+          state_ = State::ground;
+        } else if (c < 0x20) {
+          control(c);  // controls inside a sequence act at once
+        } else if (c >= 0x3c && c <= 0x3f) {
+          params_private_ = true;  // < = > ?
+        } else if (c >= 0x30 && c <= 0x3b) {
+          params_ += ch;
+        } else if (c >= 0x20 && c <= 0x2f) {
+          params_intermediate_ = true;
+        } else if (c >= 0x40 && c <= 0x7e) {
+          state_ = State::ground;
+          csi_final(c);
+        }
+        break;
+      case State::osc:
+        if (c == 0x07 || c == 0x18 || c == 0x1a) {
+          state_ = State::ground;
+        } else if (c == 0x1b) {
+          state_ = State::osc_escape;
+        }
+        break;
+      case State::osc_escape:
+        state_ = State::ground;
+        if (c != '\\') feed(std::string_view(&ch, 1));
+        break;
+    }
+  }
+}
+
+void Screen::control(unsigned char c) {
+  switch (c) {
+    case 0x07:
+      ++bells_;
+      break;
+    case 0x08:
+      wrap_pending_ = false;
+      if (col_ > 0) --col_;
+      break;
+    case 0x09:
+      wrap_pending_ = false;
+      col_ = std::min(cols_ - 1, (col_ / kTabWidth + 1) * kTabWidth);
+      break;
+    case 0x0a:
+    case 0x0b:
+    case 0x0c:
+      line_feed();
+      break;
+    case 0x0d:
+      wrap_pending_ = false;
+      col_ = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void Screen::print(char c) {
+  if (wrap_pending_) {
+    // xterm auto-wrap: the character after one in the last column starts the
+    // next line (the transcript keeps the long line whole).
+    wrap_pending_ = false;
+    col_ = 0;
+    if (row_ == rows_ - 1) {
+      scroll_up();
+    } else {
+      ++row_;
+    }
+  }
+  grid_[row_][col_] = Cell{c, fg_, bold_};
+  transcript_ += c;
+  if (col_ == cols_ - 1) {
+    wrap_pending_ = true;
+  } else {
+    ++col_;
+  }
+}
+
+void Screen::line_feed() {
+  wrap_pending_ = false;
+  transcript_ += '\n';
+  if (row_ == rows_ - 1) {
+    scroll_up();
+  } else {
+    ++row_;
+  }
+}
+
+void Screen::scroll_up() {
+  if (!on_alternate_) scrollback_.push_back(line(0));
+  grid_.erase(grid_.begin());
+  grid_.emplace_back(cols_);
+}
+
+void Screen::reverse_index() {
+  wrap_pending_ = false;
+  if (row_ == 0) {
+    grid_.pop_back();
+    grid_.insert(grid_.begin(), std::vector<Cell>(cols_));
+  } else {
+    --row_;
+  }
+}
+
+void Screen::erase_cells(int row, int from_col, int to_col) {
+  for (int c = std::max(0, from_col); c < std::min(cols_, to_col); ++c) grid_[row][c] = Cell{};
+}
+
+void Screen::move_to(int row, int col) {
+  wrap_pending_ = false;
+  row_ = std::clamp(row, 0, rows_ - 1);
+  col_ = std::clamp(col, 0, cols_ - 1);
+}
+
+void Screen::note_jump() {
+  if (!transcript_.empty() && transcript_.back() != '\n') transcript_ += '\n';
+}
+
+int Screen::param(size_t index, int fallback) const {
+  if (index >= numbers_.size() || numbers_[index] < 0) return fallback;
+  return numbers_[index];
+}
+
+void Screen::escape_final(unsigned char c) {
+  switch (c) {
+    case 'D':
+      line_feed();
+      break;
+    case 'E':
+      col_ = 0;
+      line_feed();
+      break;
+    case 'M':
+      reverse_index();
+      break;
+    case '7':
+      saved_row_ = row_;
+      saved_col_ = col_;
+      break;
+    case '8':
+      move_to(saved_row_, saved_col_);
+      break;
+    case 'c':
+      grid_ = blank_grid();
+      move_to(0, 0);
+      fg_ = kColourDefault;
+      bold_ = false;
+      cursor_visible_ = true;
+      note_jump();
+      break;
+    default:
+      break;  // keypad modes and the rest: no effect on the text
+  }
+}
+
+void Screen::csi_final(unsigned char c) {
+  numbers_.clear();
+  std::string field;
+  for (size_t i = 0; i <= params_.size(); ++i) {
+    if (i == params_.size() || params_[i] == ';' || params_[i] == ':') {
+      numbers_.push_back(field.empty() ? -1 : std::atoi(field.c_str()));
+      field.clear();
+    } else {
+      field += params_[i];
+    }
+  }
+  if (params_.empty()) numbers_.clear();
+  if (params_intermediate_) return;
+  if (params_private_) {
+    if (c == 'h' || c == 'l') private_mode(c == 'h');
+    return;
+  }
+  int n = std::max(1, param(0, 1));
+  switch (c) {
+    case 'H':
+    case 'f':
+      move_to(param(0, 1) - 1, param(1, 1) - 1);
+      note_jump();
+      break;
+    case 'A': move_to(row_ - n, col_); break;
+    case 'B':
+    case 'e': move_to(row_ + n, col_); break;
+    case 'C':
+    case 'a': move_to(row_, col_ + n); break;
+    case 'D': move_to(row_, col_ - n); break;
+    case 'E': move_to(row_ + n, 0); break;
+    case 'F': move_to(row_ - n, 0); break;
+    case 'G':
+    case '`': move_to(row_, n - 1); break;
+    case 'd':
+      move_to(n - 1, col_);
+      note_jump();
+      break;
+    case 'J': {
+      wrap_pending_ = false;
+      int mode = param(0, 0);
+      if (mode == 0) {
+        erase_cells(row_, col_, cols_);
+        for (int r = row_ + 1; r < rows_; ++r) erase_cells(r, 0, cols_);
+      } else if (mode == 1) {
+        for (int r = 0; r < row_; ++r) erase_cells(r, 0, cols_);
+        erase_cells(row_, 0, col_ + 1);
+      } else if (mode == 2) {
+        for (int r = 0; r < rows_; ++r) erase_cells(r, 0, cols_);
+        note_jump();
+      }
+      break;
+    }
+    case 'K': {
+      wrap_pending_ = false;
+      int mode = param(0, 0);
+      if (mode == 0) erase_cells(row_, col_, cols_);
+      if (mode == 1) erase_cells(row_, 0, col_ + 1);
+      if (mode == 2) erase_cells(row_, 0, cols_);
+      break;
+    }
+    case 'X':
+      erase_cells(row_, col_, col_ + n);
+      break;
+    case 'm':
+      sgr();
+      break;
+    case 's':
+      saved_row_ = row_;
+      saved_col_ = col_;
+      break;
+    case 'u':
+      move_to(saved_row_, saved_col_);
+      break;
+    default:
+      break;  // scrolling regions, reports, ...: not used on this screen
+  }
+}
+
+void Screen::sgr() {
+  if (numbers_.empty()) numbers_.push_back(0);
+  for (size_t i = 0; i < numbers_.size(); ++i) {
+    int code = std::max(0, numbers_[i]);
+    if (code == 0) {
+      fg_ = kColourDefault;
+      bold_ = false;
+    } else if (code == 1) {
+      bold_ = true;
+    } else if (code == 22) {
+      bold_ = false;
+    } else if (code >= 30 && code <= 37) {
+      fg_ = code - 30;
+    } else if (code >= 90 && code <= 97) {
+      fg_ = code - 90 + kBrightBlack;
+    } else if (code == 39) {
+      fg_ = kColourDefault;
+    } else if (code == 38 || code == 48) {
+      // Extended colour: 38;5;n or 38;2;r;g;b (48 the same for the background).
+      int kind = param(i + 1, 0);
+      if (code == 38 && kind == 5) fg_ = param(i + 2, 0);
+      if (code == 38 && kind == 2) fg_ = 256;
+      i += kind == 5 ? 2 : kind == 2 ? 4 : 1;
+    }
+  }
+}
+
+void Screen::private_mode(bool set) {
+  for (int mode : numbers_) {
+    if (mode == 25) cursor_visible_ = set;
+    if (mode != 1049 && mode != 1047 && mode != 47) continue;
+    if (set && !on_alternate_) {
+      alternate_used_ = true;
+      if (mode == 1049) {
+        saved_row_ = row_;
+        saved_col_ = col_;
+      }
+      saved_main_ = grid_;
+      grid_ = blank_grid();
+      on_alternate_ = true;
+    } else if (!set && on_alternate_) {
+      grid_ = saved_main_;
+      on_alternate_ = false;
+      if (mode == 1049) move_to(saved_row_, saved_col_);
+    }
+  }
+}
+
+std::string Screen::line(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  std::string text;
+  for (const Cell& cell : grid_[row]) text += cell.ch;
+  return trim_right(std::move(text));
+}
+
+std::string Screen::text() const {
+  std::vector<std::string> lines;
+  for (int r = 0; r < rows_; ++r) lines.push_back(line(r));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+const Cell& Screen::cell(int row, int col) const {
+  static const Cell outside{};
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return outside;
+  return grid_[row][col];
+}
+
+int Screen::colour_at(int row, int col) const {
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return kColourNotFound;
+  const Cell& c = grid_[row][col];
+  if (c.bold && c.fg >= kBlack && c.fg <= kWhite) return c.fg + kBrightBlack;
+  return c.fg;
+}
+
+std::optional<ScreenPos> Screen::find(std::string_view needle) const {
+  if (needle.empty()) return ScreenPos{0, 0};
+  for (int r = 0; r < rows_; ++r) {
+    std::string full;
+    for (const Cell& cell : grid_[r]) full += cell.ch;
+    size_t at = full.find(needle);
+    if (at != std::string::npos) return ScreenPos{r, static_cast<int>(at)};
+  }
+  return std::nullopt;
+}
+
+int Screen::colour_of_text(std::string_view needle) const {
+  std::optional<ScreenPos> at = find(needle);
+  if (!at) return kColourNotFound;
+  std::optional<int> colour;
+  for (size_t k = 0; k < needle.size(); ++k) {
+    if (needle[k] == ' ') continue;
+    int here = colour_at(at->row, at->col + static_cast<int>(k));
+    if (colour && *colour != here) return kColourMixed;
+    colour = here;
+  }
+  return colour ? *colour : colour_at(at->row, at->col);
+}
+
+// ---------------------------------------------------------------------------
+// ExitStatus
+
+std::string ExitStatus::describe() const {
+  if (!finished) return "still running";
+  if (exited) return "exit code " + std::to_string(code);
+  if (signal == 0) return "ended in an unknown way";
+  return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+// ---------------------------------------------------------------------------
+// PtyProcess: start and stop
+
+PtyProcess::PtyProcess(const TempDir& dir, RunOptions options)
+    : options_(std::move(options)), screen_(options_.rows, options_.cols) {
+  start(dir);
+}
+
+PtyProcess::~PtyProcess() {
+  kill_everything();
+  for (int fd : {master_fd_, slave_fd_, status_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::vector<std::string> PtyProcess::environment(const std::string& home) const {
+  std::vector<std::pair<std::string, std::string>> vars;
+  auto put = [&vars](const std::string& name, const std::string& value) {
+    for (auto& var : vars) {
+      if (var.first == name) {
+        var.second = value;
+        return;
+      }
+    }
+    vars.emplace_back(name, value);
+  };
+  auto inherited = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  std::string path = inherited("PATH");
+  put("PATH", path.empty() ? "/usr/local/bin:/usr/bin:/bin" : path);
+  put("HOME", home);
+  put("TERM", "xterm");
+  put("LANG", "C");
+  put("LC_ALL", "C");
+  put("TZ", options_.tz);
+  // The sanitizer runtime must tolerate libfaketime being loaded before it.
+  std::string asan = inherited("ASAN_OPTIONS");
+  put("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
+  for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (!inherited(name).empty()) put(name, inherited(name));
+  }
+  if (!options_.fake_time.empty()) {
+    put("LD_PRELOAD", GPSALM_FAKETIME_LIBRARY);
+    put("FAKETIME", "@" + options_.fake_time);
+    // Timeouts and sleeps keep to real time; only the wall clock is moved.
+    put("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  }
+  for (const auto& var : options_.env) put(var.first, var.second);
+  std::vector<std::string> out;
+  for (const auto& var : vars) {
+    if (std::find(options_.unset_env.begin(), options_.unset_env.end(), var.first) ==
+        options_.unset_env.end()) {
+      out.push_back(var.first + "=" + var.second);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void write_record(int fd, int kind, int value) {
+  StatusRecord record{kind, value};
+  ssize_t ignored = write(fd, &record, sizeof record);
+  (void)ignored;
+}
+
+void reset_signals() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The program's side of the fork: its own process group in the foreground of
+// the terminal, the terminal as its standard streams, then exec. Only
+// async-signal-safe calls from here on.
+[[noreturn]] void exec_program(int slave, const char* dir, char* const argv[],
+                               char* const envp[]) {
+  setpgid(0, 0);
+  signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
+  tcsetpgrp(slave, getpid());
+  reset_signals();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) close(slave);
+  if (chdir(dir) != 0) {
+    static const char message[] = "e2e: cannot enter the test directory\r\n";
+    ssize_t ignored = write(2, message, sizeof message - 1);
+    (void)ignored;
+    _exit(127);
+  }
+  execve(argv[0], argv, envp);
+  static const char message[] = "e2e: exec failed\r\n";
+  ssize_t ignored = write(2, message, sizeof message - 1);
+  (void)ignored;
+  _exit(127);
+}
+
+// The session leader, standing in for a shell: it owns the terminal as its
+// controlling terminal, runs the program as a job and reports the program's
+// pid and every state change through `report`.
+[[noreturn]] void run_session_leader(int slave, int report, const char* dir,
+                                     char* const argv[], char* const envp[]) {
+  reset_signals();  // SIGCHLD ignored by the test would break waitpid
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  pid_t child = fork();
+  if (child < 0) _exit(126);
+  if (child == 0) {
+    close(report);
+    exec_program(slave, dir, argv, envp);
+  }
+  setpgid(child, child);
+  close(slave);
+  write_record(report, kRecordPid, child);
+  for (;;) {
+    int status = 0;
+    pid_t got = waitpid(child, &status, WUNTRACED | WCONTINUED);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      _exit(125);
+    }
+    write_record(report, kRecordWait, status);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
+}  // namespace
+
+void PtyProcess::start(const TempDir& dir) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.cols);
+  if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_fd_, F_SETFL, fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(slave_fd_, &original_modes_);
+
+  if (!options_.fake_time.empty() && !have_faketime()) {
+    throw std::runtime_error("fake_time needs libfaketime: check have_faketime() and skip");
+  }
+  // Everything the children need is built before the fork.
+  std::vector<std::string> arg_strings{options_.program};
+  arg_strings.insert(arg_strings.end(), options_.args.begin(), options_.args.end());
+  std::vector<std::string> env_strings = environment(dir.path());
+  std::vector<char*> argv;
+  for (auto& arg : arg_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& var : env_strings) envp.push_back(var.data());
+  envp.push_back(nullptr);
+  std::string dir_path = dir.path();
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+  }
+  std::fflush(nullptr);
+  leader_pid_ = fork();
+  if (leader_pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (leader_pid_ == 0) {
+    close(master_fd_);
+    close(report[0]);
+    run_session_leader(slave_fd_, report[1], dir_path.c_str(), argv.data(), envp.data());
+  }
+  close(report[1]);
+  status_fd_ = report[0];
+  fcntl(status_fd_, F_SETFL, fcntl(status_fd_, F_GETFL) | O_NONBLOCK);
+  last_output_ = Clock::now();
+
+  auto deadline = Clock::now() + scaled(kBaseTimeout);
+  while (pid_ < 0 && status_fd_ >= 0 && Clock::now() < deadline) pump(kPumpSlice);
+  if (pid_ < 0) throw std::runtime_error("the session leader did not start the program");
+}
+
+void PtyProcess::kill_everything() {
+  if (pid_ > 0) {
+    // The whole group, also when the program has ended but left children.
+    kill(-pid_, SIGCONT);
+    kill(-pid_, SIGKILL);
+  }
+  if (leader_pid_ > 0) {
+    if (!status_.finished) kill(leader_pid_, SIGKILL);
+    int ignored = 0;
+    while (waitpid(leader_pid_, &ignored, 0) < 0 && errno == EINTR) {
+    }
+    leader_pid_ = -1;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// PtyProcess: output and state
+
+void PtyProcess::pump(Millis wait) {
+  pollfd fds[2] = {{master_fd_, POLLIN, 0}, {status_fd_, POLLIN, 0}};
+  int ready = poll(fds, 2, to_poll_ms(wait));
+  if (ready <= 0) return;
+  if ((fds[0].revents & POLLIN) != 0) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = read(master_fd_, buffer, sizeof buffer);
+      if (got > 0) {
+        std::string_view bytes(buffer, static_cast<size_t>(got));
+        raw_.append(bytes);
+        screen_.feed(bytes);
+        last_output_ = Clock::now();
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // EAGAIN: all read for now
+      }
+    }
+  }
+  if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_status_records();
+}
+
+void PtyProcess::read_status_records() {
+  StatusRecord records[16];
+  ssize_t got = read(status_fd_, records, sizeof records);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (got <= 0) {
+    close(status_fd_);
+    status_fd_ = -1;
+    if (!status_.finished && pid_ < 0) return;  // start() reports the failure
+    if (!status_.finished) {
+      status_.finished = true;  // the session leader went away without a word
+      drain_after_exit();
+    }
+    return;
+  }
+  size_t count = static_cast<size_t>(got) / sizeof(StatusRecord);
+  for (size_t i = 0; i < count; ++i) {
+    const StatusRecord& record = records[i];
+    if (record.kind == kRecordPid) {
+      pid_ = record.value;
+      continue;
+    }
+    int status = record.value;
+    if (WIFSTOPPED(status)) stopped_ = true;
+    if (WIFCONTINUED(status)) stopped_ = false;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      stopped_ = false;
+      status_.finished = true;
+      status_.exited = WIFEXITED(status);
+      status_.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      status_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      drain_after_exit();
+    }
+  }
+}
+
+void PtyProcess::drain_after_exit() {
+  // Text the program wrote just before it ended can still be on its way
+  // through the terminal's buffers: read until it has been quiet a moment.
+  auto limit = Clock::now() + kDrainLimit;
+  while (Clock::now() < limit) {
+    pollfd fd{master_fd_, POLLIN, 0};
+    if (poll(&fd, 1, to_poll_ms(kDrainQuiet)) <= 0) break;
+    char buffer[4096];
+    ssize_t got = read(master_fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      std::string_view bytes(buffer, static_cast<size_t>(got));
+      raw_.append(bytes);
+      screen_.feed(bytes);
+      last_output_ = Clock::now();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;
+    }
+  }
+}
+
+void PtyProcess::send(std::string_view bytes) {
+  auto ready = last_send_ + options_.key_gap;
+  while (Clock::now() < ready) pump(remaining(ready));
+  size_t done = 0;
+  auto deadline = Clock::now() + scaled(kBaseTimeout);
+  while (done < bytes.size()) {
+    ssize_t put = write(master_fd_, bytes.data() + done, bytes.size() - done);
+    if (put > 0) {
+      done += static_cast<size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && errno == EAGAIN && Clock::now() < deadline) {
+      pump(Millis{10});  // the input queue is full: let the program catch up
+    } else {
+      ADD_FAILURE() << "could not type " << escape_bytes(bytes) << ": "
+                    << std::strerror(errno) << "\n" << dump();
+      break;
+    }
+  }
+  last_send_ = Clock::now();
+}
+
+void PtyProcess::read_for(Millis duration) {
+  auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) pump(remaining(deadline));
+}
+
+::testing::AssertionResult PtyProcess::failure(std::string_view what, Millis timeout) const {
+  return ::testing::AssertionFailure()
+         << "timed out after " << scaled(timeout).count() << " ms waiting for " << what
+         << " (program " << status_.describe() << ")\n"
+         << dump();
+}
+
+::testing::AssertionResult PtyProcess::wait_until(const std::function<bool()>& done,
+                                                  std::string_view what, Millis timeout) {
+  auto deadline = Clock::now() + scaled(timeout);
+  for (;;) {
+    if (done()) return ::testing::AssertionSuccess();
+    // Once the program has ended and its output is read, nothing more comes.
+    if (status_.finished || Clock::now() >= deadline) return failure(what, timeout);
+    pump(std::min(remaining(deadline), kPumpSlice));
+  }
+}
+
+::testing::AssertionResult PtyProcess::wait_for_text(std::string_view needle, Millis timeout) {
+  return wait_until([&] { return screen_.find(needle).has_value(); },
+                    "\"" + escape_bytes(needle) + "\" on the screen", timeout);
+}
+
+::testing::AssertionResult PtyProcess::wait_for_output(std::string_view needle, Millis timeout,
+                                                       size_t from) {
+  return wait_until(
+      [&] { return screen_.transcript().find(needle, from) != std::string::npos; },
+      "\"" + escape_bytes(needle) + "\" in the output after offset " + std::to_string(from),
+      timeout);
+}
+
+::testing::AssertionResult PtyProcess::wait_for_raw(std::string_view needle, Millis timeout,
+                                                    size_t from) {
+  return wait_until([&] { return raw_.find(needle, from) != std::string::npos; },
+                    "\"" + escape_bytes(needle) + "\" in the raw output", timeout);
+}
+
+::testing::AssertionResult PtyProcess::text_stays_absent(std::string_view needle,
+                                                         Millis duration, size_t from) {
+  auto deadline = Clock::now() + duration;
+  for (;;) {
+    if (screen_.find(needle) ||
+        screen_.transcript().find(needle, from) != std::string::npos) {
+      return ::testing::AssertionFailure()
+             << "\"" << escape_bytes(needle) << "\" appeared\n" << dump();
+    }
+    if (status_.finished || Clock::now() >= deadline) return ::testing::AssertionSuccess();
+    pump(std::min(remaining(deadline), kPumpSlice));
+  }
+}
+
+::testing::AssertionResult PtyProcess::wait_for_idle(Millis quiet, Millis timeout) {
+  auto deadline = Clock::now() + scaled(timeout);
+  for (;;) {
+    auto silent = std::chrono::duration_cast<Millis>(Clock::now() - last_output_);
+    if (silent >= quiet || status_.finished) return ::testing::AssertionSuccess();
+    if (Clock::now() >= deadline) {
+      return failure("no output for " + std::to_string(quiet.count()) + " ms", timeout);
+    }
+    pump(std::min(remaining(deadline), quiet - silent));
+  }
+}
+
+ExitStatus PtyProcess::wait_for_exit(Millis timeout) {
+  auto deadline = Clock::now() + scaled(timeout);
+  while (!status_.finished && Clock::now() < deadline) {
+    pump(std::min(remaining(deadline), kPumpSlice));
+  }
+  return status_;
+}
+
+::testing::AssertionResult PtyProcess::wait_for_stop(Millis timeout) {
+  return wait_until([&] { return stopped_; }, "the program to stop", timeout);
+}
+
+void PtyProcess::send_signal(int sig) {
+  if (pid_ > 0 && !status_.finished) kill(pid_, sig);
+}
+
+void PtyProcess::resume() {
+  if (pid_ > 0 && !status_.finished) kill(-pid_, SIGCONT);
+}
+
+void PtyProcess::resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  screen_.resize(rows, cols);
+  ioctl(master_fd_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the job
+}
+
+size_t PtyProcess::count_in_output(std::string_view needle, size_t from) const {
+  if (needle.empty()) return 0;
+  size_t count = 0;
+  const std::string& text = screen_.transcript();
+  for (size_t at = text.find(needle, from); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string PtyProcess::dump(size_t raw_tail) const {
+  std::ostringstream out;
+  ScreenPos cursor = screen_.cursor();
+  out << "--- screen " << screen_.rows() << "x" << screen_.cols() << ", cursor row "
+      << cursor.row << " col " << cursor.col << ", bells " << screen_.bell_count()
+      << ", program " << status_.describe() << (stopped_ ? " (stopped)" : "") << " ---\n";
+  for (int r = 0; r < screen_.rows(); ++r) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", r);
+    out << number << screen_.line(r) << "\n";
+  }
+  size_t start = raw_.size() > raw_tail ? raw_.size() - raw_tail : 0;
+  out << "--- raw output, last " << raw_.size() - start << " of " << raw_.size()
+      << " bytes ---\n"
+      << escape_bytes(std::string_view(raw_).substr(start)) << "\n--- end ---";
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// Terminal modes
+
+termios PtyProcess::current_modes() const {
+  termios now{};
+  tcgetattr(slave_fd_, &now);
+  return now;
+}
+
+namespace {
+
+struct FlagName {
+  tcflag_t bit;
+  const char* name;
+};
+
+const FlagName kInputFlags[] = {
+    {IGNBRK, "IGNBRK"}, {BRKINT, "BRKINT"}, {IGNPAR, "IGNPAR"},   {PARMRK, "PARMRK"},
+    {INPCK, "INPCK"},   {ISTRIP, "ISTRIP"}, {INLCR, "INLCR"},     {IGNCR, "IGNCR"},
+    {ICRNL, "ICRNL"},   {IXON, "IXON"},     {IXANY, "IXANY"},     {IXOFF, "IXOFF"},
+    {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}};
+const FlagName kOutputFlags[] = {{OPOST, "OPOST"},   {ONLCR, "ONLCR"},   {OCRNL, "OCRNL"},
+                                 {ONOCR, "ONOCR"},   {ONLRET, "ONLRET"}, {OFILL, "OFILL"}};
+const FlagName kLocalFlags[] = {
+    {ISIG, "ISIG"},       {ICANON, "ICANON"},   {ECHO, "ECHO"},     {ECHOE, "ECHOE"},
+    {ECHOK, "ECHOK"},     {ECHONL, "ECHONL"},   {NOFLSH, "NOFLSH"}, {TOSTOP, "TOSTOP"},
+    {ECHOCTL, "ECHOCTL"}, {ECHOPRT, "ECHOPRT"}, {ECHOKE, "ECHOKE"}, {IEXTEN, "IEXTEN"},
+    {FLUSHO, "FLUSHO"},   {PENDIN, "PENDIN"}};
+
+template <size_t N>
+void describe_flags(std::string& out, const char* field, tcflag_t was, tcflag_t now,
+                    const FlagName (&names)[N]) {
+  tcflag_t changed = was ^ now;
+  if (changed == 0) return;
+  std::string line = std::string(field) + ":";
+  for (const FlagName& flag : names) {
+    if ((changed & flag.bit) == 0) continue;
+    line += std::string(" ") + flag.name + ((now & flag.bit) != 0 ? " on (was off)" : " off (was on)");
+    changed &= ~flag.bit;
+  }
+  if (changed != 0) {
+    char other[64];
+    std::snprintf(other, sizeof other, " other bits 0x%x changed", static_cast<unsigned>(changed));
+    line += other;
+  }
+  if (!out.empty()) out += "; ";
+  out += line;
+}
+
+}  // namespace
+
+std::string PtyProcess::terminal_modes_difference() const {
+  termios now = current_modes();
+  const termios& was = original_modes_;
+  std::string out;
+  describe_flags(out, "c_iflag", was.c_iflag, now.c_iflag, kInputFlags);
+  describe_flags(out, "c_oflag", was.c_oflag, now.c_oflag, kOutputFlags);
+  describe_flags(out, "c_lflag", was.c_lflag, now.c_lflag, kLocalFlags);
+  for (auto [index, name] : {std::pair{VMIN, "VMIN"}, std::pair{VTIME, "VTIME"}}) {
+    if (was.c_cc[index] != now.c_cc[index]) {
+      if (!out.empty()) out += "; ";
+      out += std::string(name) + " " + std::to_string(now.c_cc[index]) + " (was " +
+             std::to_string(was.c_cc[index]) + ")";
+    }
+  }
+  return out;
+}
+
+bool PtyProcess::terminal_modes_restored() const { return terminal_modes_difference().empty(); }
+
+}  // namespace e2e

@@ -1,0 +1,326 @@
+// End-to-end harness: runs a program in a pseudo-terminal, types keys, and
+// reads the screen back through a small xterm emulator.
+//
+//   e2e::TempDir dir;                       // fresh directory, removed at the end
+//   dir.write_file("SITE.TXT", "...");      // byte-exact; read_file, copy_in, list_files
+//   e2e::RunOptions options;                // program (default gpsalm), args, rows/cols
+//   options.fake_time = "2025-08-11 12:00:00";  // libfaketime, the clock runs on
+//   e2e::PtyProcess p(dir, options);        // starts at once, in dir
+//   ASSERT_TRUE(p.wait_for_text("ESC = Quit Program"));  // failure message = dump()
+//   p.send("\x1b");                         // keys; separate sends >= key_gap apart
+//   e2e::ExitStatus s = p.wait_for_exit();  // s.finished, s.exited, s.code, s.signal
+//   EXPECT_EQ(s.code, 0) << s.describe();   // a program still running is killed at the end
+//   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+//
+// Screen: screen_text(), screen_line(row), colour_at(row, col), colour_of_text(),
+// bell_count(). Colours are ANSI numbers (TermColour): the program's palette
+// colours 2, 4, 5 show as kGreen, kRed, kMagenta and 11, 14, 15 as kBrightCyan,
+// kBrightYellow, kBrightWhite; standard-output text is kColourDefault. Output history: transcript() (plain text, also what scrolled off
+// or was cleared), raw_output(); wait_for_output(needle, timeout, from_mark)
+// searches the transcript from a mark() taken before a key, so a redraw of the
+// same text can be told from the old one. Every wait's timeout is multiplied by
+// the environment variable GPSALM_E2E_TIMEOUT_SCALE (slow sanitizer builds);
+// observation windows (text_stays_absent, read_for) are not. Setting
+// GPSALM_KEEP_E2E_DIRS keeps the directories.
+//
+// The program runs under a tiny session leader (as under a shell), in its own
+// foreground process group, so job-control signals (SIGTSTP) act as they do in a
+// real terminal. The harness keeps its own descriptor of the terminal, so the
+// modes can be compared after the program has gone.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+using Millis = std::chrono::milliseconds;
+
+// Foreground colours as ANSI numbers: SGR 30-37 give 0-7, SGR 90-97 give 8-15.
+enum TermColour : int {
+  kColourMixed = -3,     // colour_of_text: the text's characters differ
+  kColourNotFound = -2,  // colour_of_text: the text is not on the screen
+  kColourDefault = -1,   // SGR 0 or 39: the terminal's default colour
+  kBlack = 0,
+  kRed = 1,
+  kGreen = 2,
+  kYellow = 3,
+  kBlue = 4,
+  kMagenta = 5,
+  kCyan = 6,
+  kWhite = 7,
+  kBrightBlack = 8,
+  kBrightRed = 9,
+  kBrightGreen = 10,
+  kBrightYellow = 11,
+  kBrightBlue = 12,
+  kBrightMagenta = 13,
+  kBrightCyan = 14,
+  kBrightWhite = 15,
+};
+
+// Name of a TermColour for messages ("bright yellow", "default", ...).
+std::string colour_name(int colour);
+
+// The default wait (5 s) and a timeout multiplied by GPSALM_E2E_TIMEOUT_SCALE.
+Millis default_timeout();
+Millis scaled(Millis timeout);
+// True when the libfaketime library the build found exists.
+bool have_faketime();
+// Bytes made readable: ESC as \e, CR as \r, other controls as \xNN; LF kept.
+std::string escape_bytes(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// Temporary directory.
+
+class TempDir {
+ public:
+  TempDir();  // under $TMPDIR or /tmp; aborts the test binary if impossible
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file_path(std::string_view name) const;
+  // Writes `content` exactly as given (no line-end translation).
+  bool write_file(std::string_view name, std::string_view content) const;
+  // Copies a file in under `name` (default: the source's own file name).
+  bool copy_in(const std::string& source, std::string_view name = {}) const;
+  std::optional<std::string> read_file(std::string_view name) const;
+  bool exists(std::string_view name) const;
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> list_files() const;
+
+ private:
+  std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// Screen model: a fixed rows x cols xterm subset.
+
+struct Cell {
+  char ch = ' ';
+  int fg = kColourDefault;  // as set by SGR 30-37, 90-97, 39, 0
+  bool bold = false;
+};
+
+struct ScreenPos {
+  int row;
+  int col;
+};
+
+class Screen {
+ public:
+  explicit Screen(int rows = 25, int cols = 80);
+  void feed(std::string_view bytes);
+  // New size, keeping what fits, as xterm does when its window changes.
+  void resize(int rows, int cols);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  // All rows joined with '\n', trailing blanks trimmed per row (and trailing
+  // empty rows dropped).
+  std::string text() const;
+  // One row, trailing blanks trimmed; empty for a row outside the screen.
+  std::string line(int row) const;
+  const Cell& cell(int row, int col) const;
+  // Foreground of a cell; bold with colours 0-7 counts as the bright colour,
+  // as terminals show it.
+  int colour_at(int row, int col) const;
+  // First occurrence of `needle` within one row, scanning from the top.
+  std::optional<ScreenPos> find(std::string_view needle) const;
+  // Colour of the first occurrence of `needle` (its non-blank characters), or
+  // kColourNotFound / kColourMixed.
+  int colour_of_text(std::string_view needle) const;
+  ScreenPos cursor() const { return {row_, col_}; }
+  int bell_count() const { return bells_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  // True once the alternate screen (?1049h, ?1047h, ?47h) was switched on.
+  bool alternate_screen_used() const { return alternate_used_; }
+  // Plain text of everything written: printed characters, '\n' for a line
+  // feed, index, next line or a cursor jump; carriage returns are dropped.
+  const std::string& transcript() const { return transcript_; }
+  // Rows that scrolled off the top, oldest first, trimmed.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
+
+ private:
+  enum class State { ground, escape, escape_skip_one, csi, osc, osc_escape };
+  using Grid = std::vector<std::vector<Cell>>;
+
+  void control(unsigned char c);
+  void print(char c);
+  void escape_final(unsigned char c);
+  void csi_final(unsigned char c);
+  void sgr();
+  void private_mode(bool set);
+  void line_feed();
+  void reverse_index();
+  void scroll_up();
+  void erase_cells(int row, int from_col, int to_col);  // to_col exclusive
+  void move_to(int row, int col);
+  int param(size_t index, int fallback) const;
+  void note_jump();
+  Grid blank_grid() const;
+
+  int rows_;
+  int cols_;
+  Grid grid_;
+  Grid saved_main_;
+  bool on_alternate_ = false;
+  int row_ = 0;
+  int col_ = 0;
+  bool wrap_pending_ = false;
+  int saved_row_ = 0;
+  int saved_col_ = 0;
+  int fg_ = kColourDefault;
+  bool bold_ = false;
+  int bells_ = 0;
+  bool cursor_visible_ = true;
+  bool alternate_used_ = false;
+  State state_ = State::ground;
+  std::string params_;
+  bool params_private_ = false;
+  bool params_intermediate_ = false;
+  std::vector<int> numbers_;
+  std::string transcript_;
+  std::vector<std::string> scrollback_;
+};
+
+// ---------------------------------------------------------------------------
+// A program in a pseudo-terminal.
+
+struct RunOptions {
+  std::string program = GPSALM_BINARY;
+  std::vector<std::string> args;  // after argv[0]
+  int rows = 25;
+  int cols = 80;
+  std::string tz = "UTC";
+  // "YYYY-MM-DD hh:mm:ss": LD_PRELOAD libfaketime with FAKETIME="@<time>", the
+  // clock running on from there (in the zone `tz`). Empty: the real clock.
+  std::string fake_time;
+  // Added last, replacing any variable of the same name (FAKETIME_NO_CACHE,
+  // NO_COLOR, ...).
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset_env;  // names removed from the environment
+  // Least time between two sends: longer than the time a program waits after
+  // an ESC for the rest of a cursor key (a few tens of milliseconds), so a
+  // lone ESC and the next key are never taken as one.
+  Millis key_gap{80};
+};
+
+struct ExitStatus {
+  bool finished = false;  // false: still running when the wait ended
+  bool exited = false;    // ended through exit(); `code` holds the code
+  int code = -1;
+  int signal = 0;  // the signal that ended it, when !exited
+  std::string describe() const;
+};
+
+class PtyProcess {
+ public:
+  // Starts `options.program` in `dir`. Failure to start is a fatal test error.
+  PtyProcess(const TempDir& dir, RunOptions options = {});
+  ~PtyProcess();  // kills the program's process group if still running
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // Types `bytes`, at least key_gap after the previous send (the output is
+  // read meanwhile).
+  void send(std::string_view bytes);
+  // Waits until `needle` is on the screen.
+  ::testing::AssertionResult wait_for_text(std::string_view needle,
+                                           Millis timeout = default_timeout());
+  // Waits until `needle` is in the transcript at or after `from` (a mark()).
+  ::testing::AssertionResult wait_for_output(std::string_view needle,
+                                             Millis timeout = default_timeout(),
+                                             size_t from = 0);
+  // Waits until `needle` is in the raw output at or after byte `from`.
+  ::testing::AssertionResult wait_for_raw(std::string_view needle,
+                                          Millis timeout = default_timeout(),
+                                          size_t from = 0);
+  // Waits until `done()` holds, reading output meanwhile; `what` names it in
+  // the failure message.
+  ::testing::AssertionResult wait_until(const std::function<bool()>& done,
+                                        std::string_view what,
+                                        Millis timeout = default_timeout());
+  // Reads output for `duration` and fails at once if `needle` shows on the
+  // screen or in the transcript after `from`.
+  ::testing::AssertionResult text_stays_absent(std::string_view needle, Millis duration,
+                                               size_t from = 0);
+  // Waits until no output has come for `quiet`.
+  ::testing::AssertionResult wait_for_idle(Millis quiet = Millis{200},
+                                           Millis timeout = default_timeout());
+  // Reads whatever output comes within `duration`.
+  void read_for(Millis duration);
+
+  ExitStatus wait_for_exit(Millis timeout = default_timeout());
+  ::testing::AssertionResult wait_for_stop(Millis timeout = default_timeout());
+  bool running() const { return !status_.finished; }
+  bool stopped() const { return stopped_; }
+  const ExitStatus& status() const { return status_; }
+  pid_t pid() const { return pid_; }
+  // Sends `sig` to the program (not to its group).
+  void send_signal(int sig);
+  // Sends SIGCONT to the program's process group.
+  void resume();
+  // Changes the terminal size and sends SIGWINCH, as a resized window does.
+  void resize(int rows, int cols);
+
+  const Screen& screen() const { return screen_; }
+  std::string screen_text() const { return screen_.text(); }
+  std::string screen_line(int row) const { return screen_.line(row); }
+  int colour_at(int row, int col) const { return screen_.colour_at(row, col); }
+  int colour_of_text(std::string_view needle) const { return screen_.colour_of_text(needle); }
+  int bell_count() const { return screen_.bell_count(); }
+  const std::string& raw_output() const { return raw_; }
+  const std::string& transcript() const { return screen_.transcript(); }
+  size_t mark() const { return screen_.transcript().size(); }
+  // Occurrences of `needle` in the transcript at or after `from`.
+  size_t count_in_output(std::string_view needle, size_t from = 0) const;
+  // Screen, cursor, state and the escaped tail of the raw output.
+  std::string dump(size_t raw_tail = 1500) const;
+
+  // Terminal modes as the program found them, and as they are now.
+  const termios& original_modes() const { return original_modes_; }
+  termios current_modes() const;
+  // Compares c_iflag, c_oflag, c_lflag, VMIN and VTIME with the original.
+  bool terminal_modes_restored() const;
+  // The differences, e.g. "c_lflag: ECHO off (was on)"; empty when none.
+  std::string terminal_modes_difference() const;
+
+ private:
+  void start(const TempDir& dir);
+  std::vector<std::string> environment(const std::string& home) const;
+  // Reads output and child state changes, waiting at most `wait` for any.
+  void pump(Millis wait);
+  void read_status_records();
+  void drain_after_exit();
+  void kill_everything();
+  ::testing::AssertionResult failure(std::string_view what, Millis timeout) const;
+
+  RunOptions options_;
+  Screen screen_;
+  std::string raw_;
+  int master_fd_ = -1;
+  int slave_fd_ = -1;
+  int status_fd_ = -1;  // records from the session leader: pid, then wait statuses
+  pid_t leader_pid_ = -1;
+  pid_t pid_ = -1;
+  bool stopped_ = false;
+  ExitStatus status_;
+  termios original_modes_{};
+  std::chrono::steady_clock::time_point last_send_{};
+  std::chrono::steady_clock::time_point last_output_{};
+};
+
+}  // namespace e2e
