@@ -118,6 +118,8 @@ void run_realtime_display() {
     const int64_t reading = wait_for_new_second(previous);
     previous = reading;
     if (!draw_realtime_refresh(reading)) {
+      // Only a key pressed after the failure text counts.
+      discard_waiting_keys();
       read_key();
       return;
     }

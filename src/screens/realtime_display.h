@@ -4,6 +4,7 @@
 void run_realtime_display();
 
 // One refresh for the clock reading `clock` (calendar seconds of the PC
-// clock): writes the screen's lines. Returns false when azimuth_elevation
-// failed for a record (the failure text has then been written).
+// clock): writes the screen's lines as one frame, drawn over the old ones.
+// Returns false when azimuth_elevation failed for a record (the failure text
+// has then been written, ending the frame).
 bool draw_realtime_refresh(long long clock);
