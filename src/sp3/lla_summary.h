@@ -28,6 +28,19 @@ struct LlaSummaryRun {
   int16_t lon_exceeded;
 };
 
+// Where one epoch puts the satellite: latitude and longitude in degrees,
+// altitude in km.
+struct LlaPoint {
+  double latitude;
+  double longitude;
+  double altitude;
+};
+
+// The satellite's almanac and SP3 positions at the epoch compare_sp3_epoch
+// handled last; accumulate_differences folds in sp3_lla - almanac_lla.
+extern LlaPoint almanac_lla;
+extern LlaPoint sp3_lla;
+
 extern int16_t current_prn;
 extern LlaDifferenceStats lla_stats;
 extern LlaSummaryRun lla_run;
@@ -35,6 +48,10 @@ extern LlaSummaryRun lla_run;
 void run_lla_summary();
 bool compare_sp3_epoch();
 void accumulate_differences();
+// Counts the current satellite in lla_run against the latitude and longitude
+// width threshold (widths strictly greater than kLlaWidthThreshold).
+void count_width_thresholds();
+// Start values of one satellite's statistics: min +1e69, max -1e69, sums 0.
 void reset_lla_stats();
 
 // Longitude difference wrapped into (-180, 180] degrees.

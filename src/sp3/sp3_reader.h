@@ -35,10 +35,13 @@ void open_sp3_file();
 void close_sp3_file();
 // Advances to the next epoch line whose six fields all parse; false at end of file.
 bool next_sp3_epoch(Sp3Epoch* epoch);
-// Reads on within the current epoch to the position line of `prn`.
+// Reads on within the current epoch to the position line of `prn`. A line
+// whose number and X, Y, Z do not all parse, or whose X, Y, Z are all equal,
+// gives invalid_data after the bell and the warning; `position` is zeroed
+// first, so it never keeps values from an earlier line.
 Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position);
 
 // The GPS PRN a position line names: "P  5", "P05" and "PG05" give 5; another
-// system letter (R, E, C, J, ...) gives -1, as does a line that is not a
-// position line.
+// system letter (R, E, C, J, ...) gives -1, as do a line that is not a
+// position line and one without a satellite number (or with a negative one).
 int sp3_line_prn(const char* line);

@@ -1,3 +1,142 @@
-// placeholder until the report is written
+// Menu key 9: for one chosen satellite, the X, Y, Z differences, SP3 minus
+// almanac in km, one row per epoch of sp3.txt appended to DIFF_XYZ.CSV.
 #include "sp3/xyz_export.h"
-void run_xyz_difference() {}
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "input/almanac.h"
+#include "orbit/constants.h"
+#include "orbit/gps_time.h"
+#include "orbit/satellite_position.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+#include "sp3/sp3_reader.h"
+
+double rows_written;
+
+namespace {
+
+// GPS PRNs the prompt accepts.
+constexpr int16_t kFirstPrn = 1;
+constexpr int16_t kLastPrn = 32;
+
+// Bell, message, every file closed, exit code 1; rows already written stay.
+[[noreturn]] void abort_export(const char* message) {
+  console_bell();
+  stdout_write(message);
+  end_program(1);
+}
+
+void write_or_abort(bool written, TextFile* file) {
+  if (written) return;
+  close_text_file(file);
+  abort_export("\nCould not write DIFF_XYZ.CSV, aborting program");
+}
+
+// Header lines 1 to 3 of a block, with the age at the export's first epoch.
+bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_text) {
+  const double age = almanac_age_days;
+  return text_file_printf(file,
+                          "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN %d\n",
+                          prn) &&
+         text_file_printf(file, "Almanac Epoch %.3f days ", std::fabs(age)) &&
+         text_file_printf(file, "%s", age < 0.0 ? "in future w.r.t " : "old w.r.t. ") &&
+         text_file_printf(file, "%s", epoch_text.text) &&
+         text_file_printf(file, "Date,X diff,Y diff,Z diff\n");
+}
+
+// One row: the epoch's date text without its line break, then the
+// differences in km.
+bool write_row(TextFile* file, const CalendarText& epoch_text, const Sp3Position& precise,
+               const EcefPosition& almanac) {
+  const int date_length = static_cast<int>(std::strcspn(epoch_text.text, "\n"));
+  return text_file_printf(file, "%.*s,", date_length, epoch_text.text) &&
+         text_file_printf(file, "%f,%f,%f\n", precise.x - almanac.x / kMetresPerKilometre,
+                          precise.y - almanac.y / kMetresPerKilometre,
+                          precise.z - almanac.z / kMetresPerKilometre);
+}
+
+// Asks for a PRN until the answer is empty (0) or one from 1 to 32.
+int16_t ask_prn() {
+  for (;;) {
+    stdout_write("To quit press <ENTER KEY> only\n");
+    stdout_write("Please Input PRN of satellite you require > ");
+    read_answer_line(sp3_line, sizeof sp3_line);
+    if (sp3_line[0] == '\0') return 0;
+    int16_t prn = parse_prn_answer(sp3_line);
+    if (prn >= kFirstPrn && prn <= kLastPrn) return prn;
+    console_bell();
+    stdout_write("\nNot Valid PRN !, please try again\n");
+  }
+}
+
+}  // namespace
+
+int16_t parse_prn_answer(const char* answer) {
+  char* end = nullptr;
+  long value = std::strtol(answer, &end, 10);
+  if (end == answer) return 0;
+  // Out of the 16-bit range means out of the PRN range too; never let a
+  // wrap-around turn 65543 into 7.
+  if (value > INT16_MAX) return INT16_MAX;
+  if (value < INT16_MIN) return INT16_MIN;
+  return static_cast<int16_t>(value);
+}
+
+void export_xyz_differences(int16_t prn) {
+  TextFile* file = open_text_file("DIFF_XYZ.CSV", "a");
+  if (file == nullptr) abort_export("\nCould not open DIFF_XYZ.CSV, aborting program");
+  int16_t epoch_count = 0;
+  Sp3Epoch epoch;
+  for (;;) {
+    // Held at its ceiling so that a very long file never writes a second header.
+    if (epoch_count < INT16_MAX) ++epoch_count;
+    if (!next_sp3_epoch(&epoch)) break;
+    CalendarText epoch_text = calendar_text(epoch_calendar_seconds(
+        epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, epoch.seconds));
+    GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
+                                          epoch.minute, epoch.seconds);
+    int16_t slot = find_almanac_index(prn);
+    if (slot < 0) break;
+    EcefPosition almanac = satellite_position(almanac_table.records[slot], time.seconds_of_week,
+                                              static_cast<int16_t>(time.week));
+    if (epoch_count == 1) write_or_abort(write_block_header(file, prn, epoch_text), file);
+    Sp3Position precise;
+    Sp3PositionOutcome outcome = find_sp3_position(prn, &precise);
+    if (outcome == Sp3PositionOutcome::epoch_ended) {
+      console_bell();
+      stdout_write("WARNING  --  PRN not found in following SP3 file...\n");
+    }
+    if (outcome != Sp3PositionOutcome::found) break;
+    write_or_abort(write_row(file, epoch_text, precise, almanac), file);
+    rows_written += 1.0;
+    check_signals();
+  }
+  if (!close_text_file(file)) abort_export("\nCould not write DIFF_XYZ.CSV, aborting program");
+}
+
+void run_xyz_difference() {
+  console_clear_screen();
+  stdout_write("\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n");
+  stdout_write("\nData will be appended to the file DIFF_XYZ.CSV");
+  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
+  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+  // A key waiting at the start of a cycle ends the screen; the menu discards it.
+  while (!key_waiting()) {
+    open_sp3_file();
+    int16_t prn = ask_prn();
+    if (prn == 0) {
+      close_sp3_file();
+      return;
+    }
+    rows_written = 0.0;
+    export_xyz_differences(prn);
+    close_sp3_file();
+    if (rows_written > 1.0) stdout_printf(" %.0f lines saved\n", rows_written);
+    stdout_write("\n");
+  }
+}

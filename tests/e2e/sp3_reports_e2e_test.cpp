@@ -1,0 +1,280 @@
+// Menu keys 8 and 9 of the real program in a pseudo-terminal: the reports
+// written from the example set and from a real pair, a key that stops the
+// summary, a signal in the middle of it, and the ways a report ends the program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+using e2e::Millis;
+
+const std::string kExamples = GPSALM_EXAMPLES_DIR;
+const std::string kData = GPSALM_SHARED_DATA_DIR;
+constexpr const char* kMenuLine = "ESC = Quit Program";
+constexpr const char* kClosing = "Press any Key to return to Menu...";
+constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Rows of SUMM_LLA.CSV: the lines that begin with a blank.
+std::vector<std::string> summary_rows(const e2e::TempDir& dir) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines_of(dir.read_file("SUMM_LLA.CSV").value_or(""))) {
+    if (!line.empty() && line[0] == ' ') rows.push_back(line);
+  }
+  return rows;
+}
+
+// A row is complete when it holds its 13 fields, the last one to its digits.
+bool complete_row(const std::string& row) {
+  return std::count(row.begin(), row.end(), ',') == 12 && row.size() > 2 &&
+         row.compare(row.size() - 3, 1, ".") == 0;
+}
+
+// The example set in a fresh directory, with the clock on the example day when
+// libfaketime is there (its almanac week resolves with any clock from 2019 to
+// 2028, so the real clock does as well).
+struct ExampleRun {
+  e2e::TempDir dir;
+  e2e::RunOptions options;
+  bool ready = false;
+
+  ExampleRun() {
+    ready = dir.copy_in(kExamples + "/ALMANAC.TXT") && dir.copy_in(kExamples + "/SITE.TXT") &&
+            dir.copy_in(kExamples + "/sp3.txt");
+    if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  }
+};
+
+// Writes the seven-day, five-minute, 32-satellite benchmark set into `dir`.
+bool write_bench_set(const e2e::TempDir& dir) {
+  const std::string command = std::string(GPSALM_MAKE_EXAMPLES) + " --bench-sp3 '" +
+                              dir.file_path("sp3.txt") + "' --bench-almanac '" +
+                              dir.file_path("ALMANAC.TXT") + "' > /dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+void quit_from_menu(e2e::PtyProcess& p, int expected_code) {
+  p.send("\x1b");
+  e2e::ExitStatus s = p.wait_for_exit();
+  EXPECT_TRUE(s.finished && s.exited) << s.describe() << p.dump();
+  EXPECT_EQ(s.code, expected_code);
+  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+}
+
+TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
+  ExampleRun run;
+  ASSERT_TRUE(run.ready);
+  e2e::PtyProcess p(run.dir, run.options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("8");
+  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  std::string shown = p.transcript().substr(from);
+  EXPECT_NE(shown.find("Write to file full summary of LLA diff (SP3 - Almanac) for all SV's"),
+            std::string::npos);
+  EXPECT_NE(shown.find("Data will be appended to the file SUMM_LLA.CSV"), std::string::npos);
+  EXPECT_NE(shown.find(std::string(31, '*')), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Threshold"), std::string::npos) << shown;
+
+  std::vector<std::string> lines = lines_of(run.dir.read_file("SUMM_LLA.CSV").value_or(""));
+  ASSERT_EQ(lines.size(), 6u + 31u);
+  EXPECT_EQ(lines[0],
+            "SP3 - Almanac Position difference in Sub Satellite LLA (Latitude:Longitude:Altitude)");
+  EXPECT_EQ(lines[2], "96 x 15 min samples per satellite");
+  for (size_t i = 6; i < lines.size(); ++i) EXPECT_TRUE(complete_row(lines[i])) << lines[i];
+
+  from = p.mark();
+  p.send("x");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  quit_from_menu(p, 0);
+}
+
+TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
+  ExampleRun run;
+  ASSERT_TRUE(run.ready);
+  e2e::PtyProcess p(run.dir, run.options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("9");
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  int bells = p.bell_count();
+  from = p.mark();
+  p.send("abc\r");
+  ASSERT_TRUE(p.wait_for_output("Not Valid PRN !, please try again", e2e::default_timeout(), from))
+      << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_EQ(p.bell_count(), bells + 1);
+
+  from = p.mark();
+  p.send("7\r");
+  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  std::vector<std::string> lines = lines_of(run.dir.read_file("DIFF_XYZ.CSV").value_or(""));
+  ASSERT_EQ(lines.size(), 3u + 96u);
+  EXPECT_EQ(lines[0], "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 7");
+  EXPECT_EQ(lines[2], "Date,X diff,Y diff,Z diff");
+  EXPECT_EQ(lines[3].substr(0, 25), "Thu Dec 24 00:00:00 2026,");
+
+  from = p.mark();
+  p.send("\r");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  quit_from_menu(p, 0);
+}
+
+TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
+  if (!std::filesystem::is_directory(kData)) GTEST_SKIP() << kData << " is absent";
+  e2e::TempDir dir;
+  ASSERT_TRUE(dir.copy_in(kData + "/yuma_w2379_toa147456.txt", "ALMANAC.TXT"));
+  ASSERT_TRUE(dir.copy_in(kData + "/sp3d_cod_mgex_w2379_day1_20250811.sp3", "sp3.txt"));
+  ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
+  e2e::RunOptions options;
+  if (e2e::have_faketime()) options.fake_time = "2025-08-12 12:00:00";
+  e2e::PtyProcess p(dir, options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("8");
+  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  std::vector<std::string> rows = summary_rows(dir);
+  ASSERT_EQ(rows.size(), 31u);  // every GPS satellite of the almanac; other systems passed over
+  for (const std::string& row : rows) {
+    std::vector<double> values;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ',');) values.push_back(std::stod(field));
+    ASSERT_EQ(values.size(), 13u) << row;
+    EXPECT_LT(values[4], 0.09 * 60.0) << row;  // latitude width, minutes of arc
+    EXPECT_LT(values[8], 0.09 * 60.0) << row;  // longitude width
+  }
+  p.send("x");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  quit_from_menu(p, 0);
+}
+
+TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItBeforeTheNextSatellite) {
+  // The benchmark set takes a few tenths of a second for its 32 satellites;
+  // the key comes one key gap after the 8.
+  e2e::TempDir dir;
+  ASSERT_TRUE(write_bench_set(dir));
+  ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
+  e2e::RunOptions options;
+  if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  e2e::PtyProcess p(dir, options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("8");
+  p.send("x");
+  // The menu comes back without the closing lines.
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
+  std::vector<std::string> rows = summary_rows(dir);
+  EXPECT_LT(rows.size(), 32u);
+  // Every satellite finished before the key has its star and its row.
+  std::string shown = p.transcript().substr(from);
+  EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), '*')), rows.size());
+  for (const std::string& row : rows) EXPECT_TRUE(complete_row(row)) << row;
+  quit_from_menu(p, 0);
+}
+
+TEST(Sp3ReportsE2e, TerminatingSignalDuringTheSummaryLeavesCompleteRows) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(write_bench_set(dir));
+  ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
+  e2e::RunOptions options;
+  if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  e2e::PtyProcess p(dir, options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("8");
+  ASSERT_TRUE(p.wait_for_output("*", e2e::default_timeout(), from)) << p.dump();
+  p.send_signal(SIGTERM);
+  e2e::ExitStatus s = p.wait_for_exit();
+  ASSERT_TRUE(s.finished) << p.dump();
+  EXPECT_FALSE(s.exited && s.code == 0) << s.describe();
+  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+  std::string report = dir.read_file("SUMM_LLA.CSV").value_or("");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), '\n');
+  std::vector<std::string> rows = summary_rows(dir);
+  EXPECT_GE(rows.size(), 1u);
+  for (const std::string& row : rows) EXPECT_TRUE(complete_row(row)) << row;
+}
+
+TEST(Sp3ReportsE2e, MissingSp3FileEndsOnTheFatalScreen) {
+  for (const char* key : {"8", "9"}) {
+    SCOPED_TRACE(key);
+    ExampleRun run;
+    ASSERT_TRUE(run.ready);
+    std::filesystem::remove(run.dir.file_path("sp3.txt"));
+    e2e::PtyProcess p(run.dir, run.options);
+    ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+    p.send(key);
+    ASSERT_TRUE(p.wait_for_text("Press any Key to Quit")) << p.dump();
+    EXPECT_NE(p.screen_text().find("Fatal Error Detected"), std::string::npos) << p.dump();
+    EXPECT_NE(p.screen_text().find("< sp3.txt > File Not Found, Please see < _README_.TXT >"),
+              std::string::npos)
+        << p.dump();
+    p.send("x");
+    e2e::ExitStatus s = p.wait_for_exit();
+    EXPECT_TRUE(s.finished && s.exited && s.code == 1) << s.describe();
+    EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+  }
+}
+
+TEST(Sp3ReportsE2e, ReportFileThatCannotBeOpenedOrWrittenEndsWithCode1) {
+  const struct {
+    const char* name;
+    const char* keys;  // the menu key, then the answer for key 9
+    const char* file;
+    bool full_disk;  // the file is /dev/full rather than a directory
+    const char* message;
+  } cases[] = {
+      {"summary, directory", "8", "SUMM_LLA.CSV", false,
+       "Could not open SUMM_LLA.CSV, aborting program"},
+      {"summary, full disk", "8", "SUMM_LLA.CSV", true,
+       "Could not write SUMM_LLA.CSV, aborting program"},
+      {"export, directory", "9", "DIFF_XYZ.CSV", false,
+       "Could not open DIFF_XYZ.CSV, aborting program"},
+      {"export, full disk", "9", "DIFF_XYZ.CSV", true,
+       "Could not write DIFF_XYZ.CSV, aborting program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExampleRun run;
+    ASSERT_TRUE(run.ready);
+    const std::string path = run.dir.file_path(c.file);
+    if (c.full_disk) {
+      std::filesystem::create_symlink("/dev/full", path);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    e2e::PtyProcess p(run.dir, run.options);
+    ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+    p.send(c.keys);
+    if (c.keys[0] == '9') {
+      ASSERT_TRUE(p.wait_for_output(kPrompt)) << p.dump();
+      p.send("7\r");
+    }
+    e2e::ExitStatus s = p.wait_for_exit();
+    EXPECT_TRUE(s.finished && s.exited && s.code == 1) << s.describe() << p.dump();
+    EXPECT_NE(p.transcript().find(c.message), std::string::npos) << p.dump();
+    EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,450 @@
+// Menu key 8: the LLA difference statistics, SUMM_LLA.CSV and the run over
+// every almanac satellite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "orbit/constants.h"
+#include "platform/scripted.h"
+#include "sp3/lla_report.h"
+#include "sp3/lla_summary.h"
+#include "sp3_test_support.h"
+
+namespace {
+
+using sp3_test::EpochTime;
+using sp3_test::Offset;
+using sp3_test::ReportTest;
+
+const std::string kTitle =
+    "\f\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n";
+const std::string kNotes =
+    "Data will be appended to the file SUMM_LLA.CSV"
+    "\n\nThis file uses \"commas\" as field separators, and so it can be"
+    "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n";
+const std::string kPressKey = "\n\nPress any Key to return to Menu...";
+const std::string kHeaderLine1 =
+    "SP3 - Almanac Position difference in Sub Satellite LLA (Latitude:Longitude:Altitude)";
+const std::string kHeaderLines4to6 =
+    "LAT and LON in units of minutes of arc (1/60th degree) : ALTitude in Units of Km\n"
+    "AVG figures are based on the ABSOLUTE value of the difference\n"
+    "PRN,   LAT Min,   LAT AVG,   LAT Max,  LAT Width,   LON Min,   LON AVG,   LON Max,  "
+    "LON Width,   ALT Min,   ALT AVG,   ALT Max,  ALT Width\n";
+// The test almanac's toa lies 61056 s = 0.707 days after the first epoch.
+const std::string kHeaderLine2 =
+    "Almanac Epoch 0.707 days in future w.r.t Mon Aug 11 00:00:00 2025";
+
+std::string header_block(int samples) {
+  return kHeaderLine1 + "\n" + kHeaderLine2 + "\n" + std::to_string(samples) +
+         " x 15 min samples per satellite\n" + kHeaderLines4to6;
+}
+
+// Runs menu key 8 with a key that arrives only once the run waits for it.
+int run_summary() {
+  scripted_push_key('x', 1);
+  return sp3_test::exit_code_of([] { run_lla_summary(); });
+}
+
+// The rows of SUMM_LLA.CSV: the lines that begin with a blank.
+std::vector<std::vector<double>> report_rows() {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"))) {
+    if (!line.empty() && line[0] == ' ') rows.push_back(sp3_test::numbers_of(line));
+  }
+  return rows;
+}
+
+// Every difference of a row printed as 0.00 (the generated SP3 positions
+// equal the almanac's to the millimetre of their six decimals).
+void expect_zero_row(const std::vector<double>& row, int prn) {
+  ASSERT_EQ(row.size(), 13u);
+  EXPECT_EQ(row[0], prn);
+  for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i], 0.0) << "PRN " << prn << " field " << i;
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+TEST(LlaStatistics, StartValues) {
+  reset_lla_stats();
+  for (const AxisStats* axis : {&lla_stats.latitude, &lla_stats.longitude, &lla_stats.altitude}) {
+    EXPECT_EQ(axis->min, 1e69);
+    EXPECT_EQ(axis->max, -1e69);
+    EXPECT_EQ(axis->abs_sum, 0.0);
+  }
+  EXPECT_EQ(lla_stats.sample_count, 0.0);
+}
+
+TEST(LlaStatistics, LongitudeDifferenceWrapsIntoHalfOpenHalfTurn) {
+  const struct {
+    double in, out;
+  } cases[] = {
+      {0.0, 0.0},      {0.25, 0.25},    {-0.25, -0.25}, {180.0, 180.0}, {-180.0, 180.0},
+      {359.9, -0.1},   {-359.9, 0.1},   {190.0, -170.0}, {-190.0, 170.0}, {540.0, 180.0},
+      {-179.5, -179.5}, {720.5, 0.5},
+  };
+  for (const auto& c : cases) {
+    // Exact in the degrees themselves; fmod and one +-360 keep the error to a
+    // few ulps of 360.
+    EXPECT_NEAR(wrap_longitude_difference(c.in), c.out, 1e-12) << c.in;
+  }
+}
+
+struct Sample {
+  LlaPoint almanac, sp3;
+};
+
+TEST(LlaStatistics, MinimumMaximumAndAbsoluteSumPerAxis) {
+  const struct {
+    const char* name;
+    std::vector<Sample> samples;
+    AxisStats latitude, longitude, altitude;
+  } cases[] = {
+      {"one sample: min = max, width 0, average |d|",
+       {{{10.0, 20.0, 20000.0}, {9.97, 20.01, 20001.5}}},
+       {-0.03, -0.03, 0.03},
+       {0.01, 0.01, 0.01},
+       {1.5, 1.5, 1.5}},
+      {"three samples keep their signs; the sum is of absolute values",
+       {{{0.0, 0.0, 0.0}, {0.01, -0.02, -1.0}},
+        {{0.0, 0.0, 0.0}, {-0.03, -0.01, -2.0}},
+        {{0.0, 0.0, 0.0}, {0.02, -0.04, -0.5}}},
+       {-0.03, 0.02, 0.06},
+       {-0.04, -0.01, 0.07},
+       {-2.0, -0.5, 3.5}},
+      {"longitudes on either side of the 180 degree meridian",
+       {{{1.0, 179.99, 0.0}, {1.0, -179.99, 0.0}}, {{1.0, -179.98, 0.0}, {1.0, 179.99, 0.0}}},
+       {0.0, 0.0, 0.0},
+       {-0.03, 0.02, 0.05},
+       {0.0, 0.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    reset_lla_stats();
+    for (const Sample& s : c.samples) {
+      almanac_lla = s.almanac;
+      sp3_lla = s.sp3;
+      accumulate_differences();
+    }
+    EXPECT_EQ(lla_stats.sample_count, static_cast<double>(c.samples.size())) << c.name;
+    const AxisStats* got[] = {&lla_stats.latitude, &lla_stats.longitude, &lla_stats.altitude};
+    const AxisStats* want[] = {&c.latitude, &c.longitude, &c.altitude};
+    for (int axis = 0; axis < 3; ++axis) {
+      // The differences are of values near 180 or 20000 given to 1e-2: the
+      // subtraction leaves errors of a few ulps of those magnitudes.
+      EXPECT_NEAR(got[axis]->min, want[axis]->min, 1e-9) << c.name << " axis " << axis;
+      EXPECT_NEAR(got[axis]->max, want[axis]->max, 1e-9) << c.name << " axis " << axis;
+      EXPECT_NEAR(got[axis]->abs_sum, want[axis]->abs_sum, 1e-9) << c.name << " axis " << axis;
+    }
+  }
+}
+
+TEST(LlaStatistics, OnlyWidthsAboveTheThresholdAreCounted) {
+  const struct {
+    AxisStats latitude, longitude;
+    int16_t lat_exceeded, lon_exceeded;
+  } cases[] = {
+      {{0.0, 0.09, 0.0}, {-0.09, 0.0, 0.0}, 0, 0},  // exactly 0.09: not counted
+      {{0.0, 0.0900001, 0.0}, {0.0, 0.0, 0.0}, 1, 0},
+      {{0.0, 0.0, 0.0}, {-0.05, 0.0400001, 0.0}, 0, 1},
+      {{-1.0, -0.5, 0.0}, {170.0, 179.0, 0.0}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    reset_lla_stats();
+    lla_stats.latitude = c.latitude;
+    lla_stats.longitude = c.longitude;
+    lla_run = LlaSummaryRun{3, 2, 5};
+    count_width_thresholds();
+    EXPECT_EQ(lla_run.lat_exceeded, 2 + c.lat_exceeded) << c.latitude.max;
+    EXPECT_EQ(lla_run.lon_exceeded, 5 + c.lon_exceeded) << c.longitude.max;
+    EXPECT_EQ(lla_run.satellites_done, 3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SUMM_LLA.CSV
+
+class LlaReport : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    current_prn = 5;
+    lla_stats = LlaDifferenceStats{{-0.0125, 0.01, 0.05}, {-0.2, -0.05, 0.5}, {-1.5, 2.25, 7.0},
+                                   4.0, calendar_text(calendar_seconds(2025, 8, 11, 0, 15, 0)),
+                                   2.125};
+    lla_run = LlaSummaryRun{0, 0, 0};
+  }
+};
+
+const std::string kRowPrn5 =
+    "  5,     -0.75,      0.75,      0.60,       1.35,    -12.00,      7.50,     -3.00,       "
+    "9.00,     -1.50,      1.75,      2.25,      3.75\n";
+
+TEST_F(LlaReport, FirstSatelliteWritesNotesAndHeaderBlockThenRowsFollow) {
+  sp3_test::write_text("SUMM_LLA.CSV", "kept from before\n");
+  write_lla_summary_row();
+  EXPECT_EQ(scripted_take_output(), kNotes);
+
+  lla_run.satellites_done = 1;
+  current_prn = 12;
+  lla_stats.sample_count = 1.0;
+  lla_stats.latitude = {0.001, 0.001, 0.001};
+  write_lla_summary_row();
+  EXPECT_EQ(scripted_take_output(), "");
+
+  EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"),
+            "kept from before\n" + kHeaderLine1 +
+                "\nAlmanac Epoch 2.125 days old w.r.t. Mon Aug 11 00:15:00 2025\n"
+                "4 x 15 min samples per satellite\n" +
+                kHeaderLines4to6 + kRowPrn5 +
+                " 12,      0.06,      0.06,      0.06,       0.00,    -12.00,     30.00,     "
+                "-3.00,       9.00,     -1.50,      7.00,      2.25,      3.75\n");
+}
+
+TEST_F(LlaReport, AgeSignChoosesTheWording) {
+  const struct {
+    double age;
+    const char* line;
+  } cases[] = {
+      {-0.25, "Almanac Epoch 0.250 days in future w.r.t Mon Aug 11 00:15:00 2025"},
+      {0.0, "Almanac Epoch 0.000 days old w.r.t. Mon Aug 11 00:15:00 2025"},
+      {-0.0, "Almanac Epoch 0.000 days old w.r.t. Mon Aug 11 00:15:00 2025"},
+      {1.0004, "Almanac Epoch 1.000 days old w.r.t. Mon Aug 11 00:15:00 2025"},
+  };
+  for (const auto& c : cases) {
+    std::remove("SUMM_LLA.CSV");
+    lla_stats.age_at_first_epoch = c.age;
+    write_lla_summary_row();
+    std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.line) << c.age;
+  }
+}
+
+TEST_F(LlaReport, FileThatCannotBeOpenedEndsTheProgramWithCode1) {
+  std::filesystem::create_directory("SUMM_LLA.CSV");
+  EXPECT_EQ(sp3_test::exit_code_of([] { write_lla_summary_row(); }), 1);
+  EXPECT_EQ(scripted_take_output(), "\a\nCould not open SUMM_LLA.CSV, aborting program");
+}
+
+TEST_F(LlaReport, FailedWriteEndsTheProgramWithCode1) {
+  // Writing to /dev/full fails with "no space" at the latest when the row is flushed.
+  std::filesystem::create_symlink("/dev/full", "SUMM_LLA.CSV");
+  EXPECT_EQ(sp3_test::exit_code_of([] { write_lla_summary_row(); }), 1);
+  EXPECT_EQ(scripted_take_output(), kNotes + "\a\nCould not write SUMM_LLA.CSV, aborting program");
+}
+
+// ---------------------------------------------------------------------------
+// The run over every almanac satellite
+
+class LlaRun : public ReportTest {
+ protected:
+  void use_almanac(const std::vector<int16_t>& prns) {
+    std::vector<AlmanacRecord> records;
+    for (int16_t prn : prns) records.push_back(sp3_test::test_record(prn));
+    sp3_test::set_almanac(records);
+  }
+  std::vector<AlmanacRecord> records() const {
+    return {almanac_table.records, almanac_table.records + almanac_table.count};
+  }
+};
+
+TEST_F(LlaRun, EverySatelliteInEveryEpochGivesOneRowEach) {
+  use_almanac({3, 5, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records()));
+  EXPECT_EQ(run_summary(), -1);
+  EXPECT_EQ(scripted_take_output(), kTitle + kNotes + "***" + kPressKey);
+
+  std::string report = sp3_test::read_text("SUMM_LLA.CSV");
+  EXPECT_EQ(report.rfind(header_block(4), 0), 0u) << report;
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  expect_zero_row(rows[0], 3);
+  expect_zero_row(rows[1], 5);
+  expect_zero_row(rows[2], 9);
+}
+
+TEST_F(LlaRun, SecondRunAppendsItsOwnHeaderBlock) {
+  use_almanac({3, 5});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
+  run_summary();
+  std::string first = sp3_test::read_text("SUMM_LLA.CSV");
+  run_summary();
+  EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"), first + first);
+  EXPECT_EQ(first.rfind(header_block(2), 0), 0u);
+}
+
+TEST_F(LlaRun, FirstSatelliteMissingFromSp3WritesNoHeader) {
+  use_almanac({3, 5, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [](int16_t prn, int) {
+                         return prn == 3 ? std::nullopt : std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  sp3_test::write_text("SUMM_LLA.CSV", "earlier run\n");
+  run_summary();
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + "\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a***" + kPressKey);
+  std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "earlier run");
+  expect_zero_row(sp3_test::numbers_of(lines[1]), 5);
+  expect_zero_row(sp3_test::numbers_of(lines[2]), 9);
+}
+
+TEST_F(LlaRun, SatellitesOverTheWidthThresholdAreCounted) {
+  // PRN 5 moved 200 km north-ish (z) at one epoch: latitude width about
+  // 0.4 degree. PRN 9 moved 200 km east at one epoch: longitude width about
+  // 0.5 degree. PRN 3 stays on its almanac orbit.
+  use_almanac({3, 5, 9});
+  const AlmanacRecord nine = sp3_test::test_record(9);
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records(), [&](int16_t prn, int i) {
+                         if (prn == 5 && i == 2) return std::optional<Offset>(Offset{0, 0, 200.0});
+                         if (prn == 9 && i == 1) {
+                           EpochTime t = sp3_test::epoch_time(i);
+                           EcefPosition p = sp3_test::almanac_km(nine, t.hour, t.minute, 0);
+                           double scale = 200.0 / std::hypot(p.x, p.y);
+                           return std::optional<Offset>(Offset{-p.y * scale, p.x * scale, 0.0});
+                         }
+                         return std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  run_summary();
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + kNotes + "***" + "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold" +
+                "\n  1 Satellite(s) exceeded 7 day, Longitude Threshold" + kPressKey);
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  const double threshold_minutes = 0.09 * 60.0;
+  EXPECT_GT(rows[1][4], threshold_minutes);  // PRN 5 latitude width
+  EXPECT_LT(rows[1][8], threshold_minutes);  // PRN 5 longitude width
+  EXPECT_LT(rows[2][4], threshold_minutes);  // PRN 9 latitude width
+  EXPECT_GT(rows[2][8], threshold_minutes);  // PRN 9 longitude width
+}
+
+TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
+  // PRN 5 all zeros at the third epoch; the fourth would exceed the threshold.
+  use_almanac({5, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records(), [](int16_t prn, int i) {
+                         if (prn == 5 && i == 2) return std::optional<Offset>(Offset{0, 0, 0, true});
+                         if (prn == 5 && i == 3) return std::optional<Offset>(Offset{0, 0, 500});
+                         return std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  run_summary();
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n" + kNotes +
+                "**" + kPressKey);
+  std::string report = sp3_test::read_text("SUMM_LLA.CSV");
+  EXPECT_EQ(report.rfind(header_block(2), 0), 0u) << report;
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  expect_zero_row(rows[0], 5);
+  expect_zero_row(rows[1], 9);
+}
+
+TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {
+  // PRN 3's orbit lies in the equatorial plane (inclination 0), where the
+  // conversion cannot iterate; PRN 5's SP3 position lies there at the
+  // second epoch.
+  AlmanacRecord flat = sp3_test::test_record(3);
+  flat.inclination = 0.0;
+  sp3_test::set_almanac({flat, sp3_test::test_record(5)});
+  const AlmanacRecord five = sp3_test::test_record(5);
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [&](int16_t prn, int i) {
+                         if (prn == 5 && i == 1) {
+                           EcefPosition p = sp3_test::almanac_km(five, 0, 15, 0);
+                           return std::optional<Offset>(Offset{p.x, p.y, 0.0, true});
+                         }
+                         return std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  run_summary();
+  const std::string gave_up = "\aVector to Geodetic conversion - did NOT converge at time -";
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + gave_up + "Mon Aug 11 00:00:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
+                "\a*" + gave_up +
+                "Mon Aug 11 00:15:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
+                "*" + kPressKey);
+  // PRN 3 yields no row, so no header; PRN 5 reports its one good epoch.
+  std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+  ASSERT_EQ(lines.size(), 1u);
+  expect_zero_row(sp3_test::numbers_of(lines[0]), 5);
+}
+
+TEST_F(LlaRun, DuplicatePrnUsesTheFirstRecordForBothRows) {
+  AlmanacRecord other = sp3_test::test_record(5);
+  other.mean_anomaly += 1.0;
+  sp3_test::set_almanac({sp3_test::test_record(5), other});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, {sp3_test::test_record(5)}));
+  run_summary();
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  expect_zero_row(rows[0], 5);
+  expect_zero_row(rows[1], 5);
+}
+
+TEST_F(LlaRun, FractionalEpochSecondsAreCutToTheWholeSecond) {
+  // Positions are those of hh:mm:30; the epoch lines say 30.9 s. Using the
+  // fraction would move the almanac satellite about 3.5 km.
+  use_almanac({5});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), sp3_test::no_offset, 30.9));
+  run_summary();
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  expect_zero_row(rows[0], 5);
+  std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+  EXPECT_EQ(lines[1], "Almanac Epoch 0.706 days in future w.r.t Mon Aug 11 00:00:30 2025");
+}
+
+TEST_F(LlaRun, LongitudeDifferenceAcrossTheMeridianIsWrapped) {
+  // The almanac puts PRN 7 at longitude 179.95 at the first epoch; the SP3
+  // position is the same turned 0.1 degree east, at -179.95.
+  AlmanacRecord seven = sp3_test::test_record(7);
+  EcefPosition start = sp3_test::almanac_km(seven, 0, 0, 0);
+  seven.right_ascension += (179.95 - std::atan2(start.y, start.x) * 180.0 / kPi) * kPi / 180.0;
+  sp3_test::set_almanac({seven});
+  EcefPosition p = sp3_test::almanac_km(seven, 0, 0, 0);
+  const double turn = 0.1 * kPi / 180.0;
+  const Offset turned{p.x * std::cos(turn) - p.y * std::sin(turn),
+                      p.x * std::sin(turn) + p.y * std::cos(turn), p.z, true};
+  sp3_test::write_text("sp3.txt",
+                       sp3_test::make_sp3(1, records(), [&](int16_t, int) { return turned; }));
+  run_summary();
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  // Longitude min, average, max 6 minutes of arc, width 0; latitude and
+  // altitude unchanged by a turn about the polar axis.
+  EXPECT_EQ(rows[0], (std::vector<double>{7, 0, 0, 0, 0, 6.0, 6.0, 6.0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(LlaRun, KeyWaitingAtTheStartEndsBeforeTheFirstSatellite) {
+  // No sp3.txt: the run must not even open it.
+  use_almanac({3, 5});
+  scripted_push_key('x');
+  EXPECT_EQ(sp3_test::exit_code_of([] { run_lla_summary(); }), -1);
+  EXPECT_EQ(scripted_take_output(), kTitle);
+  EXPECT_FALSE(sp3_test::file_exists("SUMM_LLA.CSV"));
+}
+
+TEST_F(LlaRun, MissingSp3FileIsFatal) {
+  use_almanac({3});
+  EXPECT_EQ(run_summary(), 1);
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + "\f\a\r\n\r\nFatal Error Detected\r\n\r\n"
+                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n"
+                     "\n\r\nPress any Key to Quit\r\n");
+}
+
+TEST_F(LlaRun, ReportFileFailuresEndTheRunWithCode1) {
+  use_almanac({3, 5});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
+  std::filesystem::create_directory("SUMM_LLA.CSV");
+  EXPECT_EQ(run_summary(), 1);
+  EXPECT_EQ(scripted_take_output(), kTitle + "\a\nCould not open SUMM_LLA.CSV, aborting program");
+
+  std::filesystem::remove("SUMM_LLA.CSV");
+  std::filesystem::create_symlink("/dev/full", "SUMM_LLA.CSV");
+  sp3_file = nullptr;  // closed by the exit above
+  EXPECT_EQ(run_summary(), 1);
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + kNotes + "\a\nCould not write SUMM_LLA.CSV, aborting program");
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The SP3 reader: epoch lines, position lines by satellite identifier, the
+// invalid-data warning, and lines read in 189-character pieces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/scripted.h"
+#include "platform/text_file.h"
+#include "sp3/sp3_reader.h"
+
+namespace {
+
+const std::string kFixtures = std::string(GPSALM_FIXTURES_DIR) + "/sp3/";
+const std::string kWarning = "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n";
+
+const char* outcome_name(Sp3PositionOutcome outcome) {
+  switch (outcome) {
+    case Sp3PositionOutcome::found: return "found";
+    case Sp3PositionOutcome::epoch_ended: return "epoch_ended";
+    case Sp3PositionOutcome::end_of_file: return "end_of_file";
+    case Sp3PositionOutcome::invalid_data: return "invalid_data";
+  }
+  return "?";
+}
+
+// Reads sp3_file for `prn` epoch by epoch as the reports do, but goes on after
+// every outcome: one entry per epoch, "hh:mm outcome" and, when found, the
+// PRN and X, Y, Z; for invalid data the record as left ("0 0 0 0" when zeroed).
+std::vector<std::string> trace_open_file(int16_t prn) {
+  std::vector<std::string> entries;
+  Sp3Epoch epoch;
+  while (next_sp3_epoch(&epoch)) {
+    Sp3Position position{99, 9.0, 9.0, 9.0};
+    Sp3PositionOutcome outcome = find_sp3_position(prn, &position);
+    char text[160];
+    std::snprintf(text, sizeof text, "%02d:%02d %s", epoch.hour, epoch.minute,
+                  outcome_name(outcome));
+    std::string entry = text;
+    if (outcome == Sp3PositionOutcome::found || outcome == Sp3PositionOutcome::invalid_data) {
+      std::snprintf(text, sizeof text, " %d %.6f %.6f %.6f", position.prn, position.x, position.y,
+                    position.z);
+      entry += text;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+struct Trace {
+  std::vector<std::string> entries;
+  std::string output;
+};
+
+Trace trace_fixture(const std::string& name, int16_t prn) {
+  scripted_reset();
+  sp3_file = open_text_file((kFixtures + name).c_str(), "r");
+  EXPECT_NE(sp3_file, nullptr) << name;
+  Trace trace;
+  if (sp3_file != nullptr) trace.entries = trace_open_file(prn);
+  close_sp3_file();
+  trace.output = scripted_take_output();
+  return trace;
+}
+
+Trace trace_text(const std::string& text, int16_t prn) {
+  scripted_reset();
+  sp3_file = open_memory_file(text.data(), text.size());
+  Trace trace;
+  trace.entries = trace_open_file(prn);
+  close_sp3_file();
+  trace.output = scripted_take_output();
+  return trace;
+}
+
+std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+struct PrnCase {
+  const char* line;
+  int prn;
+};
+
+TEST(Sp3LinePrn, NumericAndGpsIdentifiersNameTheSatelliteOtherSystemsNone) {
+  const PrnCase cases[] = {
+      {"P  5  -1234.5 20000.25 15000.125", 5},
+      {"P05  -1234.5 20000.25 15000.125", 5},
+      {"P 5  -1234.5 20000.25 15000.125", 5},
+      {"P 12   7433.442899", 12},
+      {"P1 1.0 2.0 3.0", 1},
+      {"PG05 -15432.123456  21098.765432", 5},
+      {"PG32  1.0 2.0 3.0", 32},
+      {"PG 7  1.0 2.0 3.0", 7},
+      // Other systems' satellites with the same number never name a GPS PRN.
+      {"PR05  1.0 2.0 3.0", -1},
+      {"PE05  1.0 2.0 3.0", -1},
+      {"PC05  1.0 2.0 3.0", -1},
+      {"PJ05  1.0 2.0 3.0", -1},
+      {"PI05  1.0 2.0 3.0", -1},
+      {"PS05  1.0 2.0 3.0", -1},
+      {"PL05  1.0 2.0 3.0", -1},
+      {"Pg05  1.0 2.0 3.0", -1},
+      // Not a position line, or no satellite number.
+      {"V  5  1.0 2.0 3.0", -1},
+      {"*  2025  8 11  0  0  0.00000000", -1},
+      {"EP  5", -1},
+      {"P", -1},
+      {"PG", -1},
+      {"P  \n", -1},
+      {"P-5 1.0 2.0 3.0", -1},
+      {"", -1},
+  };
+  for (const PrnCase& c : cases) EXPECT_EQ(sp3_line_prn(c.line), c.prn) << '"' << c.line << '"';
+}
+
+TEST(Sp3Reader, NumericIdentifiersFoundMissingAndInvalid) {
+  // PRN 5: valid at 00:00, missing at 00:15 (the search consumes the 00:30
+  // epoch line, so the next epoch search finds none), all zeros at 00:30.
+  Trace five = trace_fixture("sp3a_numeric_ids.sp3", 5);
+  EXPECT_EQ(five.entries,
+            (std::vector<std::string>{"00:00 found 5 -1234.500000 20000.250000 15000.125000",
+                                      "00:15 epoch_ended"}));
+  EXPECT_EQ(five.output, "");
+
+  // PRN 12 in every epoch, passing over velocity lines and other satellites;
+  // two equal coordinates and a third different one are valid.
+  Trace twelve = trace_fixture("sp3a_numeric_ids.sp3", 12);
+  EXPECT_EQ(twelve.entries,
+            (std::vector<std::string>{"00:00 found 12 7433.442899 -22926.895920 11096.844746",
+                                      "00:15 found 12 7000.000000 -23000.000000 11000.000000",
+                                      "00:30 found 12 7777.000000 7777.000000 11111.000000"}));
+  EXPECT_EQ(twelve.output, "");
+
+  // A satellite the file never lists: each search runs into the next epoch
+  // line, and the last one into the end of the file.
+  Trace absent = trace_fixture("sp3a_numeric_ids.sp3", 7);
+  EXPECT_EQ(absent.entries, (std::vector<std::string>{"00:00 epoch_ended", "00:30 end_of_file"}));
+}
+
+TEST(Sp3Reader, AllZeroCoordinatesAreInvalidWithTheWarning) {
+  scripted_reset();
+  sp3_file = open_text_file((kFixtures + "sp3a_numeric_ids.sp3").c_str(), "r");
+  ASSERT_NE(sp3_file, nullptr);
+  Sp3Epoch epoch;
+  Sp3Position position;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(next_sp3_epoch(&epoch));
+  EXPECT_EQ(epoch.minute, 30);
+  EXPECT_EQ(find_sp3_position(5, &position), Sp3PositionOutcome::invalid_data);
+  EXPECT_EQ(scripted_take_output(), kWarning);
+  // The search stopped at the zero line: PRN 12 follows in the same epoch.
+  EXPECT_EQ(find_sp3_position(12, &position), Sp3PositionOutcome::found);
+  EXPECT_EQ(position.x, 7777.0);
+  close_sp3_file();
+}
+
+TEST(Sp3Reader, GpsLetterMatchesAndOtherSystemsArePassedOverWithCrLf) {
+  Trace five = trace_fixture("sp3d_mixed_systems_crlf.sp3", 5);
+  // 00:00: PR05 before PG05 is not taken. 00:15: three equal values.
+  EXPECT_EQ(five.entries,
+            (std::vector<std::string>{"00:00 found 5 -15432.123456 21098.765432 -123.456789",
+                                      "00:15 invalid_data 5 5.500000 5.500000 5.500000"}));
+  EXPECT_EQ(five.output, kWarning);
+
+  // PG07 in the first epoch; in the second only PR07 carries the number 7.
+  Trace seven = trace_fixture("sp3d_mixed_systems_crlf.sp3", 7);
+  EXPECT_EQ(seven.entries,
+            (std::vector<std::string>{"00:00 found 7 1000.000000 2000.000000 3000.000000",
+                                      "00:15 end_of_file"}));
+}
+
+TEST(Sp3Reader, EpochFieldsAndFractionalSeconds) {
+  scripted_reset();
+  sp3_file = open_text_file((kFixtures + "sp3c_fractional_seconds.sp3").c_str(), "r");
+  ASSERT_NE(sp3_file, nullptr);
+  Sp3Epoch epoch;
+  ASSERT_TRUE(next_sp3_epoch(&epoch));
+  EXPECT_EQ(epoch.year, 2001);
+  EXPECT_EQ(epoch.month, 5);
+  EXPECT_EQ(epoch.day, 20);
+  EXPECT_EQ(epoch.hour, 0);
+  EXPECT_EQ(epoch.minute, 0);
+  EXPECT_EQ(epoch.seconds, 59.99999999);
+  ASSERT_TRUE(next_sp3_epoch(&epoch));
+  EXPECT_EQ(epoch.minute, 15);
+  EXPECT_EQ(epoch.seconds, 30.5);
+  EXPECT_FALSE(next_sp3_epoch(&epoch));
+  close_sp3_file();
+}
+
+TEST(Sp3Reader, TruncatedLinesAreNeitherEpochsNorValidPositions) {
+  // The cut-off epoch lines before 00:15 are passed over; each position line
+  // with a missing or non-decimal field is invalid, and its record is zeroed
+  // instead of keeping the coordinates of the line before.
+  Trace five = trace_fixture("sp3c_truncated_lines.sp3", 5);
+  EXPECT_EQ(five.entries,
+            (std::vector<std::string>{"00:00 found 5 10000.000000 20000.000000 15000.000000",
+                                      "00:15 invalid_data 0 0.000000 0.000000 0.000000",
+                                      "00:30 invalid_data 0 0.000000 0.000000 0.000000",
+                                      "00:45 invalid_data 0 0.000000 0.000000 0.000000",
+                                      "01:00 invalid_data 0 0.000000 0.000000 0.000000"}));
+  EXPECT_EQ(five.output, repeat(kWarning, 4));
+}
+
+TEST(Sp3Reader, LongLinesArriveInPiecesClassifiedByTheirFirstCharacter) {
+  Trace five = trace_fixture("sp3c_long_lines.sp3", 5);
+  // 00:00: the second piece of the long comment begins with "PG05" and is
+  // taken as the position line. 00:15: a padded line's data sit in its first
+  // piece. 00:30: the second piece of a long comment begins with a star and
+  // ends the epoch; the position line after it is then passed over.
+  EXPECT_EQ(five.entries,
+            (std::vector<std::string>{"00:00 found 5 1.000000 2.000000 3.000000",
+                                      "00:15 found 5 10001.000000 20001.000000 15001.000000",
+                                      "00:30 epoch_ended"}));
+  EXPECT_EQ(five.output, "");
+}
+
+TEST(Sp3Reader, PiecesEndAfterExactly189Characters) {
+  // A position line glued to the end of a long comment is seen only when the
+  // comment fills a piece exactly.
+  const struct {
+    size_t comment_length;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {189, {"00:00 found 5 1.000000 2.000000 3.000000"}},
+      {188, {"00:00 end_of_file"}},
+      {190, {"00:00 end_of_file"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "*  2025  8 11  0  0  0.0\n" + std::string(c.comment_length, '/') +
+                       "PG05 1.0 2.0 3.0\n";
+    EXPECT_EQ(trace_text(text, 5).entries, c.entries) << c.comment_length;
+  }
+}
+
+struct TextCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> entries;
+};
+
+TEST(Sp3Reader, SmallFiles) {
+  const TextCase cases[] = {
+      {"no epoch line at all", "#cP2025\nPG05 1.0 2.0 3.0\nEOF\n", {}},
+      {"empty file", "", {}},
+      {"last line without a line end, Ctrl-Z ends the file",
+       "*  2025  8 11  0  0  0.0\nPG05 1.0 2.0 3.5\x1a*  2025  8 11  0 15  0.0\nPG05 1 2 4",
+       {"00:00 found 5 1.000000 2.000000 3.500000"}},
+      {"no line end after the position line", "*  2025  8 11  0  0  0.0\nPG05 4.0 5.0 6.0",
+       {"00:00 found 5 4.000000 5.000000 6.000000"}},
+      {"epoch line with extra fields and no line end", "*  2025  8 11  0  0  0.0 extra",
+       {"00:00 end_of_file"}},
+      {"comment lines between epoch and position",
+       "*  2025  8 11  0  0  0.0\n/* note\nV  5 1 1 1\nPG06 1 2 3\nEP  5\nPG05 7 8 9\n",
+       {"00:00 found 5 7.000000 8.000000 9.000000"}},
+  };
+  for (const TextCase& c : cases) {
+    Trace trace = trace_text(c.text, 5);
+    EXPECT_EQ(trace.entries, c.entries) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Helpers for the SP3 report tests: a fresh working directory per test, an
+// almanac entry, and precise-orbit files generated from the almanac model.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/almanac.h"
+#include "orbit/gps_time.h"
+#include "orbit/satellite_position.h"
+#include "platform/scripted.h"
+#include "platform/text_file.h"
+#include "sp3/sp3_reader.h"
+
+namespace sp3_test {
+
+// Each test runs in its own temporary directory, with the scripted platform
+// reset and an empty almanac table; the old directory is restored after.
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/gpsalm_sp3_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    scripted_reset();
+    almanac_table = AlmanacTable{};
+    sp3_file = nullptr;
+  }
+  void TearDown() override {
+    close_all_files();
+    sp3_file = nullptr;
+    std::filesystem::current_path(old_dir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+};
+
+inline void write_text(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary);
+  out << text;
+}
+
+inline std::string read_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// Runs `body`; the exit code when it ended the program, -1 when it returned.
+template <typename Body>
+int exit_code_of(Body body) {
+  try {
+    body();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+// An almanac entry of week 2379 with toa 147456 s (Mon 2025-08-11 16:57:36
+// GPS), the elements of GPS PRN 1 of that week, the mean anomaly moved on by
+// half a radian per PRN so each satellite sits elsewhere.
+inline AlmanacRecord test_record(int16_t prn) {
+  AlmanacRecord r{};
+  r.prn = prn;
+  r.week = 2379;
+  r.toa = 147456.0;
+  r.eccentricity = 0.6356239319E-003;
+  r.inclination = 0.9594115059;
+  r.right_ascension_rate = -0.7771752296E-008;
+  r.sqrt_a = 5153.668457;
+  r.right_ascension = 0.4896960275;
+  r.arg_of_perigee = 0.097133641;
+  r.mean_anomaly = -0.3807159803 + 0.5 * prn;
+  return r;
+}
+
+inline void set_almanac(const std::vector<AlmanacRecord>& records) {
+  almanac_table = AlmanacTable{};
+  for (const AlmanacRecord& r : records) almanac_table.records[almanac_table.count++] = r;
+}
+
+// Offsets in km added to the almanac position of a satellite at an epoch (or,
+// when `absolute`, the position itself), or nothing to leave its position
+// line out of that epoch.
+struct Offset {
+  double dx, dy, dz;
+  bool absolute = false;
+};
+using OffsetRule = std::function<std::optional<Offset>(int16_t prn, int epoch_index)>;
+
+inline std::optional<Offset> no_offset(int16_t, int) { return Offset{0.0, 0.0, 0.0}; }
+
+// Epoch i of a generated file: 2025-08-11, 15 minutes apart from 00:00:00.
+struct EpochTime {
+  int hour, minute;
+};
+inline EpochTime epoch_time(int i) { return {i * 15 / 60, i * 15 % 60}; }
+
+// The almanac position, km, of `record` at the epoch (whole `second`).
+inline EcefPosition almanac_km(const AlmanacRecord& record, int hour, int minute, int second) {
+  GpsTime t = gps_time_from_calendar(2025, 8, 11, hour, minute, second);
+  EcefPosition p = satellite_position(record, t.seconds_of_week, static_cast<int16_t>(t.week));
+  return {p.x / 1000.0, p.y / 1000.0, p.z / 1000.0};
+}
+
+// An SP3-c file of `epochs` epochs for the records, each position line the
+// almanac position plus the rule's offset, written as "PGnn" with 6 decimals.
+// The epoch lines carry `seconds` (the positions are those of its whole part).
+inline std::string make_sp3(int epochs, const std::vector<AlmanacRecord>& records,
+                            const OffsetRule& rule = no_offset, double seconds = 0.0) {
+  std::string text = "#cP2025  8 11  0  0  0.00000000      96 ORBIT IGb20 HLM  TST\n";
+  text += "## 2379  86400.00000000   900.00000000 60898 0.0000000000000\n";
+  text += "/* GENERATED FROM THE ALMANAC MODEL\n";
+  char line[160];
+  for (int i = 0; i < epochs; ++i) {
+    EpochTime t = epoch_time(i);
+    std::snprintf(line, sizeof line, "*  2025  8 11 %2d %2d %11.8f\n", t.hour, t.minute, seconds);
+    text += line;
+    for (const AlmanacRecord& r : records) {
+      std::optional<Offset> offset = rule(r.prn, i);
+      if (!offset) continue;
+      EcefPosition p = almanac_km(r, t.hour, t.minute, static_cast<int>(seconds));
+      if (offset->absolute) p = EcefPosition{0.0, 0.0, 0.0};
+      std::snprintf(line, sizeof line, "PG%02d%14.6f%14.6f%14.6f%14.6f\n", r.prn,
+                    p.x + offset->dx, p.y + offset->dy, p.z + offset->dz, 123.456789);
+      text += line;
+    }
+  }
+  text += "EOF\n";
+  return text;
+}
+
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The comma-separated fields of a line, as numbers where they are numbers.
+inline std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> values;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, ',')) values.push_back(std::strtod(field.c_str(), nullptr));
+  return values;
+}
+
+}  // namespace sp3_test

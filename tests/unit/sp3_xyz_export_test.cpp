@@ -1,0 +1,257 @@
+// Menu key 9: the PRN prompt, the DIFF_XYZ.CSV blocks and the export cycle.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/scripted.h"
+#include "sp3/xyz_export.h"
+#include "sp3_test_support.h"
+
+namespace {
+
+using sp3_test::Offset;
+using sp3_test::ReportTest;
+
+const std::string kIntro =
+    "\f\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n"
+    "\nData will be appended to the file DIFF_XYZ.CSV"
+    "\n\nThis file uses \"commas\" as field separators, and so it can be"
+    "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n";
+const std::string kPrompt =
+    "To quit press <ENTER KEY> only\nPlease Input PRN of satellite you require > ";
+const std::string kRefused = "\a\nNot Valid PRN !, please try again\n";
+const std::string kNotInEpoch = "\aWARNING  --  PRN not found in following SP3 file...\n";
+const std::string kInvalid = "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n";
+
+// The differences every generated position line carries, km.
+const Offset kShift{0.512345, -1.234567, 0.004321};
+std::optional<Offset> shifted(int16_t, int) { return kShift; }
+
+// Header of a block for the test almanac (toa 0.707 days after the first epoch).
+std::string block_header(int prn) {
+  return "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN " + std::to_string(prn) +
+         "\nAlmanac Epoch 0.707 days in future w.r.t Mon Aug 11 00:00:00 2025\n"
+         "Date,X diff,Y diff,Z diff\n";
+}
+
+// Runs menu key 9 with the answers; a key arrives only when a wait needs it,
+// so the key test of each cycle finds none waiting.
+int run_with_answers(const std::vector<std::string>& answers) {
+  for (const std::string& answer : answers) scripted_push_answer(answer);
+  scripted_push_key('x', 1);
+  return sp3_test::exit_code_of([] { run_xyz_difference(); });
+}
+
+// Checks the rows of a block: the epochs' date texts, then the differences.
+void expect_rows(const std::vector<std::string>& lines, size_t first,
+                 const std::vector<std::string>& dates, const Offset& shift) {
+  ASSERT_EQ(lines.size(), first + dates.size());
+  const std::regex row("[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"
+                       "(,-?\\d+\\.\\d{6}){3}");
+  for (size_t i = 0; i < dates.size(); ++i) {
+    const std::string& line = lines[first + i];
+    EXPECT_TRUE(std::regex_match(line, row)) << line;
+    EXPECT_EQ(line.substr(0, line.find(',')), dates[i]);
+    std::vector<double> values = sp3_test::numbers_of(line);
+    ASSERT_EQ(values.size(), 4u);
+    // The SP3 km values carry six decimals (rounding 5e-7) and the row prints
+    // six (another 5e-7).
+    EXPECT_NEAR(values[1], shift.dx, 1.1e-6) << line;
+    EXPECT_NEAR(values[2], shift.dy, 1.1e-6) << line;
+    EXPECT_NEAR(values[3], shift.dz, 1.1e-6) << line;
+  }
+}
+
+std::vector<std::string> dates(int count, const char* seconds = "00") {
+  std::vector<std::string> all;
+  for (int i = 0; i < count; ++i) {
+    sp3_test::EpochTime t = sp3_test::epoch_time(i);
+    char text[40];
+    std::snprintf(text, sizeof text, "Mon Aug 11 %02d:%02d:%s 2025", t.hour, t.minute, seconds);
+    all.push_back(text);
+  }
+  return all;
+}
+
+TEST(XyzPrnAnswer, LeadingDecimalInteger) {
+  const struct {
+    const char* answer;
+    int16_t prn;
+  } cases[] = {
+      {"7", 7},      {"7x", 7},   {" 7", 7},    {"\t07", 7},  {"+7", 7},      {"32", 32},
+      {"0", 0},      {"33", 33},  {"-5", -5},   {"abc", 0},   {"x7", 0},      {"", 0},
+      {"65543", 32767}, {"-70000", -32768}, {"99999999999999999999", 32767},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_prn_answer(c.answer), c.prn) << c.answer;
+}
+
+class XyzExport : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    sp3_test::set_almanac({sp3_test::test_record(3), sp3_test::test_record(7)});
+  }
+  std::vector<AlmanacRecord> records() const {
+    return {almanac_table.records, almanac_table.records + almanac_table.count};
+  }
+  std::vector<std::string> report() const {
+    return sp3_test::lines_of(sp3_test::read_text("DIFF_XYZ.CSV"));
+  }
+};
+
+TEST_F(XyzExport, InvalidAnswersAreRefusedThenTheExportRunsAndTheCycleAsksAgain) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
+  EXPECT_EQ(run_with_answers({"0", "33", "-5", "abc", "7x", ""}), -1);
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kRefused + kPrompt + kRefused + kPrompt +
+                                        kRefused + kPrompt + kRefused + kPrompt +
+                                        " 3 lines saved\n\n" + kPrompt);
+  std::vector<std::string> lines = report();
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV").rfind(block_header(7), 0), 0u);
+  expect_rows(lines, 3, dates(3), kShift);
+}
+
+TEST_F(XyzExport, FullDayGivesHeaderAnd96Rows) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(96, records(), shifted));
+  run_with_answers({" 7", ""});
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + " 96 lines saved\n\n" + kPrompt);
+  expect_rows(report(), 3, dates(96), kShift);
+}
+
+TEST_F(XyzExport, OneRowShowsNoCount) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(1, records(), shifted));
+  run_with_answers({"3", ""});
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV").rfind(block_header(3), 0), 0u);
+  expect_rows(report(), 3, dates(1), kShift);
+}
+
+TEST_F(XyzExport, SatelliteMissingFromTheThirdEpochEndsTheExport) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(5, records(), [](int16_t prn, int i) {
+                         if (prn == 7 && i == 2) return std::optional<Offset>();
+                         return std::optional<Offset>(kShift);
+                       }));
+  run_with_answers({"7", ""});
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kNotInEpoch + " 2 lines saved\n\n" + kPrompt);
+  expect_rows(report(), 3, dates(2), kShift);
+}
+
+TEST_F(XyzExport, InvalidFirstPositionLeavesTheHeaderAlone) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [](int16_t prn, int i) {
+                         if (prn == 7 && i == 0) return std::optional<Offset>(Offset{1, 1, 1, true});
+                         return std::optional<Offset>(kShift);
+                       }));
+  run_with_answers({"7", ""});
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kInvalid + "\n" + kPrompt);
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), block_header(7));
+}
+
+TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
+  run_with_answers({"8", ""});
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + kPrompt + "Satellite 8 not found in Almanac!\n\n" + kPrompt);
+  EXPECT_TRUE(sp3_test::file_exists("DIFF_XYZ.CSV"));
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "");
+}
+
+TEST_F(XyzExport, FileWithoutEpochsAppendsNothing) {
+  sp3_test::write_text("sp3.txt", "#cP2025  8 11  0  0  0.00000000\nPG07 1.0 2.0 3.0\nEOF\n");
+  sp3_test::write_text("DIFF_XYZ.CSV", "earlier\n");
+  run_with_answers({"7", ""});
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "earlier\n");
+}
+
+TEST_F(XyzExport, SamePrnTwiceAppendsTwoCompleteBlocks) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted));
+  run_with_answers({"7", "7", ""});
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + kPrompt + " 2 lines saved\n\n" + kPrompt + " 2 lines saved\n\n" + kPrompt);
+  std::string all = sp3_test::read_text("DIFF_XYZ.CSV");
+  ASSERT_EQ(all.size() % 2, 0u);
+  EXPECT_EQ(all.substr(0, all.size() / 2), all.substr(all.size() / 2));
+  expect_rows(sp3_test::lines_of(all.substr(0, all.size() / 2)), 3, dates(2), kShift);
+}
+
+TEST_F(XyzExport, FractionalSecondsAreCutInTheTextAndTheTime) {
+  // Positions are those of hh:mm:30 and the epoch lines say 30.5 s.
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted, 30.5));
+  run_with_answers({"7", ""});
+  std::vector<std::string> lines = report();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Almanac Epoch 0.706 days in future w.r.t Mon Aug 11 00:00:30 2025");
+  expect_rows(lines, 3, dates(2, "30"), kShift);
+}
+
+TEST_F(XyzExport, HeaderAgeIsThatOfTheFirstEpoch) {
+  // The first epoch, Mon 00:00:00, is 86400 s into the week; a toa of 108000 s
+  // lies 0.25 days after it.
+  AlmanacRecord seven = sp3_test::test_record(7);
+  seven.toa = 108000.0;
+  sp3_test::set_almanac({seven});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
+  run_with_answers({"7", ""});
+  std::vector<std::string> lines = report();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "Almanac Epoch 0.250 days in future w.r.t Mon Aug 11 00:00:00 2025");
+  expect_rows(lines, 3, dates(3), kShift);
+}
+
+TEST_F(XyzExport, OtherSystemsLinesWithTheSameNumberArePassedOver) {
+  std::string text = sp3_test::make_sp3(2, records(), shifted);
+  // A GLONASS and a Galileo satellite 07 listed before GPS 07 in every epoch.
+  for (size_t at = text.find("PG07"); at != std::string::npos; at = text.find("PG07", at + 140)) {
+    text.insert(at, "PR07  10000.000000  10000.000000  10000.000000  1.0\n"
+                    "PE07  20000.000000  20000.000000  20000.000000  1.0\n");
+  }
+  sp3_test::write_text("sp3.txt", text);
+  run_with_answers({"7", ""});
+  expect_rows(report(), 3, dates(2), kShift);
+}
+
+TEST_F(XyzExport, KeyWaitingOrEmptyAnswerReturnsAtOnce) {
+  // A waiting key: sp3.txt (absent here) is not even opened.
+  scripted_push_key('x');
+  EXPECT_EQ(sp3_test::exit_code_of([] { run_xyz_difference(); }), -1);
+  EXPECT_EQ(scripted_take_output(), kIntro);
+  discard_waiting_keys();  // the menu would drop the key
+
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted));
+  EXPECT_EQ(run_with_answers({""}), -1);
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_FALSE(sp3_test::file_exists("DIFF_XYZ.CSV"));
+}
+
+TEST_F(XyzExport, MissingSp3FileIsFatal) {
+  EXPECT_EQ(run_with_answers({"7"}), 1);
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + "\f\a\r\n\r\nFatal Error Detected\r\n\r\n"
+                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n"
+                     "\n\r\nPress any Key to Quit\r\n");
+}
+
+TEST_F(XyzExport, ReportFileFailuresEndTheProgramWithCode1) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(96, records(), shifted));
+  std::filesystem::create_directory("DIFF_XYZ.CSV");
+  EXPECT_EQ(run_with_answers({"7"}), 1);
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + kPrompt + "\a\nCould not open DIFF_XYZ.CSV, aborting program");
+
+  // /dev/full: 96 rows overflow the stdio buffer, so a row write fails; a
+  // single row fails only when the file is closed.
+  std::filesystem::remove("DIFF_XYZ.CSV");
+  std::filesystem::create_symlink("/dev/full", "DIFF_XYZ.CSV");
+  for (int epochs : {96, 1}) {
+    sp3_test::write_text("sp3.txt", sp3_test::make_sp3(epochs, records(), shifted));
+    sp3_file = nullptr;  // closed by the exit before
+    EXPECT_EQ(run_with_answers({"7"}), 1) << epochs;
+    EXPECT_EQ(scripted_take_output(),
+              kIntro + kPrompt + "\a\nCould not write DIFF_XYZ.CSV, aborting program")
+        << epochs;
+  }
+}
+
+}  // namespace
