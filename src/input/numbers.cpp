@@ -14,7 +14,7 @@ bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 }  // namespace
 
-double leading_double(const char* text) {
+bool scan_leading_double(const char* text, double* value, const char** end) {
   const char* p = text;
   while (is_space(*p)) ++p;
   const char* start = p;
@@ -25,7 +25,7 @@ double leading_double(const char* text) {
     ++p;
     while (is_digit(*p)) ++p, digits = true;
   }
-  if (!digits) return 0.0;
+  if (!digits) return false;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') ++q;
@@ -34,12 +34,26 @@ double leading_double(const char* text) {
       p = q;
     }
   }
-  char number[400];
-  size_t length = static_cast<size_t>(p - start);
-  if (length >= sizeof number) length = sizeof number - 1;
-  std::memcpy(number, start, length);
-  number[length] = '\0';
-  return std::strtod(number, nullptr);
+  char* stop = nullptr;
+  double parsed = std::strtod(start, &stop);
+  if (stop != p) {
+    // strtod read further than the decimal text ("0x1A", "1e5000"...): convert that text alone.
+    char number[400];
+    size_t length = static_cast<size_t>(p - start);
+    if (length >= sizeof number) length = sizeof number - 1;
+    std::memcpy(number, start, length);
+    number[length] = '\0';
+    parsed = std::strtod(number, nullptr);
+  }
+  *value = parsed;
+  *end = p;
+  return true;
+}
+
+double leading_double(const char* text) {
+  double value = 0.0;
+  const char* end = nullptr;
+  return scan_leading_double(text, &value, &end) ? value : 0.0;
 }
 
 int32_t leading_int32(const char* text) {

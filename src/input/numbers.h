@@ -8,6 +8,10 @@
 // notation is taken (no hexadecimal, "inf" or "nan").
 double leading_double(const char* text);
 
+// The same scan, telling whether a number was there: on success *value is the
+// number and *end points just past its text; false when there are no digits.
+bool scan_leading_double(const char* text, double* value, const char** end);
+
 // Standard conversion of leading text to a signed 32-bit whole number: white
 // space skipped, an optional sign, decimal digits; the first other character
 // ends it; no digits give 0. Values beyond 32 bits saturate.

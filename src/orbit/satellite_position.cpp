@@ -21,7 +21,7 @@ constexpr double kKeplerTolerance = 1e-08;                         // rad, chang
 // (an orbit with e >= 1 or a non-number element would not converge).
 double eccentric_anomaly(double M, double e) {
   double E = M;
-  double E_prev = E;
+  double E_prev;
   int passes = 0;
   do {
     E_prev = E;

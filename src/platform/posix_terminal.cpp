@@ -205,10 +205,13 @@ void on_continue_signal(int) {
   errno = saved_errno;
 }
 
+#ifndef GPSALM_SANITIZED
+// Under the sanitizers their own handlers report crashes instead.
 void on_crash_signal(int signal_number) {
   restore_terminal_modes();
   raise(signal_number);  // the handler was reset: the default action follows
 }
+#endif
 
 void install(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action {};

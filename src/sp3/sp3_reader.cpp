@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "input/line_buffer.h"
+#include "input/numbers.h"
 #include "platform/console.h"
 #include "shell/fatal_error.h"
 
@@ -27,8 +28,6 @@ constexpr char kGpsSystemLetter = 'G';
 // The next line piece into sp3_line; false at end of file or on a read error.
 bool read_sp3_line() { return read_text_line(sp3_file, sp3_line, kSp3ReadLimit); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Leading decimal integer of `text` (white space skipped, optional sign) into
 // *value; *end just past it. False when there are no digits.
@@ -38,46 +37,6 @@ bool parse_long(const char* text, long* value, const char** end) {
   if (stop == text) return false;
   *value = parsed;
   *end = stop;
-  return true;
-}
-
-// Leading decimal number of `text` (white space skipped, optional sign,
-// digits with an optional point, optional exponent) into *value; *end just
-// past it. False when there are no digits. Plain decimal only: "inf" and
-// "nan" are not numbers, and "0x1A" reads as 0 followed by other text.
-bool parse_double(const char* text, double* value, const char** end) {
-  const char* p = text;
-  while (is_space(*p)) ++p;
-  const char* start = p;
-  if (*p == '+' || *p == '-') ++p;
-  bool digits = false;
-  while (is_digit(*p)) ++p, digits = true;
-  if (*p == '.') {
-    ++p;
-    while (is_digit(*p)) ++p, digits = true;
-  }
-  if (!digits) return false;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (is_digit(*q)) {
-      while (is_digit(*q)) ++q;
-      p = q;
-    }
-  }
-  char* stop = nullptr;
-  double parsed = std::strtod(start, &stop);
-  if (stop != p) {
-    // strtod read further than the decimal text ("0x1A"): convert that text alone.
-    char number[kSp3LineSize];
-    size_t length = static_cast<size_t>(p - start);
-    if (length >= sizeof number) length = sizeof number - 1;
-    std::memcpy(number, start, length);
-    number[length] = '\0';
-    parsed = std::strtod(number, nullptr);
-  }
-  *value = parsed;
-  *end = p;
   return true;
 }
 
@@ -107,7 +66,7 @@ bool parse_epoch_line(const char* line, Sp3Epoch* epoch) {
     if (!parse_long(text, &field, &text)) return false;
   }
   double seconds = 0.0;
-  if (!parse_double(text, &seconds, &text)) return false;
+  if (!scan_leading_double(text, &seconds, &text)) return false;
   *epoch = Sp3Epoch{to_int16(fields[0]), to_int16(fields[1]), to_int16(fields[2]),
                     to_int16(fields[3]), to_int16(fields[4]), seconds};
   return true;
@@ -120,7 +79,7 @@ bool parse_position_line(const char* line, Sp3Position* position) {
   if (!parse_line_prn(line, &prn, &text)) return false;
   double xyz[3];
   for (double& value : xyz) {
-    if (!parse_double(text, &value, &text)) return false;
+    if (!scan_leading_double(text, &value, &text)) return false;
   }
   *position = Sp3Position{to_int16(prn), xyz[0], xyz[1], xyz[2]};
   return true;
