@@ -2,6 +2,10 @@
 // appends checked for failure, and a registry of open files.
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -18,7 +22,8 @@ std::vector<TextFile*>& open_files() {
 
 TextFile* register_file(std::FILE* stream) {
   if (stream == nullptr) return nullptr;
-  auto* file = new TextFile{stream, false, false};
+  auto* file = new TextFile{};
+  file->stream = stream;
   open_files().push_back(file);
   return file;
 }
@@ -59,12 +64,57 @@ bool read_text_line(TextFile* file, char* buffer, int limit) {
   return length > 0;
 }
 
+namespace {
+
+// Writes the first `length` pending bytes (whole lines) in one go. When the
+// write fails part-way, the file is cut back to the last whole line it got.
+void write_pending(TextFile* file, size_t length) {
+  if (length == 0 || file->write_failed) return;
+  const int fd = fileno(file->stream);
+  struct stat before {};
+  if (fstat(fd, &before) != 0) {
+    file->write_failed = true;
+    return;
+  }
+  size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::write(fd, file->pending.data() + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file->write_failed = true;
+      size_t kept = file->pending.rfind('\n', done == 0 ? 0 : done - 1);
+      kept = (kept == std::string::npos || done == 0) ? 0 : kept + 1;
+      if (done > kept && ftruncate(fd, before.st_size + static_cast<off_t>(kept)) != 0) {
+        // Nothing more can be done for a file that refuses both.
+      }
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+  file->pending.erase(0, length);
+}
+
+}  // namespace
+
 bool text_file_printf(TextFile* file, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int written = std::vfprintf(file->stream, format, args);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length < 0) {
+    file->write_failed = true;
+  } else {
+    size_t start = file->pending.size();
+    file->pending.resize(start + static_cast<size_t>(length) + 1);
+    std::vsnprintf(file->pending.data() + start, static_cast<size_t>(length) + 1, format, args);
+    file->pending.resize(start + static_cast<size_t>(length));
+  }
   va_end(args);
-  if (written < 0 || std::ferror(file->stream)) file->write_failed = true;
+  // Each line goes to the file as soon as it is complete.
+  size_t last_line_end = file->pending.rfind('\n');
+  if (last_line_end != std::string::npos) write_pending(file, last_line_end + 1);
   return !file->write_failed;
 }
 
@@ -77,6 +127,7 @@ bool close_text_file(TextFile* file) {
       break;
     }
   }
+  write_pending(file, file->pending.size());
   bool ok = !file->write_failed;
   if (std::fclose(file->stream) != 0) ok = false;
   delete file;

@@ -4,11 +4,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct TextFile {
   std::FILE* stream;
-  bool ended;        // a Ctrl-Z or the end of the stream has been met
-  bool write_failed; // a write or flush to this file has failed
+  bool ended = false;         // a Ctrl-Z or the end of the stream has been met
+  bool write_failed = false;  // a write to this file has failed
+  // Appended text not yet written: each line is written once it is complete,
+  // and a write that fails part-way is cut back to its last whole line, so
+  // the file never ends in half a line.
+  std::string pending;
 };
 
 // Opens for reading ("r") or appending ("a"); nullptr when it cannot be opened.
@@ -21,9 +26,10 @@ TextFile* open_memory_file(const void* data, size_t size);
 // file. Returns false at end of file (or on a read error), with buffer empty.
 bool read_text_line(TextFile* file, char* buffer, int limit);
 
-// Formatted write; false when it failed.
+// Formatted append; false when this or an earlier write failed.
 bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Closes the file and forgets it; false when a write, flush or close failed.
+// Writes what is pending, closes the file and forgets it; false when a
+// write or the close failed.
 bool close_text_file(TextFile* file);
 // Closes every open file, flushing what is buffered.
 void close_all_files();

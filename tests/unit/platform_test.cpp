@@ -1,5 +1,12 @@
 // Key decoding from terminal bytes, and the text-file line discipline.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -88,6 +95,53 @@ TEST(TextFile, WriteFailureIsReported) {
   if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   text_file_printf(full, "%s\n", "a row");
   EXPECT_FALSE(close_text_file(full));  // the buffered row cannot be written
+}
+
+TEST(TextFile, FullDiskLeavesOnlyWholeLines) {
+  // A file-size limit stands in for a full disk: the write that crosses it is
+  // cut short, and the file must keep whole lines only.
+  char path[] = "/tmp/gpsalm-full-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  TextFile* file = open_text_file(path, "a");
+  ASSERT_NE(file, nullptr);
+  int accepted = 0;
+  for (int row = 0; row < 100; ++row) {
+    // A row in two pieces, as the reports write them.
+    bool ok = text_file_printf(file, "row %03d,", row) && text_file_printf(file, "%s\n", "0.123456,7.654321");
+    if (!ok) break;
+    ++accepted;
+  }
+  bool closed = close_text_file(file);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, saved_handler);
+
+  EXPECT_LT(accepted, 100);
+  EXPECT_FALSE(closed);
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.size(), 1000u);
+  EXPECT_EQ(text.back(), '\n');
+  std::istringstream lines(text);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "row %03d,0.123456,7.654321", count);
+    EXPECT_EQ(line, expected);
+    ++count;
+  }
+  EXPECT_EQ(count, accepted);  // every row accepted is in the file, whole
 }
 
 }  // namespace
