@@ -59,6 +59,9 @@ struct TerminalState {
 
 TerminalState terminal;
 volatile sig_atomic_t pending_signal = 0;
+// Set while an answer line is typed with the terminal's own modes, so that a
+// stop and continue put those back, not the key modes.
+volatile sig_atomic_t reading_answer = 0;
 
 // ---------------------------------------------------------------- output
 
@@ -154,6 +157,12 @@ void apply_key_modes() {
   if (terminal.modes_saved) tcsetattr(kInputFd, TCSADRAIN, &terminal.key_modes);
 }
 
+// The modes the program means to be in force now. Async-signal-safe.
+void apply_current_modes() {
+  if (!terminal.modes_saved) return;
+  tcsetattr(kInputFd, TCSADRAIN, reading_answer ? &terminal.original_modes : &terminal.key_modes);
+}
+
 void at_exit_restore() { restore_terminal_modes(); }
 
 [[noreturn]] void die_by_signal(int signal_number) {
@@ -195,13 +204,13 @@ void on_stop_signal(int) {
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
-  apply_key_modes();
+  apply_current_modes();
   errno = saved_errno;
 }
 
 void on_continue_signal(int) {
   int saved_errno = errno;
-  apply_key_modes();
+  apply_current_modes();
   errno = saved_errno;
 }
 
@@ -335,7 +344,8 @@ void discard_waiting_keys() {
 
 void read_answer_line(char* buffer, size_t size) {
   // The answer is typed with echo and the terminal's own line editing.
-  if (terminal.modes_saved) tcsetattr(kInputFd, TCSADRAIN, &terminal.original_modes);
+  reading_answer = 1;
+  apply_current_modes();
   size_t length = 0;
   bool line_done = false;
   while (!line_done) {
@@ -354,7 +364,8 @@ void read_answer_line(char* buffer, size_t size) {
   }
   if (length > 0 && buffer[length - 1] == '\r') --length;
   if (size > 0) buffer[length] = '\0';
-  apply_key_modes();
+  reading_answer = 0;
+  apply_current_modes();
 }
 
 // ---------------------------------------------------------------- clock

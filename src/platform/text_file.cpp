@@ -135,6 +135,13 @@ bool close_text_file(TextFile* file) {
 }
 
 void close_all_files() {
+  // The program is ending, perhaps in the middle of a line: only whole lines
+  // are written out.
   auto& files = open_files();
-  while (!files.empty()) close_text_file(files.back());
+  while (!files.empty()) {
+    TextFile* file = files.back();
+    size_t whole = file->pending.rfind('\n');
+    file->pending.resize(whole == std::string::npos ? 0 : whole + 1);
+    close_text_file(file);
+  }
 }

@@ -31,5 +31,5 @@ bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((fo
 // Writes what is pending, closes the file and forgets it; false when a
 // write or the close failed.
 bool close_text_file(TextFile* file);
-// Closes every open file, flushing what is buffered.
+// Closes every open file, writing what is pending up to its last whole line.
 void close_all_files();
