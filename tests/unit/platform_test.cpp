@@ -97,6 +97,22 @@ TEST(TextFile, WriteFailureIsReported) {
   EXPECT_FALSE(close_text_file(full));  // the buffered row cannot be written
 }
 
+TEST(TextFile, EndingMidLineWritesOnlyWholeLines) {
+  char path[] = "/tmp/gpsalm-end-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  TextFile* file = open_text_file(path, "a");
+  ASSERT_NE(file, nullptr);
+  text_file_printf(file, "first row\nsecond ");
+  text_file_printf(file, "row, still open");
+  close_all_files();  // what every way out of the program does
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  EXPECT_EQ(text, "first row\n");
+}
+
 TEST(TextFile, FullDiskLeavesOnlyWholeLines) {
   // A file-size limit stands in for a full disk: the write that crosses it is
   // cut short, and the file must keep whole lines only.
