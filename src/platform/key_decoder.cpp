@@ -13,7 +13,8 @@ bool is_csi_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 int decode_key(const unsigned char* bytes, size_t length, size_t* consumed) {
   *consumed = 0;
   if (length == 0) return -1;
-  if (bytes[0] != kKeyEscape || length == 1) {
+  // A second ESC starts a key of its own: two quick presses are two ESCs.
+  if (bytes[0] != kKeyEscape || length == 1 || bytes[1] == kKeyEscape) {
     *consumed = 1;
     return bytes[0] == kKeyEscape ? kKeyEscape : bytes[0];
   }

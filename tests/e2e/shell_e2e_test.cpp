@@ -134,6 +134,22 @@ TEST(ShellE2E, KeysTypedBeforeTheMenuLinesAreDiscarded) {
   EXPECT_EQ(p.wait_for_exit().code, 0);
 }
 
+TEST(ShellE2E, TwoQuickEscapesAreTwoKeys) {
+  e2e::TempDir dir;
+  write_examples(dir);
+  e2e::PtyProcess p(dir);
+  ASSERT_TRUE(p.wait_for_text(kMenuLast));
+  p.send("7");
+  ASSERT_TRUE(p.wait_for_text("ESC for Menu, any key for next Satellite"));
+  // A double-tapped ESC in one read: the first leaves the listing.
+  size_t mark = p.mark();
+  p.send("\x1b\x1b");
+  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+  EXPECT_EQ(p.transcript().find("SatId", mark), std::string::npos);
+  p.send("\x1b");
+  EXPECT_EQ(p.wait_for_exit().code, 0);
+}
+
 TEST(ShellE2E, EndOfInputEndsTheProgram) {
   e2e::TempDir dir;
   write_examples(dir);

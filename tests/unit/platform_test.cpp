@@ -35,6 +35,8 @@ TEST(KeyDecoder, SequencesAreOneKeyThatIsNotEscape) {
       {"\x1bx", 2, true},        // alt + x
       {"\x1b[", 2, true},        // incomplete CSI taken whole
       {"\x1b", 1, false},        // a lone ESC
+      {"\x1b\x1b", 1, false},    // two quick ESCs are two keys
+      {"\x1b\x1b[A", 1, false},  // ESC, then a cursor key
       {"a", 1, false},
       {"1\x1b[A", 1, false},
   };
