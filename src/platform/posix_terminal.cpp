@@ -3,6 +3,7 @@
 // restored on every way out.
 //
 // Only this file touches termios, poll, signals and escape sequences.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -48,7 +49,7 @@ struct TerminalState {
   struct termios original_modes {};
   struct termios key_modes {};
   int wanted_colour = kColourWhite;
-  int shown_colour = kDefaultColour;
+  volatile sig_atomic_t shown_colour = kDefaultColour;  // also reset by the signal handlers
   bool in_frame = false;
   std::string frame;
   unsigned char input[256];
@@ -59,6 +60,9 @@ struct TerminalState {
 
 TerminalState terminal;
 volatile sig_atomic_t pending_signal = 0;
+// The handlers write a byte here, so that a wait in poll wakes up even when
+// the signal came just before it began.
+int signal_pipe[2] = {-1, -1};
 // Set while an answer line is typed with the terminal's own modes, so that a
 // stop and continue put those back, not the key modes.
 volatile sig_atomic_t reading_answer = 0;
@@ -186,7 +190,13 @@ void on_terminating_signal(int signal_number) {
     raise(signal_number);
     return;
   }
+  int saved_errno = errno;
   pending_signal = signal_number;
+  if (signal_pipe[1] >= 0) {
+    ssize_t ignored = ::write(signal_pipe[1], "s", 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
 }
 
 void on_stop_signal(int) {
@@ -238,13 +248,23 @@ bool fill_input(int timeout_ms) {
   if (terminal.input_ended || terminal.input_length == sizeof terminal.input) return false;
   for (;;) {
     check_signals();
-    struct pollfd fd {kInputFd, POLLIN, 0};
-    int ready = poll(&fd, 1, timeout_ms);
+    struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+    int ready = poll(fds, 2, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (ready < 0) {
+      terminal.input_ended = true;  // the keyboard cannot be read: as at end of input
+      return false;
+    }
+    if (ready == 0) return false;
+    if (fds[1].revents != 0) {
+      check_signals();
+      continue;
+    }
     ssize_t n = ::read(kInputFd, terminal.input + terminal.input_length,
                        sizeof terminal.input - terminal.input_length);
     if (n < 0 && errno == EINTR) continue;
+    // Ctrl-D while an answer is typed on the terminal ends the answer, not the input.
+    if (n == 0 && reading_answer && terminal.input_is_tty) return false;
     if (n <= 0) {
       terminal.input_ended = true;
       return false;
@@ -384,10 +404,10 @@ void sleep_until_next_second() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != terminal.last_clock_second) return;
-  // Sleep to just past the next whole second.
-  long remaining_ns = 1000000000L - now.tv_nsec + 1000000L;
-  struct timespec pause {remaining_ns / 1000000000L, remaining_ns % 1000000000L};
-  nanosleep(&pause, nullptr);
+  // Sleep to just past the next whole second, or until a signal comes.
+  int remaining_ms = static_cast<int>((1000000000L - now.tv_nsec) / 1000000L) + 2;
+  struct pollfd fd {signal_pipe[0], POLLIN, 0};
+  poll(&fd, 1, remaining_ms);
   check_signals();
 }
 
@@ -401,13 +421,23 @@ void platform_start() {
   if (terminal.input_is_tty && tcgetattr(kInputFd, &terminal.original_modes) == 0) {
     terminal.key_modes = terminal.original_modes;
     terminal.key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-S and Ctrl-Q are keys like any other, not flow control that would
+    // freeze the screen.
+    terminal.key_modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     terminal.key_modes.c_cc[VMIN] = 1;
     terminal.key_modes.c_cc[VTIME] = 0;
     terminal.modes_saved = true;
   }
   std::atexit(at_exit_restore);
   // Without SA_RESTART, so a blocked read or sleep returns and sees the flag.
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(s, on_terminating_signal, 0);
+  if (pipe(signal_pipe) == 0) {
+    for (int fd : signal_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  // SIGPIPE too: output to a closed pipe ends the program with the terminal restored.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) install(s, on_terminating_signal, 0);
   install(SIGTSTP, on_stop_signal, SA_RESTART);
   install(SIGCONT, on_continue_signal, SA_RESTART);
 #ifndef GPSALM_SANITIZED

@@ -13,8 +13,9 @@ namespace {
 
 // The clock year must lie in the years the week rule covers.
 void check_clock_year() {
-  pc_year = static_cast<int16_t>(read_clock().year);
-  if (pc_year >= kFirstPcYear && pc_year <= kLastPcYear) return;
+  const int year = read_clock().year;
+  pc_year = static_cast<int16_t>(year);
+  if (year >= kFirstPcYear && year <= kLastPcYear) return;
   static const char* const kRefusal[3] = {
       "PC Yr has been found to be out of the range the program works.",
       "Program only works when PC Yr > 1998 and < 2037.",

@@ -150,6 +150,34 @@ TEST(ShellE2E, TwoQuickEscapesAreTwoKeys) {
   EXPECT_EQ(p.wait_for_exit().code, 0);
 }
 
+TEST(ShellE2E, CtrlSAndCtrlQAreKeysNotFlowControl) {
+  e2e::TempDir dir;
+  write_examples(dir);
+  e2e::PtyProcess p(dir);
+  ASSERT_TRUE(p.wait_for_text(kMenuLast));
+  for (const char* key : {"\x13", "\x11"}) {
+    size_t mark = p.mark();
+    p.send(key);
+    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << e2e::escape_bytes(key);
+  }
+  p.send("\x1b");
+  EXPECT_EQ(p.wait_for_exit().code, 0);
+}
+
+TEST(ShellE2E, OutputToAClosedPipeEndsWithTheTerminalRestored) {
+  e2e::TempDir dir;
+  write_examples(dir);
+  e2e::RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "\"$0\" | head -c 20 >/dev/null; echo pipeline-done", GPSALM_BINARY};
+  e2e::PtyProcess p(dir, options);
+  p.read_for(Millis(500));
+  p.send("x");  // a redraw writes into the closed pipe
+  ASSERT_TRUE(p.wait_for_text("pipeline-done"));
+  EXPECT_TRUE(p.wait_for_exit().finished);
+  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+}
+
 TEST(ShellE2E, EndOfInputEndsTheProgram) {
   e2e::TempDir dir;
   write_examples(dir);

@@ -138,6 +138,26 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   quit_from_menu(p, 0);
 }
 
+TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
+  ExampleRun run;
+  ASSERT_TRUE(run.ready);
+  e2e::PtyProcess p(run.dir, run.options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  size_t from = p.mark();
+  p.send("9");
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  from = p.mark();
+  p.send("\x04");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_FALSE(run.dir.exists("DIFF_XYZ.CSV"));
+  // The keyboard still works: a key redraws, ESC quits.
+  from = p.mark();
+  p.send("x");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(p.running());
+  quit_from_menu(p, 0);
+}
+
 TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   if (!std::filesystem::is_directory(kData)) GTEST_SKIP() << kData << " is absent";
   e2e::TempDir dir;
