@@ -11,6 +11,7 @@
 
 namespace {
 
+// The report gives latitude and longitude in minutes of arc.
 constexpr double kArcMinutesPerDegree = 60.0;
 
 // Bell, message, every file closed, exit code 1; rows already written stay.

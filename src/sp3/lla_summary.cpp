@@ -28,8 +28,8 @@ namespace {
 constexpr double kStatsStartMin = 1e69;
 constexpr double kStatsStartMax = -1e69;
 
-constexpr double kDegreesPerTurn = 360.0;
-constexpr double kHalfTurnDegrees = 180.0;
+constexpr double kDegreesPerTurn = 360.0;   // degrees, for the longitude wrap
+constexpr double kHalfTurnDegrees = 180.0;  // degrees
 
 // Latitude and longitude (degrees) and altitude (km) of an ECEF position given
 // in km. False when the conversion gave up; the point holds its last estimate.
@@ -49,6 +49,8 @@ void report_no_convergence(int64_t epoch_seconds) {
                 calendar_text(epoch_seconds).text);
 }
 
+// Folds one signed difference (degrees or km) into an axis's minimum,
+// maximum and sum of absolute values.
 void fold_difference(AxisStats* axis, double difference) {
   if (difference < axis->min) axis->min = difference;
   if (difference > axis->max) axis->max = difference;

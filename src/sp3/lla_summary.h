@@ -5,7 +5,10 @@
 
 #include "orbit/gps_time.h"
 
-inline constexpr double kLlaWidthThreshold = 0.09;  // degrees
+// Width (max - min) of a satellite's latitude or longitude difference beyond
+// which the summary counts it, degrees (5.4 minutes of arc; the closing lines
+// call it the 7-day threshold).
+inline constexpr double kLlaWidthThreshold = 0.09;
 
 struct AxisStats {
   double min;
