@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
+// Appended text held back before whole lines are written regardless.
+constexpr size_t kPendingLimit = 64 * 1024;
 
 // Every file opened and not yet closed, so every way out can close them.
 std::vector<TextFile*>& open_files() {
@@ -112,7 +114,12 @@ bool text_file_printf(TextFile* file, const char* format, ...) {
     file->pending.resize(start + static_cast<size_t>(length));
   }
   va_end(args);
-  // Each line goes to the file as soon as it is complete.
+  // A writer that never commits still has its text written in whole lines.
+  if (file->pending.size() >= kPendingLimit) text_file_commit(file);
+  return !file->write_failed;
+}
+
+bool text_file_commit(TextFile* file) {
   size_t last_line_end = file->pending.rfind('\n');
   if (last_line_end != std::string::npos) write_pending(file, last_line_end + 1);
   return !file->write_failed;

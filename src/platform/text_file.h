@@ -10,9 +10,9 @@ struct TextFile {
   std::FILE* stream;
   bool ended = false;         // a Ctrl-Z or the end of the stream has been met
   bool write_failed = false;  // a write to this file has failed
-  // Appended text not yet written: each line is written once it is complete,
-  // and a write that fails part-way is cut back to its last whole line, so
-  // the file never ends in half a line.
+  // Appended text not yet written. It goes to the file in whole lines, at a
+  // commit or a close, each time in one write; a write that fails part-way is
+  // cut back to its last whole line, so the file never ends in half a line.
   std::string pending;
 };
 
@@ -28,6 +28,9 @@ bool read_text_line(TextFile* file, char* buffer, int limit);
 
 // Formatted append; false when this or an earlier write failed.
 bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes the whole lines appended so far in one write, so that a block of
+// lines reaches the file whole; false when this or an earlier write failed.
+bool text_file_commit(TextFile* file);
 // Writes what is pending, closes the file and forgets it; false when a
 // write or the close failed.
 bool close_text_file(TextFile* file);

@@ -46,7 +46,7 @@ bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_t
          text_file_printf(file, "Almanac Epoch %.3f days ", std::fabs(age)) &&
          text_file_printf(file, "%s", age < 0.0 ? "in future w.r.t " : "old w.r.t. ") &&
          text_file_printf(file, "%s", epoch_text.text) &&
-         text_file_printf(file, "Date,X diff,Y diff,Z diff\n");
+         text_file_printf(file, "Date,X diff,Y diff,Z diff\n") && text_file_commit(file);
 }
 
 // One row: the epoch's date text without its line break, then the
@@ -57,7 +57,8 @@ bool write_row(TextFile* file, const CalendarText& epoch_text, const Sp3Position
   return text_file_printf(file, "%.*s,", date_length, epoch_text.text) &&
          text_file_printf(file, "%f,%f,%f\n", precise.x - almanac.x / kMetresPerKilometre,
                           precise.y - almanac.y / kMetresPerKilometre,
-                          precise.z - almanac.z / kMetresPerKilometre);
+                          precise.z - almanac.z / kMetresPerKilometre) &&
+         text_file_commit(file);
 }
 
 // Asks for a PRN until the answer is empty (0) or one from 1 to 32.

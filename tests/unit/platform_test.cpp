@@ -134,7 +134,8 @@ TEST(TextFile, FullDiskLeavesOnlyWholeLines) {
   int accepted = 0;
   for (int row = 0; row < 100; ++row) {
     // A row in two pieces, as the reports write them.
-    bool ok = text_file_printf(file, "row %03d,", row) && text_file_printf(file, "%s\n", "0.123456,7.654321");
+    bool ok = text_file_printf(file, "row %03d,", row) &&
+              text_file_printf(file, "%s\n", "0.123456,7.654321") && text_file_commit(file);
     if (!ok) break;
     ++accepted;
   }
