@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kCtrlZ = 0x1A;
 // Appended text held back before whole lines are written regardless.
-constexpr size_t kPendingLimit = 64 * 1024;
+constexpr size_t kPendingLimit = size_t{64} * 1024;
 
 // Every file opened and not yet closed, so every way out can close them.
 std::vector<TextFile*>& open_files() {
