@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,7 +39,6 @@ namespace {
 
 using e2e::Millis;
 
-const std::string kExamples = GPSALM_EXAMPLES_DIR;
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
@@ -67,26 +67,9 @@ std::string find_on_path(const std::string& name) {
   return {};
 }
 
-// The clock on the example almanac's day when libfaketime is there.
-e2e::RunOptions example_clock() {
-  e2e::RunOptions options;
-  if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
-  return options;
-}
-
-bool write_example_set(const e2e::TempDir& dir) {
-  return dir.copy_in(kExamples + "/ALMANAC.TXT") && dir.copy_in(kExamples + "/SITE.TXT") &&
-         dir.copy_in(kExamples + "/sp3.txt");
-}
-
-// The 32-satellite, seven-day benchmark pair with the example site: long
-// enough for key 8 and key 9 to be caught while they run.
-bool write_bench_set(const e2e::TempDir& dir) {
-  const std::string command = std::string(GPSALM_MAKE_EXAMPLES) + " --bench-sp3 '" +
-                              dir.file_path("sp3.txt") + "' --bench-almanac '" +
-                              dir.file_path("ALMANAC.TXT") + "' > /dev/null";
-  return std::system(command.c_str()) == 0 && dir.copy_in(kExamples + "/SITE.TXT");
-}
+using e2e::example_clock;
+using e2e::write_bench_set;
+using e2e::write_example_set;
 
 // ---------------------------------------------------------------- reports
 

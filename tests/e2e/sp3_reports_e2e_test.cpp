@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -56,19 +57,12 @@ struct ExampleRun {
   bool ready = false;
 
   ExampleRun() {
-    ready = dir.copy_in(kExamples + "/ALMANAC.TXT") && dir.copy_in(kExamples + "/SITE.TXT") &&
-            dir.copy_in(kExamples + "/sp3.txt");
-    if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+    ready = e2e::write_example_set(dir);
+    options = e2e::example_clock();
   }
 };
 
-// Writes the seven-day, five-minute, 32-satellite benchmark set into `dir`.
-bool write_bench_set(const e2e::TempDir& dir) {
-  const std::string command = std::string(GPSALM_MAKE_EXAMPLES) + " --bench-sp3 '" +
-                              dir.file_path("sp3.txt") + "' --bench-almanac '" +
-                              dir.file_path("ALMANAC.TXT") + "' > /dev/null";
-  return std::system(command.c_str()) == 0;
-}
+using e2e::write_bench_set;
 
 void quit_from_menu(e2e::PtyProcess& p, int expected_code) {
   p.send("\x1b");
@@ -191,9 +185,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItBeforeTheNextSatellite) {
   // the key comes one key gap after the 8.
   e2e::TempDir dir;
   ASSERT_TRUE(write_bench_set(dir));
-  ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
-  e2e::RunOptions options;
-  if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  e2e::RunOptions options = e2e::example_clock();
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
@@ -214,9 +206,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItBeforeTheNextSatellite) {
 TEST(Sp3ReportsE2e, TerminatingSignalDuringTheSummaryLeavesCompleteRows) {
   e2e::TempDir dir;
   ASSERT_TRUE(write_bench_set(dir));
-  ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
-  e2e::RunOptions options;
-  if (e2e::have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  e2e::RunOptions options = e2e::example_clock();
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
