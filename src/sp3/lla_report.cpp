@@ -8,18 +8,12 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "sp3/lla_summary.h"
+#include "sp3/report_file.h"
 
 namespace {
 
 // The report gives latitude and longitude in minutes of arc.
 constexpr double kArcMinutesPerDegree = 60.0;
-
-// Bell, message, every file closed, exit code 1; rows already written stay.
-[[noreturn]] void abort_report(const char* message) {
-  console_bell();
-  stdout_write(message);
-  end_program(1);
-}
 
 bool write_header(TextFile* file) {
   const double age = lla_stats.age_at_first_epoch;
@@ -55,16 +49,15 @@ bool write_row(TextFile* file) {
 
 void write_lla_summary_row() {
   TextFile* file = open_text_file("SUMM_LLA.CSV", "a");
-  if (file == nullptr) abort_report("\nCould not open SUMM_LLA.CSV, aborting program");
+  if (file == nullptr) report_file_failed("\nCould not open SUMM_LLA.CSV, aborting program");
   bool written = true;
   if (lla_run.satellites_done == 0) {
     stdout_write("Data will be appended to the file SUMM_LLA.CSV");
-    stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
-    stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+    write_spreadsheet_note();
     written = write_header(file);
   }
   written = written && write_row(file);
   // Closed whatever happened: the flush may be where a full disk shows.
   if (!close_text_file(file)) written = false;
-  if (!written) abort_report("\nCould not write SUMM_LLA.CSV, aborting program");
+  if (!written) report_file_failed("\nCould not write SUMM_LLA.CSV, aborting program");
 }

@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "sp3/report_file.h"
 #include "sp3/sp3_reader.h"
 
 double rows_written;
@@ -24,17 +25,10 @@ namespace {
 constexpr int16_t kFirstPrn = 1;
 constexpr int16_t kLastPrn = 32;
 
-// Bell, message, every file closed, exit code 1; rows already written stay.
-[[noreturn]] void abort_export(const char* message) {
-  console_bell();
-  stdout_write(message);
-  end_program(1);
-}
-
 void write_or_abort(bool written, TextFile* file) {
   if (written) return;
   close_text_file(file);
-  abort_export("\nCould not write DIFF_XYZ.CSV, aborting program");
+  report_file_failed("\nCould not write DIFF_XYZ.CSV, aborting program");
 }
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
@@ -90,7 +84,7 @@ int16_t parse_prn_answer(const char* answer) {
 
 void export_xyz_differences(int16_t prn) {
   TextFile* file = open_text_file("DIFF_XYZ.CSV", "a");
-  if (file == nullptr) abort_export("\nCould not open DIFF_XYZ.CSV, aborting program");
+  if (file == nullptr) report_file_failed("\nCould not open DIFF_XYZ.CSV, aborting program");
   int16_t epoch_count = 0;
   Sp3Epoch epoch;
   for (;;) {
@@ -117,15 +111,14 @@ void export_xyz_differences(int16_t prn) {
     rows_written += 1.0;
     check_signals();
   }
-  if (!close_text_file(file)) abort_export("\nCould not write DIFF_XYZ.CSV, aborting program");
+  if (!close_text_file(file)) report_file_failed("\nCould not write DIFF_XYZ.CSV, aborting program");
 }
 
 void run_xyz_difference() {
   console_clear_screen();
   stdout_write("\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n");
   stdout_write("\nData will be appended to the file DIFF_XYZ.CSV");
-  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
-  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+  write_spreadsheet_note();
   // A key waiting at the start of a cycle ends the screen; the menu discards it.
   while (!key_waiting()) {
     open_sp3_file();

@@ -1,0 +1,16 @@
+// What the two comparison reports share about their CSV files.
+#include "sp3/report_file.h"
+
+#include "platform/console.h"
+#include "platform/process.h"
+
+void write_spreadsheet_note() {
+  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
+  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+}
+
+void report_file_failed(const char* message) {
+  console_bell();
+  stdout_write(message);
+  end_program(1);
+}
