@@ -15,7 +15,7 @@ inline const std::string kExampleDir = GPSALM_EXAMPLES_DIR;
 // does as well).
 inline RunOptions example_clock() {
   RunOptions options;
-  if (have_faketime()) options.fake_time = "2026-12-24 12:00:00";
+  options.fake_time = "2026-12-24 12:00:00";
   return options;
 }
 

@@ -507,6 +507,10 @@ TEST(FaultsJobControlE2e, StoppedAtThePrnPromptComesBackWithEchoAndLineEditing) 
 
 // ---------------------------------------------------------------- valgrind
 
+// Valgrind cannot run a program built with AddressSanitizer, so the sanitizer
+// build has no such test.
+#ifndef GPSALM_TEST_SANITIZED
+
 // Waits for the program to be quiet, so the key that follows comes after the
 // screen is shown and its keys discarded, then types it.
 void type_after_screen(e2e::PtyProcess& p, const char* keys) {
@@ -518,11 +522,8 @@ void type_after_screen(e2e::PtyProcess& p, const char* keys) {
 // real clock (libfaketime is not preloaded under valgrind; the example almanac
 // resolves its week with any clock from 2019 to 2028).
 TEST(FaultsValgrindE2e, WholeSessionHasNoMemoryErrorsAndNoDefiniteLeaks) {
-#ifdef GPSALM_TEST_SANITIZED
-  GTEST_SKIP() << "the program is built with AddressSanitizer, which valgrind cannot run";
-#endif
   const std::string valgrind = find_on_path("valgrind");
-  if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
+  if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed (scripts/install-deps installs it)";
   e2e::TempDir dir;
   ASSERT_TRUE(write_example_set(dir));
   e2e::RunOptions options;
@@ -576,5 +577,6 @@ TEST(FaultsValgrindE2e, WholeSessionHasNoMemoryErrorsAndNoDefiniteLeaks) {
   EXPECT_FALSE(std::regex_search(log, std::regex("ERROR SUMMARY: [1-9]"))) << log;
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 }
+#endif
 
 }  // namespace

@@ -36,7 +36,7 @@ using e2e::Millis;
 
 const std::string kGoldenDir = std::string(GPSALM_SOURCE_DIR) + "/tests/golden";
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
-const std::string kData = GPSALM_SHARED_DATA_DIR;
+const std::string kData = GPSALM_DATA_DIR;
 constexpr const char* kCaseFile = "case.txt";
 constexpr const char* kUpdateVariable = "GPSALM_UPDATE_GOLDEN";
 
@@ -356,16 +356,11 @@ std::string screen_file(const e2e::PtyProcess& p) { return p.screen_text() + "\n
   return settle_on(p, kMenuLast, from);
 }
 
-// Where the case's inputs are read from; empty with `skip` set when the data
-// folder is absent.
-std::string source_path(const GoldenCase& c, const Input& input, std::string& skip) {
+// Where the case's inputs are read from.
+std::string source_path(const GoldenCase& c, const Input& input) {
   const std::string& s = input.source;
   if (s.rfind("examples/", 0) == 0) return kExamples + "/" + s.substr(9);
   if (s.rfind("case/", 0) == 0) return c.folder + "/" + s.substr(5);
-  if (!fs::is_directory(kData)) {
-    skip = kData + " is absent; case " + c.name + " needs " + s;
-    return "";
-  }
   return kData + "/" + s.substr(5);
 }
 
@@ -454,7 +449,6 @@ void visit_export(e2e::PtyProcess& p, const e2e::TempDir& dir, const std::vector
 class GoldenE2e : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenE2e, OutputsMatchTheExpectedFiles) {
-  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime not installed";
   std::string error;
   const std::optional<GoldenCase> read = read_case(GetParam(), error);
   ASSERT_TRUE(read) << error;
@@ -462,9 +456,7 @@ TEST_P(GoldenE2e, OutputsMatchTheExpectedFiles) {
 
   e2e::TempDir dir;
   for (const Input& input : c.inputs) {
-    std::string skip;
-    const std::string path = source_path(c, input, skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
+    const std::string path = source_path(c, input);
     ASSERT_TRUE(dir.copy_in(path, input.name)) << "case " << c.name << ": cannot copy " << path;
   }
   FrozenClock clock(c.clock);

@@ -424,7 +424,6 @@ struct FakeClockCase {
 };
 
 TEST(Runner, FakeClockMovesTheWallClock) {
-  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime not found by the build";
   const FakeClockCase cases[] = {
       {"2031-05-06 07:08:09", "UTC", "2031-05-06 07:08"},
       {"1998-12-31 23:58:00", "UTC", "1998-12-31 23:58"},

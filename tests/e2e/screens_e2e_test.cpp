@@ -30,7 +30,7 @@ namespace {
 
 using e2e::Millis;
 
-const std::string kDataDir = GPSALM_SHARED_DATA_DIR;
+const std::string kDataDir = GPSALM_DATA_DIR;
 const std::string kAlmanacFile = kDataDir + "/yuma_w2379_toa147456.txt";
 const std::string kSp3File = kDataDir + "/sp3c_igs_w2379_day1_20250811.sp3";
 constexpr const char* kTitleStart = "     GPS SV's above LON: ";
@@ -183,10 +183,8 @@ struct Session {
 class ScreensE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_file(kAlmanacFile) || !have_file(kSp3File)) {
-      GTEST_SKIP() << "real almanac and SP3 files not found in " << kDataDir;
-    }
-    if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime not installed";
+    ASSERT_TRUE(have_file(kAlmanacFile)) << kAlmanacFile;
+    ASSERT_TRUE(have_file(kSp3File)) << kSp3File;
   }
 };
 
@@ -452,8 +450,7 @@ double cpu_seconds(pid_t pid) {
 }
 
 TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
-  if (!have_file(kAlmanacFile)) GTEST_SKIP() << "real almanac not found in " << kDataDir;
-  if (!have_file("/proc/self/stat")) GTEST_SKIP() << "no /proc to read processor times from";
+  ASSERT_TRUE(have_file(kAlmanacFile)) << kAlmanacFile;
   constexpr double kWindowSeconds = 30.0;
   Session s;
   ASSERT_TRUE(start_at_menu(s, kBoulder, e2e::RunOptions{}));

@@ -228,7 +228,6 @@ struct YearCase {
 };
 
 TEST(ShellE2E, ClockYearCheck) {
-  if (!e2e::have_faketime()) GTEST_SKIP() << "libfaketime is not installed";
   const YearCase cases[] = {
       {"1998-12-31 23:59:58", false},
       {"1999-01-01 00:00:00", true},

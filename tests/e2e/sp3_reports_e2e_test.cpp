@@ -21,7 +21,7 @@ namespace {
 using e2e::Millis;
 
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
-const std::string kData = GPSALM_SHARED_DATA_DIR;
+const std::string kData = GPSALM_DATA_DIR;
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
@@ -153,13 +153,12 @@ TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
 }
 
 TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
-  if (!std::filesystem::is_directory(kData)) GTEST_SKIP() << kData << " is absent";
   e2e::TempDir dir;
   ASSERT_TRUE(dir.copy_in(kData + "/yuma_w2379_toa147456.txt", "ALMANAC.TXT"));
   ASSERT_TRUE(dir.copy_in(kData + "/sp3d_cod_mgex_w2379_day1_20250811.sp3", "sp3.txt"));
   ASSERT_TRUE(dir.copy_in(kExamples + "/SITE.TXT"));
   e2e::RunOptions options;
-  if (e2e::have_faketime()) options.fake_time = "2025-08-12 12:00:00";
+  options.fake_time = "2025-08-12 12:00:00";
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();

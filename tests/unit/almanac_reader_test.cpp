@@ -256,8 +256,7 @@ struct RealAlmanac {
 };
 
 TEST(AlmanacReader, RealFiles) {
-  const std::string dir = GPSALM_SHARED_DATA_DIR;
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no shared data folder at " << dir;
+  const std::string dir = GPSALM_DATA_DIR;
   const RealAlmanac cases[] = {
       {"yuma_w2379_toa147456.txt", 2026, 31, 2379, 1},
       {"yuma_w2379_toa319488.txt", 2026, 31, 2379, 1},
@@ -287,9 +286,9 @@ TEST(AlmanacReader, RealFiles) {
 }
 
 TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
-  const std::string path = std::string(GPSALM_SHARED_DATA_DIR) + "/yuma_w2063_truncated_lastrecord.txt";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared data file " << path;
+  const std::string path = std::string(GPSALM_DATA_DIR) + "/yuma_w2063_truncated_lastrecord.txt";
   std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ReaderRun run = load_text(text, 2026);
   EXPECT_TRUE(run.ended);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string kDataDir = GPSALM_SHARED_DATA_DIR;
+const std::string kDataDir = GPSALM_DATA_DIR;
 constexpr int kMaxPrn = 32;
 constexpr double kMetresPerKilometre = 1000.0;
 
@@ -172,14 +172,7 @@ const PairCase kPairs[] = {
     {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 2026, 8928, 5.9, 12.0},
 };
 
-class OrbitRealData : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::FILE* probe = std::fopen((kDataDir + "/SOURCES.md").c_str(), "r");
-    if (probe == nullptr) GTEST_SKIP() << "real data folder " << kDataDir << " is absent";
-    std::fclose(probe);
-  }
-};
+class OrbitRealData : public ::testing::Test {};
 
 TEST_F(OrbitRealData, AlmanacOrbitsAgreeWithPreciseOrbits) {
   for (const PairCase& pair : kPairs) {

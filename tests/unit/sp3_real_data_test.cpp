@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kData = GPSALM_SHARED_DATA_DIR;
+const std::string kData = GPSALM_DATA_DIR;
 
 struct Pair {
   const char* name;
@@ -40,13 +40,6 @@ const Pair kPairs[] = {
 
 class Sp3RealData : public sp3_test::ReportTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::is_directory(kData)) {
-      GTEST_SKIP() << "shared data folder " << kData << " is absent";
-    }
-    sp3_test::ReportTest::SetUp();
-  }
-
   // Loads the pair's almanac into the table and links its SP3 file as sp3.txt.
   void use_pair(const Pair& pair) {
     std::error_code ignored;
