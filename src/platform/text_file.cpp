@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/process.h"
+
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
@@ -34,7 +36,16 @@ TextFile* register_file(std::FILE* stream) {
 
 TextFile* open_text_file(const char* name, const char* mode) {
   const char* stdio_mode = (mode[0] == 'a') ? "a" : "r";
-  return register_file(std::fopen(name, stdio_mode));
+  for (;;) {
+    std::FILE* stream = std::fopen(name, stdio_mode);
+    // An open cut short by a signal (a FIFO waiting for its other end) is
+    // not a missing file: the signal's own path ends the program.
+    if (stream == nullptr && errno == EINTR) {
+      check_signals();
+      continue;
+    }
+    return register_file(stream);
+  }
 }
 
 TextFile* open_memory_file(const void* data, size_t size) {
@@ -52,8 +63,16 @@ bool read_text_line(TextFile* file, char* buffer, int limit) {
   int length = 0;
   buffer[0] = '\0';
   if (file == nullptr || file->ended) return false;
+  // An endless input (a link to /dev/zero) must not hold off a signal.
+  check_signals();
   while (length < limit - 1) {
     int c = getc_unlocked(file->stream);
+    if (c == EOF && std::ferror(file->stream) && errno == EINTR) {
+      // A read interrupted by a signal is not the end of the file.
+      std::clearerr(file->stream);
+      check_signals();
+      continue;
+    }
     if (c == EOF || c == kCtrlZ) {
       file->ended = true;
       break;
