@@ -6,9 +6,9 @@
 // its expected file, failing with a unified diff. With GPSALM_UPDATE_GOLDEN=1
 // it writes the produced files as the new expected ones instead.
 //
-// The clock is libfaketime reading a timestamp file that holds a frozen
-// instant: the clock stands still until the driver writes the next second, so
-// the display's first refresh is always the one for the case's instant.
+// The clock is the harness's FrozenClock: it stands still until the driver
+// moves it to the next second, so the display's first refresh is always the
+// one for the case's instant.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -32,6 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::FrozenClock;
 using e2e::Millis;
 
 const std::string kGoldenDir = std::string(GPSALM_SOURCE_DIR) + "/tests/golden";
@@ -187,59 +188,6 @@ std::vector<std::string> case_names() {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// ---------------------------------------------------------------------------
-// The clock: a libfaketime timestamp file holding one frozen instant, replaced
-// whole (written aside, then renamed) so the program never reads half of it.
-
-class FrozenClock {
- public:
-  explicit FrozenClock(const std::string& start) { set(start); }
-
-  const std::string& now() const { return now_; }
-  std::string file() const { return dir_.file_path("faketime.rc"); }
-
-  // Moves the clock on by one second.
-  bool tick() {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::sscanf(now_.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second + 1;
-    const std::time_t next = timegm(&fields);
-    std::tm out{};
-    gmtime_r(&next, &out);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
-    return set(text);
-  }
-
-  // The environment that makes the program read this clock.
-  void apply(e2e::RunOptions& options) const {
-    options.env.emplace_back("LD_PRELOAD", GPSALM_FAKETIME_LIBRARY);
-    options.env.emplace_back("FAKETIME_TIMESTAMP_FILE", file());
-    options.env.emplace_back("FAKETIME_NO_CACHE", "1");
-    options.env.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    options.unset_env.emplace_back("FAKETIME");
-    options.tz = "UTC";
-  }
-
- private:
-  bool set(const std::string& instant) {
-    now_ = instant;
-    if (!dir_.write_file("faketime.rc.new", instant + "\n")) return false;
-    std::error_code error;
-    fs::rename(dir_.file_path("faketime.rc.new"), file(), error);
-    return !error;
-  }
-
-  e2e::TempDir dir_;
-  std::string now_;
-};
 
 // ---------------------------------------------------------------------------
 // Comparing and updating.

@@ -1,5 +1,6 @@
-// Checks of the end-to-end harness itself: the terminal emulator on byte
-// strings, and the pseudo-terminal runner on small shell scripts.
+// Checks of the end-to-end harness itself: the pseudo-terminal runner on
+// small shell scripts, the screen it reads through libvterm, the frozen clock
+// and the FIFO feeder.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/fifo_feeder.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -17,154 +19,7 @@ namespace {
 using e2e::Millis;
 using e2e::PtyProcess;
 using e2e::RunOptions;
-using e2e::Screen;
 using e2e::TempDir;
-
-// ---------------------------------------------------------------------------
-// Emulator
-
-struct ScreenCase {
-  const char* name;
-  int rows;
-  int cols;
-  std::string input;
-  std::string expected;  // Screen::text()
-  int cursor_row;
-  int cursor_col;
-};
-
-const std::string k80(80, 'x');
-
-const ScreenCase kScreenCases[] = {
-    {"crlf_starts_next_line", 5, 10, "ab\r\ncd", "ab\ncd", 1, 2},
-    {"bare_lf_keeps_column", 5, 10, "ab\ncd", "ab\n  cd", 1, 4},
-    {"index_keeps_column", 5, 10, "ab\x1b" "Dcd", "ab\n  cd", 1, 4},
-    {"next_line_returns", 5, 10, "ab\x1b" "Ecd", "ab\ncd", 1, 2},
-    {"cursor_position", 5, 10, "\x1b[3;5Hx", "\n\n    x", 2, 5},
-    {"cursor_position_default_home", 5, 10, "abc\r\nd\x1b[Hz", "zbc\nd", 0, 1},
-    {"hvp_like_cup", 5, 10, "\x1b[2;2fq", "\n q", 1, 2},
-    {"cursor_position_clamped", 5, 10, "\x1b[99;99Hz", "\n\n\n\n         z", 4, 9},
-    {"cursor_moves", 5, 10, "\x1b[3;3H\x1b[Aa\x1b[2Bb\x1b[3Dc\x1b[4Cd",
-     "\n  a\n\n c b  d", 3, 7},
-    {"erase_display_all_keeps_cursor", 5, 10, "abc\r\ndef\x1b[2Jx", "\n   x", 1, 4},
-    {"erase_display_below", 5, 10, "abc\r\ndef\r\nghi\x1b[2;2H\x1b[J", "abc\nd", 1, 1},
-    {"erase_display_above", 5, 10, "abc\r\ndef\r\nghi\x1b[2;2H\x1b[1J", "\n  f\nghi", 1, 1},
-    {"erase_display_3_ignored", 5, 10, "abc\x1b[3J", "abc", 0, 3},
-    {"erase_line_right", 5, 10, "abcdef\x1b[1;3H\x1b[K", "ab", 0, 2},
-    {"erase_line_left", 5, 10, "abcdef\x1b[1;3H\x1b[1K", "   def", 0, 2},
-    {"erase_line_all", 5, 10, "abcdef\r\ngh\x1b[1;3H\x1b[2K", "\ngh", 0, 2},
-    {"backspace_overwrites", 5, 10, "abc\bX", "abX", 0, 3},
-    {"backspace_stops_at_left", 5, 10, "\b\ba", "a", 0, 1},
-    {"tab_to_multiple_of_8", 5, 20, "a\tb\tc", "a       b       c", 0, 17},
-    {"tab_stops_at_last_column", 5, 10, "\t\t\tz", "         z", 0, 9},
-    {"scrolls_at_bottom", 3, 10, "1\r\n2\r\n3\r\n4", "2\n3\n4", 2, 1},
-    {"index_scrolls_at_bottom", 3, 10, "a\x1b[3;1Hb\x1b" "Dc", "\nb\n c", 2, 2},
-    {"reverse_index_scrolls_down", 4, 10, "a\r\nb\x1b[H\x1bMz", "z\na\nb", 0, 1},
-    {"reverse_index_moves_up", 4, 10, "a\r\nb\x1bMz", "az\nb", 0, 2},
-    // xterm auto-wrap: a full row leaves the cursor in the last column with
-    // the wrap pending; CR LF then moves to the next row only once.
-    {"full_row_then_crlf", 5, 80, k80 + "\r\nx", k80 + "\nx", 1, 1},
-    {"full_row_then_text_wraps", 5, 80, k80 + "yz", k80 + "\nyz", 1, 2},
-    {"full_row_then_cr_overwrites", 5, 80, k80 + "\rA", "A" + k80.substr(1), 0, 1},
-    {"erase_line_cancels_pending_wrap", 5, 10, "0123456789\x1b[Ka", "012345678a", 0, 9},
-    {"wrap_at_bottom_scrolls", 2, 4, "abcdefghij", "efgh\nij", 1, 2},
-    {"unknown_sequences_ignored", 5, 20,
-     "a\x1b[?25lb\x1b[?1h\x1b=c\x1b]0;title\x07" "d\x1b(Be\x1b[0 qf\x1b[5ng\x1b[1;24rh",
-     "abcdefgh", 0, 8},
-    {"controls_inside_csi_act", 5, 10, "ab\x1b[\r1Cc", "ac", 0, 2},
-};
-
-class ScreenCaseTest : public ::testing::TestWithParam<ScreenCase> {};
-
-TEST_P(ScreenCaseTest, TextAndCursor) {
-  const ScreenCase& c = GetParam();
-  Screen whole(c.rows, c.cols);
-  whole.feed(c.input);
-  EXPECT_EQ(whole.text(), c.expected) << e2e::escape_bytes(c.input);
-  EXPECT_EQ(whole.cursor().row, c.cursor_row);
-  EXPECT_EQ(whole.cursor().col, c.cursor_col);
-
-  // The same bytes one at a time: a sequence split between reads.
-  Screen bytewise(c.rows, c.cols);
-  for (char ch : c.input) bytewise.feed(std::string(1, ch));
-  EXPECT_EQ(bytewise.text(), c.expected);
-  EXPECT_EQ(bytewise.cursor().row, c.cursor_row);
-  EXPECT_EQ(bytewise.cursor().col, c.cursor_col);
-}
-
-INSTANTIATE_TEST_SUITE_P(Emulator, ScreenCaseTest, ::testing::ValuesIn(kScreenCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST(Emulator, ForegroundColourPerCell) {
-  Screen s;
-  s.feed("\x1b[93mBanner\x1b[0m plain \x1b[31mError\x1b[39m back \x1b[96mSite\r\n"
-         "\x1b[1;33mBold\x1b[22m dim \x1b[97mWhite\x1b[m reset \x1b[38;5;9mIdx");
-  EXPECT_EQ(s.colour_of_text("Banner"), e2e::kBrightYellow);
-  EXPECT_EQ(s.colour_of_text("plain"), e2e::kColourDefault);
-  EXPECT_EQ(s.colour_of_text("Error"), e2e::kRed);
-  EXPECT_EQ(s.colour_of_text("back"), e2e::kColourDefault);
-  EXPECT_EQ(s.colour_of_text("Site"), e2e::kBrightCyan);
-  EXPECT_EQ(s.colour_of_text("Bold"), e2e::kBrightYellow);  // bold yellow shows bright
-  EXPECT_EQ(s.cell(1, 0).fg, e2e::kYellow);
-  EXPECT_TRUE(s.cell(1, 0).bold);
-  EXPECT_EQ(s.colour_of_text("dim"), e2e::kYellow);
-  EXPECT_EQ(s.colour_of_text("White"), e2e::kBrightWhite);
-  EXPECT_EQ(s.colour_of_text("reset"), e2e::kColourDefault);
-  EXPECT_EQ(s.colour_of_text("Idx"), e2e::kBrightRed);
-  EXPECT_EQ(s.colour_of_text("Error back"), e2e::kColourMixed);
-  EXPECT_EQ(s.colour_of_text("not there"), e2e::kColourNotFound);
-  EXPECT_EQ(s.colour_at(0, 0), e2e::kBrightYellow);
-  EXPECT_EQ(s.colour_at(30, 0), e2e::kColourNotFound);
-}
-
-TEST(Emulator, ErasedCellsLoseTheirColour) {
-  Screen s;
-  s.feed("\x1b[31mred text\x1b[1;1H\x1b[K\x1b[32mg");
-  EXPECT_EQ(s.colour_at(0, 0), e2e::kGreen);
-  EXPECT_EQ(s.colour_at(0, 3), e2e::kColourDefault);
-  EXPECT_EQ(s.text(), "g");
-}
-
-TEST(Emulator, BellsCountedButNotOscTerminators) {
-  Screen s;
-  s.feed("a\ab\a\x1b]2;window title\a");
-  EXPECT_EQ(s.bell_count(), 2);
-  EXPECT_EQ(s.text(), "ab");
-}
-
-TEST(Emulator, TranscriptKeepsWhatWasClearedOrScrolled) {
-  Screen s(3, 20);
-  s.feed("first\r\nsecond\x1b[2J\x1b[Hthird\r\n4\r\n5\r\n6");
-  EXPECT_EQ(s.transcript(), "first\nsecond\nthird\n4\n5\n6");
-  EXPECT_EQ(s.text(), "4\n5\n6");
-  ASSERT_EQ(s.scrollback().size(), 1u);
-  EXPECT_EQ(s.scrollback()[0], "third");
-}
-
-TEST(Emulator, AlternateScreenIsNotedAndRestored) {
-  Screen s(5, 20);
-  s.feed("main\x1b[?1049h\x1b[Halt");
-  EXPECT_TRUE(s.alternate_screen_used());
-  EXPECT_EQ(s.text(), "alt");
-  s.feed("\x1b[?1049l");
-  EXPECT_EQ(s.text(), "main");
-
-  Screen plain(5, 20);
-  plain.feed("\x1b[?25l\x1b[Hmenu");
-  EXPECT_FALSE(plain.alternate_screen_used());
-  EXPECT_FALSE(plain.cursor_visible());
-  plain.feed("\x1b[?25h");
-  EXPECT_TRUE(plain.cursor_visible());
-}
-
-TEST(Emulator, ResizeKeepsWhatFits) {
-  Screen s(5, 10);
-  s.feed("abcdefghij\r\n\r\n\r\nline4\x1b[5;10H");
-  s.resize(3, 4);
-  EXPECT_EQ(s.text(), "abcd");
-  EXPECT_EQ(s.cursor().row, 2);
-  EXPECT_EQ(s.cursor().col, 3);
-}
 
 // ---------------------------------------------------------------------------
 // Temporary directory
@@ -219,6 +74,43 @@ TEST(Runner, TextExitCodeAndLastWordsBeforeExit) {
   // The program's '\n' arrives as CR LF through the terminal's output processing.
   EXPECT_NE(p.raw_output().find("hello\r\n"), std::string::npos);
   EXPECT_FALSE(p.running());
+}
+
+// A known byte stream through the runner, as libvterm shows it: text, CR LF,
+// cursor moves, clear to end of line, SGR colours, a bell.
+TEST(Runner, ScreenShowsAKnownByteStreamAsLibvtermDoes) {
+  TempDir dir;
+  // printf's \033 is ESC and \a the bell; the terminal turns "\n" into CR LF.
+  PtyProcess p(dir, shell("printf 'plain\\r\\n\\033[31mred\\033[0m back\\n"
+                          "\\033[5;3Hat 5,3"
+                          "\\033[3;1H\\033[93mbright\\033[39m yellow"
+                          "\\033[A\\033[2Dup\\a"
+                          "\\033[4;1Hwill be cut\\033[4;5H\\033[K"
+                          "\\033[1;33mbold'"));
+  ASSERT_TRUE(p.wait_for_exit().finished) << p.dump();
+  EXPECT_EQ(p.screen_text(),
+            "plain\n"
+            "red back   up\n"
+            "bright yellow\n"
+            "willbold\n"
+            "  at 5,3")
+      << p.dump();
+  EXPECT_EQ(p.screen().cursor().row, 3);
+  EXPECT_EQ(p.screen().cursor().col, 8);
+  EXPECT_EQ(p.colour_of_text("plain"), e2e::kColourDefault);
+  EXPECT_EQ(p.colour_of_text("red"), e2e::kRed);
+  EXPECT_EQ(p.colour_of_text("back"), e2e::kColourDefault);
+  EXPECT_EQ(p.colour_of_text("red back"), e2e::kColourMixed);
+  EXPECT_EQ(p.colour_of_text("bright"), e2e::kBrightYellow);
+  EXPECT_EQ(p.colour_of_text("yellow"), e2e::kColourDefault);
+  EXPECT_EQ(p.colour_of_text("bold"), e2e::kBrightYellow);  // bold yellow shows bright
+  EXPECT_EQ(p.colour_of_text("cut"), e2e::kColourNotFound);  // cleared
+  EXPECT_EQ(p.colour_at(1, 0), e2e::kRed);
+  EXPECT_EQ(p.colour_at(30, 0), e2e::kColourNotFound);
+  EXPECT_EQ(p.bell_count(), 1);
+  // The transcript keeps what was cleared, a line per jump.
+  EXPECT_EQ(p.transcript(),
+            "plain\nred back\nat 5,3\nbright yellowup\nwill be cut\nbold");
 }
 
 TEST(Runner, LargeOutputAllRead) {
@@ -440,6 +332,77 @@ TEST(Runner, FakeClockMovesTheWallClock) {
     EXPECT_TRUE(p.wait_for_text(c.expected));
     EXPECT_EQ(p.wait_for_exit().code, 0);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Frozen clock
+
+TEST(FrozenClockTest, StandsStillUntilTicked) {
+  TempDir dir;
+  e2e::FrozenClock clock("2031-05-06 07:08:09");
+  RunOptions options = shell("date '+%F %T'; read a; date '+%F %T'; read b; date '+%F %T'");
+  clock.apply(options);
+  PtyProcess p(dir, options);
+  ASSERT_TRUE(p.wait_for_text("2031-05-06 07:08:09")) << p.dump();
+  p.read_for(Millis{1100});  // more than a second of real time
+  p.send("\r");
+  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output("2031-05-06 07:08:09") == 2; },
+                           "the same second again"));
+  ASSERT_TRUE(clock.tick());
+  EXPECT_EQ(clock.now(), "2031-05-06 07:08:10");
+  p.send("\r");
+  EXPECT_TRUE(p.wait_for_text("2031-05-06 07:08:10")) << p.dump();
+  EXPECT_EQ(p.wait_for_exit().code, 0);
+}
+
+// ---------------------------------------------------------------------------
+// FIFO feeder
+
+// Content larger than a pipe's buffer, so the writer blocks on its reader.
+std::string feeder_content() {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += (i % 100 == 0 ? "*" : " ") + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(FifoFeederTest, EveryOpenReadsTheWholeContent) {
+  TempDir dir;
+  const std::string content = feeder_content();
+  e2e::FifoFeeder feeder(dir.file_path("in"), content);
+  // Three opens one after the other, as a program reading once per pass does.
+  PtyProcess p(dir, shell("for i in 1 2 3; do cat in; done > out; echo done"));
+  ASSERT_TRUE(p.wait_for_text("done")) << p.dump();
+  EXPECT_EQ(p.wait_for_exit().code, 0);
+  EXPECT_TRUE(dir.read_file("out") == content + content + content);
+  EXPECT_EQ(feeder.passes_done(), 3u);
+}
+
+TEST(FifoFeederTest, HeldPassBlocksTheReaderUntilReleased) {
+  TempDir dir;
+  const std::string content = feeder_content();
+  const size_t hold = e2e::offset_of_line(content, '*', 150);
+  ASSERT_EQ(content.compare(hold, 7, "*15000\n"), 0);
+  e2e::FifoFeeder feeder(dir.file_path("in"), content, hold);
+  PtyProcess p(dir, shell("exec cat in > out"));
+  ASSERT_TRUE(p.wait_until([&] { return feeder.holding() && p.blocked_reading(feeder.path()); },
+                           "cat blocked at the hold"));
+  EXPECT_FALSE(p.blocked_reading(dir.file_path("out")));
+  // cat writes out what it has read before it reads again.
+  EXPECT_TRUE(dir.read_file("out") == content.substr(0, hold));
+  feeder.release();
+  EXPECT_EQ(p.wait_for_exit().code, 0) << p.dump();
+  EXPECT_TRUE(dir.read_file("out") == content);
+}
+
+TEST(FifoFeederTest, StopsWhetherOrNotAReaderCame) {
+  TempDir dir;
+  { e2e::FifoFeeder never_opened(dir.file_path("a"), "text\n"); }
+  {
+    e2e::FifoFeeder held(dir.file_path("b"), feeder_content(), 10);
+    PtyProcess p(dir, shell("exec cat b > /dev/null"));
+    ASSERT_TRUE(p.wait_until([&] { return held.holding(); }, "the hold"));
+  }  // the program is killed, then the feeder stops
+  SUCCEED();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The pseudo-terminal runner, the xterm subset it feeds, and the temporary
-// directories the programs run in.
+// The pseudo-terminal runner, the libvterm screen it feeds, the frozen clock,
+// and the temporary directories the programs run in.
 #include "e2e/pty_harness.h"
 
 #include <fcntl.h>
@@ -8,7 +8,10 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,7 +39,8 @@ constexpr Millis kBaseTimeout{5000};
 constexpr Millis kDrainQuiet{50};
 constexpr Millis kDrainLimit{2000};
 constexpr Millis kPumpSlice{100};
-constexpr int kTabWidth = 8;
+// How often a send after an ESC looks whether the program has read it.
+constexpr Millis kInputCheckSlice{5};
 
 // What the session leader reports through its pipe.
 struct StatusRecord {
@@ -175,355 +180,181 @@ std::vector<std::string> TempDir::list_files() const {
 
 // ---------------------------------------------------------------------------
 // Screen
+//
+// Two libvterm instances read the same bytes: one with libvterm's screen
+// layer, which keeps the cells, the cursor, the colours, the bell, the
+// alternate screen and the lines scrolled off; one with only libvterm's
+// parser, whose callbacks give the transcript (text, line feeds, jumps) in
+// the order it was written.
 
-Screen::Screen(int rows, int cols) : rows_(rows), cols_(cols), grid_(blank_grid()) {}
+namespace {
 
-Screen::Grid Screen::blank_grid() const {
-  return Grid(rows_, std::vector<Cell>(cols_));
+// UTF-8 of one code point.
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text of a libvterm cell: its characters, or a blank for an empty cell.
+void append_cell(std::string& out, const VTermScreenCell& cell) {
+  if (cell.chars[0] == 0) {
+    out += ' ';
+    return;
+  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    append_utf8(out, cell.chars[i]);
+  }
+}
+
+}  // namespace
+
+struct Screen::Engine {
+  Screen* owner;
+  VTerm* screen_term = nullptr;  // cells, cursor, colours
+  VTermScreen* screen = nullptr;
+  VTerm* parser_term = nullptr;  // the transcript
+  VTermScreenCallbacks screen_callbacks{};
+  VTermParserCallbacks parser_callbacks{};
+
+  explicit Engine(Screen* s) : owner(s) {
+    screen_term = vterm_new(s->rows_, s->cols_);
+    parser_term = vterm_new(s->rows_, s->cols_);
+    if (screen_term == nullptr || parser_term == nullptr) {
+      throw std::runtime_error("vterm_new failed");
+    }
+    vterm_set_utf8(screen_term, 1);
+    vterm_set_utf8(parser_term, 1);
+
+    screen = vterm_obtain_screen(screen_term);
+    vterm_screen_enable_altscreen(screen, 1);
+    screen_callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      Screen* self = static_cast<Engine*>(user)->owner;
+      if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+      if (prop == VTERM_PROP_ALTSCREEN && value->boolean != 0) self->alternate_used_ = true;
+      return 1;
+    };
+    screen_callbacks.bell = [](void* user) {
+      ++static_cast<Engine*>(user)->owner->bells_;
+      return 1;
+    };
+    screen_callbacks.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
+      std::string line;
+      for (int c = 0; c < cols; ++c) append_cell(line, cells[c]);
+      static_cast<Engine*>(user)->owner->scrollback_.push_back(trim_right(std::move(line)));
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen, &screen_callbacks, this);
+    vterm_screen_reset(screen, 1);
+
+    parser_callbacks.text = [](const char* bytes, size_t length, void* user) {
+      // The parser offers all the bytes that follow; the text is those up to
+      // the next control character (which it then hands over on its own).
+      size_t printable = 0;
+      while (printable < length) {
+        const auto c = static_cast<unsigned char>(bytes[printable]);
+        if (c < 0x20 || c == 0x7f) break;
+        ++printable;
+      }
+      static_cast<Engine*>(user)->owner->transcript_.append(bytes, printable);
+      return static_cast<int>(printable);
+    };
+    parser_callbacks.control = [](unsigned char control, void* user) {
+      // Line feed, vertical tab and form feed all move down a line.
+      if (control == 0x0a || control == 0x0b || control == 0x0c) {
+        static_cast<Engine*>(user)->owner->transcript_ += '\n';
+      }
+      return 1;
+    };
+    parser_callbacks.escape = [](const char* bytes, size_t length, void* user) {
+      Screen* self = static_cast<Engine*>(user)->owner;
+      if (length == 1 && (bytes[0] == 'D' || bytes[0] == 'E')) self->transcript_ += '\n';
+      if (length == 1 && bytes[0] == 'c') note_jump(self->transcript_);
+      return 1;
+    };
+    parser_callbacks.csi = [](const char* leader, const long args[], int argcount,
+                              const char* intermediates, char command, void* user) {
+      Screen* self = static_cast<Engine*>(user)->owner;
+      const bool plain = (leader == nullptr || leader[0] == '\0') &&
+                         (intermediates == nullptr || intermediates[0] == '\0');
+      const long first = argcount > 0 ? CSI_ARG_OR(args[0], 0) : 0;
+      if (plain && (command == 'H' || command == 'f' || command == 'd' ||
+                    (command == 'J' && first == 2))) {
+        note_jump(self->transcript_);
+      }
+      return 1;
+    };
+    parser_callbacks.osc = [](const char*, size_t, void*) { return 1; };
+    parser_callbacks.dcs = [](const char*, size_t, void*) { return 1; };
+    vterm_parser_set_callbacks(parser_term, &parser_callbacks, this);
+  }
+
+  ~Engine() {
+    if (screen_term != nullptr) vterm_free(screen_term);
+    if (parser_term != nullptr) vterm_free(parser_term);
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // A jump elsewhere on the screen starts a new transcript line.
+  static void note_jump(std::string& transcript) {
+    if (!transcript.empty() && transcript.back() != '\n') transcript += '\n';
+  }
+
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell out{};
+    vterm_screen_get_cell(screen, VTermPos{row, col}, &out);
+    return out;
+  }
+};
+
+Screen::Screen(int rows, int cols)
+    : rows_(rows), cols_(cols), engine_(std::make_unique<Engine>(this)) {}
+
+Screen::~Screen() = default;
+
+void Screen::feed(std::string_view bytes) {
+  vterm_input_write(engine_->screen_term, bytes.data(), bytes.size());
+  vterm_input_write(engine_->parser_term, bytes.data(), bytes.size());
 }
 
 void Screen::resize(int rows, int cols) {
-  auto copy = [&](const Grid& from) {
-    Grid to(rows, std::vector<Cell>(cols));
-    for (int r = 0; r < std::min(rows, rows_); ++r) {
-      for (int c = 0; c < std::min(cols, cols_); ++c) to[r][c] = from[r][c];
-    }
-    return to;
-  };
-  grid_ = copy(grid_);
-  if (on_alternate_) saved_main_ = copy(saved_main_);
-  rows_ = rows;
-  cols_ = cols;
-  move_to(row_, col_);
+  vterm_set_size(engine_->screen_term, rows, cols);
+  vterm_get_size(engine_->screen_term, &rows_, &cols_);
 }
 
-void Screen::feed(std::string_view bytes) {
-  for (char ch : bytes) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (state_) {
-      case State::ground:
-        if (c == 0x1b) {
-          state_ = State::escape;
-        } else if (c < 0x20) {
-          control(c);
-        } else if (c != 0x7f) {
-          print(ch);
-        }
-        break;
-      case State::escape:
-        if (c == '[') {
-          state_ = State::csi;
-          params_.clear();
-          params_private_ = false;
-          params_intermediate_ = false;
-        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
-          state_ = State::osc;  // a string ended by BEL or ESC backslash
-        } else if (c == 0x18 || c == 0x1a) {
-          state_ = State::ground;
-        } else if (c == 0x1b) {
-          // ESC ESC: the second one starts again.
-        } else if (c < 0x20) {
-          control(c);
-        } else if (c >= 0x20 && c <= 0x2f) {
-          state_ = State::escape_skip_one;  // charset designations: ESC ( B, ...
-        } else {
-          state_ = State::ground;
-          escape_final(c);
-        }
-        break;
-      case State::escape_skip_one:
-        state_ = State::ground;
-        break;
-      case State::csi:
-        if (c == 0x1b) {
-          state_ = State::escape;
-        } else if (c == 0x18 || c == 0x1a || c >= 0x80) {
-          state_ = State::ground;
-        } else if (c < 0x20) {
-          control(c);  // controls inside a sequence act at once
-        } else if (c >= 0x3c && c <= 0x3f) {
-          params_private_ = true;  // < = > ?
-        } else if (c >= 0x30 && c <= 0x3b) {
-          params_ += ch;
-        } else if (c >= 0x20 && c <= 0x2f) {
-          params_intermediate_ = true;
-        } else if (c >= 0x40 && c <= 0x7e) {
-          state_ = State::ground;
-          csi_final(c);
-        }
-        break;
-      case State::osc:
-        if (c == 0x07 || c == 0x18 || c == 0x1a) {
-          state_ = State::ground;
-        } else if (c == 0x1b) {
-          state_ = State::osc_escape;
-        }
-        break;
-      case State::osc_escape:
-        state_ = State::ground;
-        if (c != '\\') feed(std::string_view(&ch, 1));
-        break;
-    }
+ScreenPos Screen::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(engine_->screen_term), &pos);
+  return {pos.row, pos.col};
+}
+
+std::string Screen::row_text(int row, std::vector<int>* columns) const {
+  std::string text;
+  for (int c = 0; c < cols_;) {
+    const VTermScreenCell cell = engine_->cell(row, c);
+    append_cell(text, cell);
+    if (columns != nullptr) columns->resize(text.size(), c);
+    c += std::max(1, static_cast<int>(cell.width));  // a wide character covers two
   }
-}
-
-void Screen::control(unsigned char c) {
-  switch (c) {
-    case 0x07:
-      ++bells_;
-      break;
-    case 0x08:
-      wrap_pending_ = false;
-      if (col_ > 0) --col_;
-      break;
-    case 0x09:
-      wrap_pending_ = false;
-      col_ = std::min(cols_ - 1, (col_ / kTabWidth + 1) * kTabWidth);
-      break;
-    case 0x0a:
-    case 0x0b:
-    case 0x0c:
-      line_feed();
-      break;
-    case 0x0d:
-      wrap_pending_ = false;
-      col_ = 0;
-      break;
-    default:
-      break;
-  }
-}
-
-void Screen::print(char c) {
-  if (wrap_pending_) {
-    // xterm auto-wrap: the character after one in the last column starts the
-    // next line (the transcript keeps the long line whole).
-    wrap_pending_ = false;
-    col_ = 0;
-    if (row_ == rows_ - 1) {
-      scroll_up();
-    } else {
-      ++row_;
-    }
-  }
-  grid_[row_][col_] = Cell{c, fg_, bold_};
-  transcript_ += c;
-  if (col_ == cols_ - 1) {
-    wrap_pending_ = true;
-  } else {
-    ++col_;
-  }
-}
-
-void Screen::line_feed() {
-  wrap_pending_ = false;
-  transcript_ += '\n';
-  if (row_ == rows_ - 1) {
-    scroll_up();
-  } else {
-    ++row_;
-  }
-}
-
-void Screen::scroll_up() {
-  if (!on_alternate_) scrollback_.push_back(line(0));
-  grid_.erase(grid_.begin());
-  grid_.emplace_back(cols_);
-}
-
-void Screen::reverse_index() {
-  wrap_pending_ = false;
-  if (row_ == 0) {
-    grid_.pop_back();
-    grid_.insert(grid_.begin(), std::vector<Cell>(cols_));
-  } else {
-    --row_;
-  }
-}
-
-void Screen::erase_cells(int row, int from_col, int to_col) {
-  for (int c = std::max(0, from_col); c < std::min(cols_, to_col); ++c) grid_[row][c] = Cell{};
-}
-
-void Screen::move_to(int row, int col) {
-  wrap_pending_ = false;
-  row_ = std::clamp(row, 0, rows_ - 1);
-  col_ = std::clamp(col, 0, cols_ - 1);
-}
-
-void Screen::note_jump() {
-  if (!transcript_.empty() && transcript_.back() != '\n') transcript_ += '\n';
-}
-
-int Screen::param(size_t index, int fallback) const {
-  if (index >= numbers_.size() || numbers_[index] < 0) return fallback;
-  return numbers_[index];
-}
-
-void Screen::escape_final(unsigned char c) {
-  switch (c) {
-    case 'D':
-      line_feed();
-      break;
-    case 'E':
-      col_ = 0;
-      line_feed();
-      break;
-    case 'M':
-      reverse_index();
-      break;
-    case '7':
-      saved_row_ = row_;
-      saved_col_ = col_;
-      break;
-    case '8':
-      move_to(saved_row_, saved_col_);
-      break;
-    case 'c':
-      grid_ = blank_grid();
-      move_to(0, 0);
-      fg_ = kColourDefault;
-      bold_ = false;
-      cursor_visible_ = true;
-      note_jump();
-      break;
-    default:
-      break;  // keypad modes and the rest: no effect on the text
-  }
-}
-
-void Screen::csi_final(unsigned char c) {
-  numbers_.clear();
-  std::string field;
-  for (size_t i = 0; i <= params_.size(); ++i) {
-    if (i == params_.size() || params_[i] == ';' || params_[i] == ':') {
-      numbers_.push_back(field.empty() ? -1 : std::atoi(field.c_str()));
-      field.clear();
-    } else {
-      field += params_[i];
-    }
-  }
-  if (params_.empty()) numbers_.clear();
-  if (params_intermediate_) return;
-  if (params_private_) {
-    if (c == 'h' || c == 'l') private_mode(c == 'h');
-    return;
-  }
-  int n = std::max(1, param(0, 1));
-  switch (c) {
-    case 'H':
-    case 'f':
-      move_to(param(0, 1) - 1, param(1, 1) - 1);
-      note_jump();
-      break;
-    case 'A': move_to(row_ - n, col_); break;
-    case 'B':
-    case 'e': move_to(row_ + n, col_); break;
-    case 'C':
-    case 'a': move_to(row_, col_ + n); break;
-    case 'D': move_to(row_, col_ - n); break;
-    case 'E': move_to(row_ + n, 0); break;
-    case 'F': move_to(row_ - n, 0); break;
-    case 'G':
-    case '`': move_to(row_, n - 1); break;
-    case 'd':
-      move_to(n - 1, col_);
-      note_jump();
-      break;
-    case 'J': {
-      wrap_pending_ = false;
-      int mode = param(0, 0);
-      if (mode == 0) {
-        erase_cells(row_, col_, cols_);
-        for (int r = row_ + 1; r < rows_; ++r) erase_cells(r, 0, cols_);
-      } else if (mode == 1) {
-        for (int r = 0; r < row_; ++r) erase_cells(r, 0, cols_);
-        erase_cells(row_, 0, col_ + 1);
-      } else if (mode == 2) {
-        for (int r = 0; r < rows_; ++r) erase_cells(r, 0, cols_);
-        note_jump();
-      }
-      break;
-    }
-    case 'K': {
-      wrap_pending_ = false;
-      int mode = param(0, 0);
-      if (mode == 0) erase_cells(row_, col_, cols_);
-      if (mode == 1) erase_cells(row_, 0, col_ + 1);
-      if (mode == 2) erase_cells(row_, 0, cols_);
-      break;
-    }
-    case 'X':
-      erase_cells(row_, col_, col_ + n);
-      break;
-    case 'm':
-      sgr();
-      break;
-    case 's':
-      saved_row_ = row_;
-      saved_col_ = col_;
-      break;
-    case 'u':
-      move_to(saved_row_, saved_col_);
-      break;
-    default:
-      break;  // scrolling regions, reports, ...: not used on this screen
-  }
-}
-
-void Screen::sgr() {
-  if (numbers_.empty()) numbers_.push_back(0);
-  for (size_t i = 0; i < numbers_.size(); ++i) {
-    int code = std::max(0, numbers_[i]);
-    if (code == 0) {
-      fg_ = kColourDefault;
-      bold_ = false;
-    } else if (code == 1) {
-      bold_ = true;
-    } else if (code == 22) {
-      bold_ = false;
-    } else if (code >= 30 && code <= 37) {
-      fg_ = code - 30;
-    } else if (code >= 90 && code <= 97) {
-      fg_ = code - 90 + kBrightBlack;
-    } else if (code == 39) {
-      fg_ = kColourDefault;
-    } else if (code == 38 || code == 48) {
-      // Extended colour: 38;5;n or 38;2;r;g;b (48 the same for the background).
-      int kind = param(i + 1, 0);
-      if (code == 38 && kind == 5) fg_ = param(i + 2, 0);
-      if (code == 38 && kind == 2) fg_ = 256;
-      i += kind == 5 ? 2 : kind == 2 ? 4 : 1;
-    }
-  }
-}
-
-void Screen::private_mode(bool set) {
-  for (int mode : numbers_) {
-    if (mode == 25) cursor_visible_ = set;
-    if (mode != 1049 && mode != 1047 && mode != 47) continue;
-    if (set && !on_alternate_) {
-      alternate_used_ = true;
-      if (mode == 1049) {
-        saved_row_ = row_;
-        saved_col_ = col_;
-      }
-      saved_main_ = grid_;
-      grid_ = blank_grid();
-      on_alternate_ = true;
-    } else if (!set && on_alternate_) {
-      grid_ = saved_main_;
-      on_alternate_ = false;
-      if (mode == 1049) move_to(saved_row_, saved_col_);
-    }
-  }
+  return text;
 }
 
 std::string Screen::line(int row) const {
   if (row < 0 || row >= rows_) return {};
-  std::string text;
-  for (const Cell& cell : grid_[row]) text += cell.ch;
-  return trim_right(std::move(text));
+  return trim_right(row_text(row, nullptr));
 }
 
 std::string Screen::text() const {
@@ -538,15 +369,25 @@ std::string Screen::text() const {
   return out;
 }
 
-const Cell& Screen::cell(int row, int col) const {
-  static const Cell outside{};
-  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return outside;
-  return grid_[row][col];
+Cell Screen::cell(int row, int col) const {
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return Cell{};
+  const VTermScreenCell c = engine_->cell(row, col);
+  Cell out;
+  out.ch = c.chars[0] == 0 ? ' ' : c.chars[0] < 0x80 ? static_cast<char>(c.chars[0]) : '?';
+  out.bold = c.attrs.bold != 0;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c.fg)) {
+    out.fg = kColourDefault;
+  } else if (VTERM_COLOR_IS_INDEXED(&c.fg)) {
+    out.fg = c.fg.indexed.idx;
+  } else {
+    out.fg = 256;  // a 24-bit colour
+  }
+  return out;
 }
 
 int Screen::colour_at(int row, int col) const {
   if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return kColourNotFound;
-  const Cell& c = grid_[row][col];
+  const Cell c = cell(row, col);
   if (c.bold && c.fg >= kBlack && c.fg <= kWhite) return c.fg + kBrightBlack;
   return c.fg;
 }
@@ -554,25 +395,31 @@ int Screen::colour_at(int row, int col) const {
 std::optional<ScreenPos> Screen::find(std::string_view needle) const {
   if (needle.empty()) return ScreenPos{0, 0};
   for (int r = 0; r < rows_; ++r) {
-    std::string full;
-    for (const Cell& cell : grid_[r]) full += cell.ch;
-    size_t at = full.find(needle);
-    if (at != std::string::npos) return ScreenPos{r, static_cast<int>(at)};
+    std::vector<int> columns;
+    const std::string full = row_text(r, &columns);
+    const size_t at = full.find(needle);
+    if (at != std::string::npos) return ScreenPos{r, columns[at]};
   }
   return std::nullopt;
 }
 
 int Screen::colour_of_text(std::string_view needle) const {
-  std::optional<ScreenPos> at = find(needle);
-  if (!at) return kColourNotFound;
-  std::optional<int> colour;
-  for (size_t k = 0; k < needle.size(); ++k) {
-    if (needle[k] == ' ') continue;
-    int here = colour_at(at->row, at->col + static_cast<int>(k));
-    if (colour && *colour != here) return kColourMixed;
-    colour = here;
+  if (needle.empty()) return kColourNotFound;
+  for (int r = 0; r < rows_; ++r) {
+    std::vector<int> columns;
+    const std::string full = row_text(r, &columns);
+    const size_t at = full.find(needle);
+    if (at == std::string::npos) continue;
+    std::optional<int> colour;
+    for (size_t k = 0; k < needle.size(); ++k) {
+      if (needle[k] == ' ') continue;
+      const int here = colour_at(r, columns[at + k]);
+      if (colour && *colour != here) return kColourMixed;
+      colour = here;
+    }
+    return colour ? *colour : colour_at(r, columns[at]);
   }
-  return colour ? *colour : colour_at(at->row, at->col);
+  return kColourNotFound;
 }
 
 // ---------------------------------------------------------------------------
@@ -582,7 +429,12 @@ std::string ExitStatus::describe() const {
   if (!finished) return "still running";
   if (exited) return "exit code " + std::to_string(code);
   if (signal == 0) return "ended in an unknown way";
-  return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) +
+         "), status 128 + " + std::to_string(signal) + " in a shell";
+}
+
+bool ExitStatus::ended_by_signal(int sig, int or_sig) const {
+  return finished && !exited && (signal == sig || (or_sig != 0 && signal == or_sig));
 }
 
 // ---------------------------------------------------------------------------
@@ -870,8 +722,19 @@ void PtyProcess::drain_after_exit() {
 }
 
 void PtyProcess::send(std::string_view bytes) {
-  auto ready = last_send_ + options_.key_gap;
+  const Millis gap = scaled(options_.key_gap);
+  auto ready = last_send_ + gap;
   while (Clock::now() < ready) pump(remaining(ready));
+  if (last_send_ended_in_escape_) {
+    // The program waits a few tens of milliseconds after an ESC for the rest
+    // of a cursor key: the next key comes a gap after it has read the ESC.
+    auto deadline = Clock::now() + scaled(kBaseTimeout);
+    while (unread_input() > 0 && !status_.finished && Clock::now() < deadline) {
+      pump(kInputCheckSlice);
+    }
+    ready = Clock::now() + gap;
+    while (Clock::now() < ready) pump(remaining(ready));
+  }
   size_t done = 0;
   auto deadline = Clock::now() + scaled(kBaseTimeout);
   while (done < bytes.size()) {
@@ -889,6 +752,29 @@ void PtyProcess::send(std::string_view bytes) {
     }
   }
   last_send_ = Clock::now();
+  last_send_ended_in_escape_ = !bytes.empty() && bytes.back() == '\x1b';
+}
+
+size_t PtyProcess::unread_input() const {
+  int count = 0;
+  if (ioctl(slave_fd_, FIONREAD, &count) != 0) return 0;
+  return static_cast<size_t>(std::max(count, 0));
+}
+
+bool PtyProcess::blocked_reading(const std::string& path) const {
+  if (pid_ <= 0 || status_.finished) return false;
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  // "NR ARG1 ..." while in a system call, "running" otherwise.
+  std::ifstream syscall_file(proc + "/syscall");
+  long number = -1;
+  std::string first_argument;
+  if (!(syscall_file >> number >> first_argument) || number != SYS_read) return false;
+  const long fd = std::strtol(first_argument.c_str(), nullptr, 16);
+  struct stat target {};
+  struct stat open_file {};
+  return stat(path.c_str(), &target) == 0 &&
+         stat((proc + "/fd/" + std::to_string(fd)).c_str(), &open_file) == 0 &&
+         target.st_dev == open_file.st_dev && target.st_ino == open_file.st_ino;
 }
 
 void PtyProcess::read_for(Millis duration) {
@@ -1085,5 +971,53 @@ std::string PtyProcess::terminal_modes_difference() const {
 }
 
 bool PtyProcess::terminal_modes_restored() const { return terminal_modes_difference().empty(); }
+
+// ---------------------------------------------------------------------------
+// FrozenClock
+
+namespace {
+
+// The instant libfaketime holds: 0.99 s into the second, so a program that
+// sleeps to the next second looks again within a few milliseconds.
+constexpr const char* kFrozenFraction = ".990";
+
+}  // namespace
+
+FrozenClock::FrozenClock(const std::string& start) {
+  if (!set(start)) {
+    throw std::runtime_error("cannot write the clock file " + file());
+  }
+}
+
+bool FrozenClock::tick() {
+  std::tm fields{};
+  if (strptime(now_.c_str(), "%Y-%m-%d %H:%M:%S", &fields) == nullptr) return false;
+  fields.tm_sec += 1;
+  const std::time_t next = timegm(&fields);
+  std::tm out{};
+  gmtime_r(&next, &out);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
+  return set(text);
+}
+
+void FrozenClock::apply(RunOptions& options) const {
+  options.env.emplace_back("LD_PRELOAD", GPSALM_FAKETIME_LIBRARY);
+  options.env.emplace_back("FAKETIME_TIMESTAMP_FILE", file());
+  options.env.emplace_back("FAKETIME_NO_CACHE", "1");
+  options.env.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  options.unset_env.emplace_back("FAKETIME");
+  options.fake_time.clear();
+  options.tz = "UTC";
+}
+
+bool FrozenClock::set(const std::string& instant) {
+  if (!dir_.write_file("faketime.rc.new", instant + kFrozenFraction + "\n")) return false;
+  std::error_code error;
+  fs::rename(dir_.file_path("faketime.rc.new"), file(), error);
+  if (error) return false;
+  now_ = instant;
+  return true;
+}
 
 }  // namespace e2e

@@ -1,5 +1,5 @@
 // End-to-end harness: runs a program in a pseudo-terminal, types keys, and
-// reads the screen back through a small xterm emulator.
+// reads the screen back through libvterm.
 //
 //   e2e::TempDir dir;                       // fresh directory, removed at the end
 //   dir.write_file("SITE.TXT", "...");      // byte-exact; read_file, copy_in, list_files
@@ -13,15 +13,20 @@
 //   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 //
 // Screen: screen_text(), screen_line(row), colour_at(row, col), colour_of_text(),
-// bell_count(). Colours are ANSI numbers (TermColour): the program's palette
-// colours 2, 4, 5 show as kGreen, kRed, kMagenta and 11, 14, 15 as kBrightCyan,
-// kBrightYellow, kBrightWhite; standard-output text is kColourDefault. Output history: transcript() (plain text, also what scrolled off
-// or was cleared), raw_output(); wait_for_output(needle, timeout, from_mark)
-// searches the transcript from a mark() taken before a key, so a redraw of the
-// same text can be told from the old one. Every wait's timeout is multiplied by
-// the environment variable GPSALM_E2E_TIMEOUT_SCALE (slow sanitizer builds);
+// bell_count(), all read from libvterm's cells. Colours are ANSI numbers
+// (TermColour): the program's palette colours 2, 4, 5 show as kGreen, kRed,
+// kMagenta and 11, 14, 15 as kBrightCyan, kBrightYellow, kBrightWhite;
+// standard-output text is kColourDefault. Output history: transcript() (plain
+// text, also what scrolled off or was cleared), raw_output();
+// wait_for_output(needle, timeout, from_mark) searches the transcript from a
+// mark() taken before a key, so a redraw of the same text can be told from the
+// old one. Every wait's timeout and the key gap are multiplied by the
+// environment variable GPSALM_E2E_TIMEOUT_SCALE (slow sanitizer builds);
 // observation windows (text_stays_absent, read_for) are not. Setting
 // GPSALM_KEEP_E2E_DIRS keeps the directories.
+//
+// Clocks: RunOptions::fake_time starts a running fake clock; FrozenClock holds
+// the clock on one instant that the test moves on a second at a time.
 //
 // The program runs under a tiny session leader (as under a shell), in its own
 // foreground process group, so job-control signals (SIGTSTP) act as they do in a
@@ -36,6 +41,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,11 +112,12 @@ class TempDir {
 };
 
 // ---------------------------------------------------------------------------
-// Screen model: a fixed rows x cols xterm subset.
+// The screen: libvterm, a real terminal engine (the one neovim and vim's
+// :terminal use), fed the program's output.
 
 struct Cell {
-  char ch = ' ';
-  int fg = kColourDefault;  // as set by SGR 30-37, 90-97, 39, 0
+  char ch = ' ';            // the cell's character; '?' for one outside ASCII
+  int fg = kColourDefault;  // foreground as set by SGR: 0-15, 16-255, 256 for RGB
   bool bold = false;
 };
 
@@ -122,18 +129,22 @@ struct ScreenPos {
 class Screen {
  public:
   explicit Screen(int rows = 25, int cols = 80);
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
   void feed(std::string_view bytes);
-  // New size, keeping what fits, as xterm does when its window changes.
+  // New size, as when the terminal's window changes (libvterm's reflow rules).
   void resize(int rows, int cols);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   // All rows joined with '\n', trailing blanks trimmed per row (and trailing
-  // empty rows dropped).
+  // empty rows dropped). Text is UTF-8.
   std::string text() const;
   // One row, trailing blanks trimmed; empty for a row outside the screen.
   std::string line(int row) const;
-  const Cell& cell(int row, int col) const;
+  Cell cell(int row, int col) const;
   // Foreground of a cell; bold with colours 0-7 counts as the bright colour,
   // as terminals show it.
   int colour_at(int row, int col) const;
@@ -142,58 +153,33 @@ class Screen {
   // Colour of the first occurrence of `needle` (its non-blank characters), or
   // kColourNotFound / kColourMixed.
   int colour_of_text(std::string_view needle) const;
-  ScreenPos cursor() const { return {row_, col_}; }
+  ScreenPos cursor() const;
   int bell_count() const { return bells_; }
   bool cursor_visible() const { return cursor_visible_; }
   // True once the alternate screen (?1049h, ?1047h, ?47h) was switched on.
   bool alternate_screen_used() const { return alternate_used_; }
-  // Plain text of everything written: printed characters, '\n' for a line
-  // feed, index, next line or a cursor jump; carriage returns are dropped.
+  // Plain text of everything written, as libvterm's parser splits it: the
+  // printed text, '\n' for a line feed, index or next line, and a line end
+  // before a cursor jump (CUP, HVP, VPA), a full clear or a reset; carriage
+  // returns and other sequences leave no trace. It keeps what was overwritten,
+  // cleared or scrolled off.
   const std::string& transcript() const { return transcript_; }
-  // Rows that scrolled off the top, oldest first, trimmed.
+  // Rows that scrolled off the top of the main screen, oldest first, trimmed.
   const std::vector<std::string>& scrollback() const { return scrollback_; }
 
  private:
-  enum class State { ground, escape, escape_skip_one, csi, osc, osc_escape };
-  using Grid = std::vector<std::vector<Cell>>;
-
-  void control(unsigned char c);
-  void print(char c);
-  void escape_final(unsigned char c);
-  void csi_final(unsigned char c);
-  void sgr();
-  void private_mode(bool set);
-  void line_feed();
-  void reverse_index();
-  void scroll_up();
-  void erase_cells(int row, int from_col, int to_col);  // to_col exclusive
-  void move_to(int row, int col);
-  int param(size_t index, int fallback) const;
-  void note_jump();
-  Grid blank_grid() const;
+  struct Engine;  // the two libvterm instances and their callbacks
+  // Row `row` as UTF-8, and for each byte of it the column it came from.
+  std::string row_text(int row, std::vector<int>* columns) const;
 
   int rows_;
   int cols_;
-  Grid grid_;
-  Grid saved_main_;
-  bool on_alternate_ = false;
-  int row_ = 0;
-  int col_ = 0;
-  bool wrap_pending_ = false;
-  int saved_row_ = 0;
-  int saved_col_ = 0;
-  int fg_ = kColourDefault;
-  bool bold_ = false;
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool alternate_used_ = false;
-  State state_ = State::ground;
-  std::string params_;
-  bool params_private_ = false;
-  bool params_intermediate_ = false;
-  std::vector<int> numbers_;
   std::string transcript_;
   std::vector<std::string> scrollback_;
+  std::unique_ptr<Engine> engine_;
 };
 
 // ---------------------------------------------------------------------------
@@ -212,9 +198,11 @@ struct RunOptions {
   // NO_COLOR, ...).
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unset_env;  // names removed from the environment
-  // Least time between two sends: longer than the time a program waits after
-  // an ESC for the rest of a cursor key (a few tens of milliseconds), so a
-  // lone ESC and the next key are never taken as one.
+  // Least time between two sends, scaled like the timeouts: longer than the
+  // time a program waits after an ESC for the rest of a cursor key (a few tens
+  // of milliseconds). After a send that ends in ESC the next one also waits
+  // until the program has read the ESC, and a gap more, so a lone ESC and the
+  // next key are never taken as one.
   Millis key_gap{80};
 };
 
@@ -224,6 +212,9 @@ struct ExitStatus {
   int code = -1;
   int signal = 0;  // the signal that ended it, when !exited
   std::string describe() const;
+  // True when a signal ended it: `sig` (or either of two), the way a shell
+  // reports as status 128 + the signal's number.
+  bool ended_by_signal(int sig, int or_sig = 0) const;
 };
 
 class PtyProcess {
@@ -275,6 +266,11 @@ class PtyProcess {
   void resume();
   // Changes the terminal size and sends SIGWINCH, as a resized window does.
   void resize(int rows, int cols);
+  // Bytes typed that the program has not read yet (the terminal's input queue).
+  size_t unread_input() const;
+  // True while the program sits in a read() of the file at `path` (a FIFO
+  // waiting for its writer, say), from /proc/PID/syscall.
+  bool blocked_reading(const std::string& path) const;
 
   const Screen& screen() const { return screen_; }
   std::string screen_text() const { return screen_.text(); }
@@ -320,7 +316,33 @@ class PtyProcess {
   ExitStatus status_;
   termios original_modes_{};
   std::chrono::steady_clock::time_point last_send_{};
+  bool last_send_ended_in_escape_ = false;
   std::chrono::steady_clock::time_point last_output_{};
+};
+
+// ---------------------------------------------------------------------------
+// A fake clock that stands still: libfaketime reads a timestamp file that
+// holds one instant, 0.99 s into its second, until tick() writes the next
+// second (written aside, then renamed, so the program never reads half of
+// it). A live display shows the instant at once and the next second at most
+// a few milliseconds after the tick; nothing else ever moves the clock.
+
+class FrozenClock {
+ public:
+  explicit FrozenClock(const std::string& start);  // "YYYY-MM-DD hh:mm:ss", UTC
+
+  const std::string& now() const { return now_; }  // the second shown
+  std::string file() const { return dir_.file_path("faketime.rc"); }
+  // Moves the clock on by one second; false when the file cannot be written.
+  bool tick();
+  // The environment that makes the program read this clock (and TZ=UTC).
+  void apply(RunOptions& options) const;
+
+ private:
+  bool set(const std::string& instant);
+
+  TempDir dir_;
+  std::string now_;
 };
 
 }  // namespace e2e
