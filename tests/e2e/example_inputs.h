@@ -2,6 +2,8 @@
 // the seven-day benchmark pair, and the clock of the example day.
 #pragma once
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/pty_harness.h"
@@ -17,6 +19,12 @@ inline RunOptions example_clock() {
   RunOptions options;
   options.fake_time = "2026-12-24 12:00:00";
   return options;
+}
+
+// The bytes of examples/`name`.
+inline std::string read_example(const std::string& name) {
+  std::ifstream in(kExampleDir + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ALMANAC.TXT, SITE.TXT and sp3.txt of examples/.

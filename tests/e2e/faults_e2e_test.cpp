@@ -1,16 +1,16 @@
 // Faults from outside the program, end to end in a pseudo-terminal:
-// terminating signals during the live display and the two reports, a file-size
-// limit that fills the "disk" while a report is appended, a stop and continue
-// during the live display and at the PRN prompt, and one whole session under
-// valgrind's memcheck.
+// terminating signals at the menu, during the live display and during the two
+// reports, a file-size limit that fills the "disk" while a report is appended,
+// a stop and continue at the menu, during the live display and at the PRN
+// prompt, and one whole session under valgrind's memcheck.
 //
 // The reports must hold only complete rows whatever ends the program: every
-// line ends in a line feed and every line is a header line or a row that
-// parses to its last digit.
+// line ends in a line feed and every line is a header line or a row equal to
+// the one a full run writes. A signal during a report comes while the program
+// is blocked reading sp3.txt, a FIFO the test holds half-way (held_sp3.h).
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,10 +21,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/fifo_feeder.h"
+#include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,6 +54,9 @@ constexpr int kBenchSatellites = 32;
 constexpr int kBenchEpochs = 2016;
 constexpr int kBenchEpochStepSeconds = 300;
 constexpr int kExportPrn = 5;
+// Header lines of a report block.
+constexpr size_t kSummaryHeader = 6;
+constexpr size_t kExportHeader = 3;
 
 // ---------------------------------------------------------------- input sets
 
@@ -169,25 +173,6 @@ std::string bench_epoch_text(int index) {
   return ::testing::AssertionSuccess();
 }
 
-// Complete rows of the export file as it is on disk now (header lines left out).
-int export_rows_on_disk(const e2e::TempDir& dir) {
-  const ReportText report = split_report(dir.read_file(kExportFile).value_or(""));
-  return report.lines.size() > 3 ? static_cast<int>(report.lines.size()) - 3 : 0;
-}
-
-// Waits, sleeping a tenth of a millisecond at a time, until the export's
-// first lines are on disk.
-bool wait_for_first_lines(const e2e::TempDir& dir, Millis timeout) {
-  const std::string path = dir.file_path(kExportFile);
-  const auto deadline = std::chrono::steady_clock::now() + e2e::scaled(timeout);
-  struct stat info {};
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (stat(path.c_str(), &info) == 0 && info.st_size > 0) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  return false;
-}
-
 // A table case's test name: its `name` field.
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
@@ -196,7 +181,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
 
 // ---------------------------------------------------------------- signals
 
-enum class Scene { live_display, lla_summary, xyz_export };
+enum class Scene { menu, live_display, lla_summary, xyz_export };
 
 struct SignalCase {
   const char* name;
@@ -208,6 +193,10 @@ struct SignalCase {
 };
 
 const SignalCase kSignalCases[] = {
+    {"MenuSigint", Scene::menu, SIGINT, false, 0},
+    {"MenuSigterm", Scene::menu, SIGTERM, false, 0},
+    {"MenuSighup", Scene::menu, SIGHUP, false, 0},
+    {"MenuCtrlC", Scene::menu, SIGINT, true, 0},
     {"LiveDisplaySigint", Scene::live_display, SIGINT, false, 0},
     {"LiveDisplaySigterm", Scene::live_display, SIGTERM, false, 0},
     {"LiveDisplaySighup", Scene::live_display, SIGHUP, false, 0},
@@ -216,45 +205,72 @@ const SignalCase kSignalCases[] = {
     {"SummarySigterm", Scene::lla_summary, SIGTERM, false, 0},
     {"SummarySighup", Scene::lla_summary, SIGHUP, false, 0},
     {"SummaryCtrlC", Scene::lla_summary, SIGINT, true, 0},
+    {"SummarySigintThenSigterm", Scene::lla_summary, SIGINT, false, SIGTERM},
     {"ExportSigint", Scene::xyz_export, SIGINT, false, 0},
     {"ExportSigterm", Scene::xyz_export, SIGTERM, false, 0},
     {"ExportSighup", Scene::xyz_export, SIGHUP, false, 0},
+    {"ExportCtrlC", Scene::xyz_export, SIGINT, true, 0},
     {"ExportSigintThenSigterm", Scene::xyz_export, SIGINT, false, SIGTERM},
-    {"SummarySigintThenSigterm", Scene::lla_summary, SIGINT, false, SIGTERM},
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class FaultsSignalE2e : public ::testing::TestWithParam<SignalCase> {};
 
-// Brings the program to where the signal goes: two refreshes into the live
-// display, the first star of the summary, or the export's first rows on disk.
-// `*rows_before` gets the rows known to be written by then.
+// What a scene's report file held before the signal's run, and where that
+// run's screen output starts.
+struct SceneStart {
+  std::string full_run;  // the report after a full run of the same key
+  size_t from = 0;       // mark before the run the signal stops
+};
+
+// Brings the program to where the signal goes: the menu, two refreshes into
+// the live display, or a report blocked half-way through sp3.txt after a full
+// run of the same report (the file from the example set, then the held FIFO).
 ::testing::AssertionResult start_scene(e2e::PtyProcess& p, const e2e::TempDir& dir, Scene scene,
-                                       size_t from, int* rows_before) {
-  *rows_before = 0;
+                                       std::unique_ptr<e2e::FifoFeeder>& sp3, SceneStart* start) {
+  start->from = p.mark();
   switch (scene) {
+    case Scene::menu:
+      return ::testing::AssertionSuccess();
     case Scene::live_display:
       p.send("1");
-      return p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
+      return p.wait_until([&] { return p.count_in_output(kLiveTitle, start->from) >= 2; },
                           "two refreshes of the live display");
     case Scene::lla_summary: {
       p.send("8");
-      ::testing::AssertionResult star = p.wait_for_output("*", e2e::default_timeout(), from);
-      // A satellite's star is shown after its row has been closed in the file.
-      *rows_before = static_cast<int>(p.count_in_output("*", from));
-      return star;
+      ::testing::AssertionResult done = p.wait_for_output(kClosing, e2e::default_timeout(),
+                                                          start->from);
+      if (!done) return done;
+      start->full_run = dir.read_file(kSummaryFile).value_or("");
+      sp3 = e2e::hold_example_sp3(dir);
+      const size_t menu_from = p.mark();
+      p.send("x");
+      ::testing::AssertionResult menu = p.wait_for_output(kMenuLine, e2e::default_timeout(),
+                                                          menu_from);
+      if (!menu) return menu;
+      start->from = p.mark();
+      p.send("8");
+      return e2e::wait_for_hold(p, *sp3);
     }
     case Scene::xyz_export: {
       p.send("9");
-      ::testing::AssertionResult prompt = p.wait_for_output(kPrompt, e2e::default_timeout(), from);
+      ::testing::AssertionResult prompt =
+          p.wait_for_output(kPrompt, e2e::default_timeout(), start->from);
       if (!prompt) return prompt;
+      // The file is open for this export; the next prompt opens the FIFO.
+      sp3 = e2e::hold_example_sp3(dir);
+      const size_t export_from = p.mark();
       p.send(std::to_string(kExportPrn) + "\r");
-      if (!wait_for_first_lines(dir, e2e::default_timeout())) {
-        return ::testing::AssertionFailure() << "no rows of " << kExportFile << " on disk";
-      }
-      *rows_before = export_rows_on_disk(dir);
-      return ::testing::AssertionSuccess();
+      ::testing::AssertionResult saved =
+          p.wait_for_output(" 96 lines saved", e2e::default_timeout(), export_from);
+      if (!saved) return saved;
+      prompt = p.wait_for_output(kPrompt, e2e::default_timeout(), export_from);
+      if (!prompt) return prompt;
+      start->full_run = dir.read_file(kExportFile).value_or("");
+      start->from = p.mark();
+      p.send(std::to_string(kExportPrn) + "\r");
+      return e2e::wait_for_hold(p, *sp3);
     }
   }
   return ::testing::AssertionFailure() << "unknown scene";
@@ -263,20 +279,12 @@ class FaultsSignalE2e : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRows) {
   const SignalCase& c = GetParam();
   e2e::TempDir dir;
-  ASSERT_TRUE(c.scene == Scene::live_display ? write_example_set(dir) : write_bench_set(dir));
-  e2e::RunOptions options = example_clock();
-  if (c.scene == Scene::xyz_export) {
-    // The export takes some 15 ms: at the lowest priority the program yields
-    // to this test on a busy machine, so the signal still comes while it runs.
-    options.program = find_on_path("nice");
-    ASSERT_FALSE(options.program.empty()) << "nice is not on PATH";
-    options.args = {"-n", "19", GPSALM_BINARY};
-  }
-  e2e::PtyProcess p(dir, options);
+  ASSERT_TRUE(write_example_set(dir));
+  std::unique_ptr<e2e::FifoFeeder> sp3;  // outlives the program
+  e2e::PtyProcess p(dir, example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  const size_t from = p.mark();
-  int rows_before = 0;
-  ASSERT_TRUE(start_scene(p, dir, c.scene, from, &rows_before)) << p.dump();
+  SceneStart start;
+  ASSERT_TRUE(start_scene(p, dir, c.scene, sp3, &start)) << p.dump();
   if (c.typed) {
     p.send("\x03");
   } else {
@@ -284,43 +292,40 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
     if (c.then != 0) p.send_signal(c.then);
   }
   const e2e::ExitStatus s = p.wait_for_exit();
-  ASSERT_TRUE(s.finished) << p.dump();
-  EXPECT_FALSE(s.exited) << s.describe() << p.dump();
-  if (c.then == 0) {
-    EXPECT_EQ(s.signal, c.signal) << s.describe();
-  } else {
-    EXPECT_TRUE(s.signal == c.signal || s.signal == c.then) << s.describe();
-  }
+  EXPECT_TRUE(s.ended_by_signal(c.signal, c.then))
+      << "expected the end by signal " << c.signal << " (status 128 + " << c.signal
+      << " in a shell)" << (c.then != 0 ? " or by the second one" : "") << ", got "
+      << s.describe() << "\n"
+      << p.dump();
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 
-  int rows = 0;
   switch (c.scene) {
+    case Scene::menu:
     case Scene::live_display:
       EXPECT_FALSE(dir.exists(kSummaryFile));
       EXPECT_FALSE(dir.exists(kExportFile));
       break;
     case Scene::lla_summary: {
-      // Still running when the signal came, or the case shows nothing.
-      ASSERT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
-      const ReportText report = split_report(dir.read_file(kSummaryFile).value_or(""));
-      EXPECT_EQ(report.torn_tail, "") << "part of a row at the end of " << kSummaryFile;
-      EXPECT_TRUE(check_summary_lines(report.lines, &rows));
-      EXPECT_GE(rows, rows_before);
-      EXPECT_LT(rows, kBenchSatellites);
-      // No check between a row and its star: every row written has its star.
-      EXPECT_EQ(p.count_in_output("*", from), static_cast<size_t>(rows)) << p.dump();
+      // The run stopped: no closing lines, and after the full run's block
+      // only whole lines of that block, in its order.
+      EXPECT_EQ(p.transcript().find(kClosing, start.from), std::string::npos) << p.dump();
+      const std::string text = dir.read_file(kSummaryFile).value_or("");
+      ASSERT_EQ(text.compare(0, start.full_run.size(), start.full_run), 0)
+          << "the full run's lines changed";
+      EXPECT_TRUE(
+          e2e::whole_lines_of(start.full_run, text.substr(start.full_run.size()), kSummaryHeader));
       break;
     }
     case Scene::xyz_export: {
-      ASSERT_EQ(p.transcript().find("lines saved", from), std::string::npos)
-          << "the export had ended before the signal came\n"
-          << p.dump();
-      const ReportText report = split_report(dir.read_file(kExportFile).value_or(""));
-      EXPECT_EQ(report.torn_tail, "") << "part of a row at the end of " << kExportFile;
-      EXPECT_TRUE(check_export_lines(report.lines, &rows));
-      // Every row on disk when the signal went is still there.
-      EXPECT_GE(rows, rows_before);
-      EXPECT_LT(rows, kBenchEpochs);
+      // Every row of the epochs read before the signal, and nothing more.
+      EXPECT_EQ(p.transcript().find("lines saved", start.from), std::string::npos) << p.dump();
+      const std::string text = dir.read_file(kExportFile).value_or("");
+      ASSERT_EQ(text.compare(0, start.full_run.size(), start.full_run), 0)
+          << "the full run's lines changed";
+      const ReportText full = split_report(start.full_run);
+      std::string expected;
+      for (size_t i = 0; i < kExportHeader + e2e::kHeldEpochs; ++i) expected += full.lines[i] + "\n";
+      EXPECT_EQ(text.substr(start.full_run.size()), expected);
       break;
     }
   }
@@ -415,38 +420,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultsFullDiskE2e, ::testing::ValuesIn(kFullDis
 
 // ---------------------------------------------------------------- job control
 
-TEST(FaultsJobControlE2e, StoppedLiveDisplayGivesTheTerminalBackAndGoesOnWhenContinued) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(write_example_set(dir));
-  e2e::PtyProcess p(dir, example_clock());
-  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(kLiveTitle, e2e::default_timeout(), from)) << p.dump();
+enum class StopScene { menu, live_display, prn_prompt };
 
-  p.send_signal(SIGTSTP);
-  ASSERT_TRUE(p.wait_for_stop()) << p.dump();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-  // Stopped, it draws nothing, though a clock second passes.
-  from = p.mark();
-  p.read_for(Millis{1200});
-  EXPECT_EQ(p.count_in_output(kLiveTitle, from), 0u) << p.dump();
+struct StopCase {
+  const char* name;
+  StopScene scene;
+  bool typed;  // Ctrl-Z typed on the terminal, or SIGTSTP sent to the program
+};
 
-  p.resume();
-  from = p.mark();
-  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
-                           "two refreshes after the continue"))
-      << p.dump();
-  EXPECT_EQ(p.current_modes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0u)
-      << "keys mode not taken back after the continue";
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  EXPECT_TRUE(s.finished && s.exited && s.code == 0) << s.describe();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-}
+const StopCase kStopCases[] = {
+    {"AtTheMenu", StopScene::menu, false},
+    {"DuringTheLiveDisplay", StopScene::live_display, false},
+    {"DuringTheLiveDisplayCtrlZ", StopScene::live_display, true},
+    {"AtThePrnPromptCtrlZ", StopScene::prn_prompt, true},
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class FaultsJobControlE2e : public ::testing::TestWithParam<StopCase> {};
 
 // True when a prompt row on the screen shows `answer` after it, the
 // terminal's "^Z" echo of the stop key left out.
@@ -464,46 +455,98 @@ bool answer_on_screen(const e2e::PtyProcess& p, const std::string& answer) {
   return false;
 }
 
-// Ctrl-Z at the PRN prompt, where the answer is typed with the terminal's own
-// echo and line editing: after the continue the answer still echoes and the
-// erase key still erases.
-TEST(FaultsJobControlE2e, StoppedAtThePrnPromptComesBackWithEchoAndLineEditing) {
+bool in_keys_mode(const e2e::PtyProcess& p) {
+  return (p.current_modes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
+}
+
+// Stopped, the terminal is the shell's again; continued, the program takes up
+// where it was: keys mode at the menu and the live display (which draws
+// nothing while stopped), the terminal's own echo and line editing at the PRN
+// prompt, where the answer is typed.
+TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
+  const StopCase& c = GetParam();
   e2e::TempDir dir;
   ASSERT_TRUE(write_example_set(dir));
   e2e::PtyProcess p(dir, example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_idle());
-  ASSERT_TRUE(p.terminal_modes_restored()) << "the answer is read in the terminal's own modes";
+  switch (c.scene) {
+    case StopScene::menu:
+      ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode at the menu"));
+      break;
+    case StopScene::live_display:
+      p.send("1");
+      ASSERT_TRUE(p.wait_for_output(kLiveTitle, e2e::default_timeout(), from)) << p.dump();
+      break;
+    case StopScene::prn_prompt:
+      p.send("9");
+      ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_until([&] { return p.terminal_modes_restored(); },
+                               "the answer read in the terminal's own modes"))
+          << p.terminal_modes_difference();
+      break;
+  }
 
-  p.send("\x1a");
+  if (c.typed) {
+    p.send("\x1a");
+  } else {
+    p.send_signal(SIGTSTP);
+  }
   ASSERT_TRUE(p.wait_for_stop()) << p.dump();
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+  if (c.scene == StopScene::live_display) {
+    // Stopped, it draws nothing, though a clock second passes.
+    from = p.mark();
+    p.read_for(Millis{1200});
+    EXPECT_EQ(p.count_in_output(kLiveTitle, from), 0u) << p.dump();
+  }
   p.resume();
-  ASSERT_TRUE(p.wait_for_idle());
-  EXPECT_TRUE(p.terminal_modes_restored())
-      << "after the continue the prompt lost its echo and line editing: "
-      << p.terminal_modes_difference();
 
-  // "8", the erase key, "5": the answer is 5 where the line is edited.
-  const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
-  from = p.mark();
-  p.send(std::string("8") + erase + "5\r");
-  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  EXPECT_TRUE(answer_on_screen(p, "5")) << "the edited answer was not echoed\n" << p.dump();
-  const std::string report = dir.read_file(kExportFile).value_or("");
-  EXPECT_EQ(report.substr(0, report.find('\n')),
-            "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 5");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  switch (c.scene) {
+    case StopScene::menu:
+      from = p.mark();
+      p.send("x");
+      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      EXPECT_TRUE(in_keys_mode(p)) << "keys mode not taken back after the continue";
+      break;
+    case StopScene::live_display:
+      from = p.mark();
+      ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
+                               "two refreshes after the continue"))
+          << p.dump();
+      EXPECT_TRUE(in_keys_mode(p)) << "keys mode not taken back after the continue";
+      from = p.mark();
+      p.send("x");
+      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      break;
+    case StopScene::prn_prompt: {
+      ASSERT_TRUE(p.wait_for_idle());
+      EXPECT_TRUE(p.terminal_modes_restored())
+          << "after the continue the prompt lost its echo and line editing: "
+          << p.terminal_modes_difference();
+      // "8", the erase key, "5": the answer is 5 where the line is edited.
+      const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
+      from = p.mark();
+      p.send(std::string("8") + erase + "5\r");
+      ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+      EXPECT_TRUE(answer_on_screen(p, "5")) << "the edited answer was not echoed\n" << p.dump();
+      const std::string report = dir.read_file(kExportFile).value_or("");
+      EXPECT_EQ(report.substr(0, report.find('\n')),
+                "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 5");
+      ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+      p.send("\r");
+      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      break;
+    }
+  }
   p.send("\x1b");
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.finished && s.exited && s.code == 0) << s.describe();
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultsJobControlE2e, ::testing::ValuesIn(kStopCases),
+                         case_name<StopCase>);
 
 // ---------------------------------------------------------------- valgrind
 

@@ -1,9 +1,8 @@
 // Start-up, the main menu and the ways out of the real program, in a
 // pseudo-terminal: the screen, its colours, keys, the clock-year check, the
-// fatal-error screen, bad input files, signals and the terminal's modes.
+// fatal-error screen, bad input files and the terminal's modes. Signals and
+// job control at the menu are in the Faults tables (faults_e2e_test.cpp).
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <chrono>
 #include <fstream>
@@ -171,9 +170,12 @@ TEST(ShellE2E, OutputToAClosedPipeEndsWithTheTerminalRestored) {
   options.program = "/bin/sh";
   options.args = {"-c", "\"$0\" | head -c 20 >/dev/null; echo pipeline-done", GPSALM_BINARY};
   e2e::PtyProcess p(dir, options);
-  p.read_for(Millis(500));
-  p.send("x");  // a redraw writes into the closed pipe
-  ASSERT_TRUE(p.wait_for_text("pipeline-done"));
+  // The first screen may already meet the closed pipe; else a key's redraw
+  // does. A key typed before the program reads keys is dropped: type again.
+  for (int key = 0; !p.wait_for_text("pipeline-done", Millis(300)); ++key) {
+    ASSERT_LT(key, 20) << "the closed pipe did not end the program\n" << p.dump();
+    p.send("x");
+  }
   EXPECT_TRUE(p.wait_for_exit().finished);
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 }
@@ -381,54 +383,6 @@ TEST(ShellE2E, AbsurdSiteValuesAreAcceptedUnchanged) {
   EXPECT_NE(screen.find("          GPS-UTC: -3 (Sec)"), std::string::npos);
   p.send("\x1b");
   EXPECT_EQ(p.wait_for_exit().code, 0);
-}
-
-// ------------------------------------------------------------ signals
-
-TEST(ShellE2E, SignalsAtTheMenuRestoreTheTerminal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig);
-    e2e::TempDir dir;
-    write_examples(dir);
-    e2e::PtyProcess p(dir);
-    ASSERT_TRUE(p.wait_for_text(kMenuLast));
-    p.send_signal(sig);
-    e2e::ExitStatus status = p.wait_for_exit();
-    ASSERT_TRUE(status.finished);
-    EXPECT_FALSE(status.exited) << status.describe();
-    EXPECT_EQ(status.signal, sig);
-    EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-  }
-}
-
-TEST(ShellE2E, CtrlCTypedAtTheMenu) {
-  e2e::TempDir dir;
-  write_examples(dir);
-  e2e::PtyProcess p(dir);
-  ASSERT_TRUE(p.wait_for_text(kMenuLast));
-  p.send("\x03");
-  e2e::ExitStatus status = p.wait_for_exit();
-  EXPECT_EQ(status.signal, SIGINT) << status.describe();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-}
-
-TEST(ShellE2E, SuspendAndContinue) {
-  e2e::TempDir dir;
-  write_examples(dir);
-  e2e::PtyProcess p(dir);
-  ASSERT_TRUE(p.wait_for_text(kMenuLast));
-  p.send_signal(SIGTSTP);
-  ASSERT_TRUE(p.wait_for_stop());
-  // Stopped, the terminal is the shell's again.
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-  p.resume();
-  size_t mark = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
-  EXPECT_FALSE(p.terminal_modes_restored());  // keys mode is back
-  p.send("\x1b");
-  EXPECT_EQ(p.wait_for_exit().code, 0);
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 }
 
 }  // namespace

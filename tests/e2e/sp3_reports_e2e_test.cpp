@@ -1,19 +1,20 @@
 // Menu keys 8 and 9 of the real program in a pseudo-terminal: the reports
 // written from the example set and from a real pair, a key that stops the
-// summary, a signal in the middle of it, and the ways a report ends the program.
+// summary, and the ways a report ends the program. Signals during the
+// reports are in the Faults tables (faults_e2e_test.cpp).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/fifo_feeder.h"
+#include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -61,8 +62,6 @@ struct ExampleRun {
     options = e2e::example_clock();
   }
 };
-
-using e2e::write_bench_set;
 
 void quit_from_menu(e2e::PtyProcess& p, int expected_code) {
   p.send("\x1b");
@@ -179,49 +178,40 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   quit_from_menu(p, 0);
 }
 
-TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItBeforeTheNextSatellite) {
-  // The benchmark set takes a few tenths of a second for its 32 satellites;
-  // the key comes one key gap after the 8.
-  e2e::TempDir dir;
-  ASSERT_TRUE(write_bench_set(dir));
-  e2e::RunOptions options = e2e::example_clock();
-  e2e::PtyProcess p(dir, options);
+// A key pressed while the summary runs: the run stops without its closing
+// lines and the menu comes back; SUMM_LLA.CSV holds after the full run's block
+// only whole lines of that block, in its order. The key comes while the
+// program waits for the rest of sp3.txt (a FIFO held half-way).
+TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
+  ExampleRun run;
+  ASSERT_TRUE(run.ready);
+  std::unique_ptr<e2e::FifoFeeder> sp3;  // outlives the program
+  e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("8");
+  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  const std::string full = run.dir.read_file("SUMM_LLA.CSV").value_or("");
+  ASSERT_FALSE(full.empty());
+
+  sp3 = e2e::hold_example_sp3(run.dir);
+  from = p.mark();
   p.send("x");
-  // The menu comes back without the closing lines.
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  from = p.mark();
+  p.send("8");
+  ASSERT_TRUE(e2e::wait_for_hold(p, *sp3)) << p.dump();
+  p.send("x");
+  ASSERT_TRUE(p.wait_until([&] { return p.unread_input() > 0; }, "the key typed"));
+  sp3->release();
+
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
-  std::vector<std::string> rows = summary_rows(dir);
-  EXPECT_LT(rows.size(), 32u);
-  // Every satellite finished before the key has its star and its row.
-  std::string shown = p.transcript().substr(from);
-  EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), '*')), rows.size());
-  for (const std::string& row : rows) EXPECT_TRUE(complete_row(row)) << row;
+  EXPECT_TRUE(p.running());
+  const std::string text = run.dir.read_file("SUMM_LLA.CSV").value_or("");
+  ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
+  EXPECT_TRUE(e2e::whole_lines_of(full, text.substr(full.size()), 6));
   quit_from_menu(p, 0);
-}
-
-TEST(Sp3ReportsE2e, TerminatingSignalDuringTheSummaryLeavesCompleteRows) {
-  e2e::TempDir dir;
-  ASSERT_TRUE(write_bench_set(dir));
-  e2e::RunOptions options = e2e::example_clock();
-  e2e::PtyProcess p(dir, options);
-  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output("*", e2e::default_timeout(), from)) << p.dump();
-  p.send_signal(SIGTERM);
-  e2e::ExitStatus s = p.wait_for_exit();
-  ASSERT_TRUE(s.finished) << p.dump();
-  EXPECT_FALSE(s.exited && s.code == 0) << s.describe();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-  std::string report = dir.read_file("SUMM_LLA.CSV").value_or("");
-  ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report.back(), '\n');
-  std::vector<std::string> rows = summary_rows(dir);
-  EXPECT_GE(rows.size(), 1u);
-  for (const std::string& row : rows) EXPECT_TRUE(complete_row(row)) << row;
 }
 
 TEST(Sp3ReportsE2e, MissingSp3FileEndsOnTheFatalScreen) {
