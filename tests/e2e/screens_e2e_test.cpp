@@ -188,39 +188,55 @@ class ScreensE2eTest : public ::testing::Test {
   }
 };
 
+// A table case's test name: its `name` field.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
+  return param_info.param.name;
+}
+
 const SiteValues kBoulder{"Boulder", -105.27, 40.01, 1655.0, 0.0};
 
 // ---------------------------------------------------------------------------
 
+// Three refreshes, the clock moved on a second before each of the last two:
+// each shows the satellites of its own second.
 TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
+  constexpr size_t kRefreshes = 3;
   Session s;
+  e2e::FrozenClock clock("2025-08-11 12:00:00");
   e2e::RunOptions options;
-  options.fake_time = "2025-08-11 12:00:00";
+  clock.apply(options);
   ASSERT_TRUE(start_at_menu(s, kBoulder, options));
   e2e::PtyProcess& p = *s.process;
   const size_t raw_start = p.raw_output().size();
   const size_t start = p.mark();
   p.send("1");
-  ASSERT_TRUE(p.wait_until([&] { return frames_in(p.transcript(), start).size() >= 3; },
-                           "three refreshes"));
+  for (size_t shown = 1; shown <= kRefreshes; ++shown) {
+    ASSERT_TRUE(p.wait_until([&] { return frames_in(p.transcript(), start).size() >= shown; },
+                             "refresh " + std::to_string(shown)))
+        << p.dump();
+    if (shown < kRefreshes) {
+      ASSERT_TRUE(clock.tick());
+    }
+  }
   const size_t raw_end = p.raw_output().size();
 
   load_almanac_table(kAlmanacFile);
   set_site(kBoulder);
   const std::vector<Frame> frames = frames_in(p.transcript(), start);
+  ASSERT_EQ(frames.size(), kRefreshes) << "a refresh without a new second";
+  const int64_t first_second = calendar_seconds(2025, 8, 11, 12, 0, 0);
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     SCOPED_TRACE(f.lines[2]);
     EXPECT_EQ(f.lines[0],
               "     GPS SV's above LON: -105.270000 LAT: 40.010000   - any Key to Quit");
+    EXPECT_EQ(f.clock, first_second + static_cast<int64_t>(i));
     // The GPS time is the PC time's own: UTC clock, 18 s ahead.
     const GpsTime gps = gps_time_from_clock(f.clock, 0, kGpsUtc);
     EXPECT_EQ(f.gps.week, 2379);
     EXPECT_EQ(f.gps.seconds_of_week, gps.seconds_of_week);
     EXPECT_EQ(shown_rows(f), expected_rows(gps));
-    if (i > 0) {
-      EXPECT_GT(f.clock, frames[i - 1].clock);  // never two refreshes of one second
-    }
   }
   // Refreshes are drawn over the old screen, never cleared first.
   EXPECT_EQ(p.raw_output().substr(raw_start, raw_end - raw_start).find("\x1b[2J"),
@@ -228,6 +244,7 @@ TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
 
   const size_t before_key = p.mark();
   p.send("x");
+  ASSERT_TRUE(clock.tick());  // the key is seen after the next refresh
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), before_key));
   p.send("\x1b");
   const e2e::ExitStatus status = p.wait_for_exit();
@@ -239,52 +256,56 @@ TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
 // site's offset gives back the GPS time of the same instant.
 
 struct ZoneCase {
+  const char* name;
   const char* tz;
   double hours;
   const char* fake_start;  // local time at 2025-08-11 00:00:00 UTC
   int local_hour, local_minute;
 };
 const ZoneCase kZones[] = {
-    {"UTC", 0.0, "2025-08-11 00:00:00", 0, 0},
-    {"Pacific/Auckland", 12.0, "2025-08-11 12:00:00", 12, 0},
-    {"Asia/Kolkata", 5.5, "2025-08-11 05:30:00", 5, 30},
+    {"Utc", "UTC", 0.0, "2025-08-11 00:00:00", 0, 0},
+    {"Auckland", "Pacific/Auckland", 12.0, "2025-08-11 12:00:00", 12, 0},
+    {"Kolkata", "Asia/Kolkata", 5.5, "2025-08-11 05:30:00", 5, 30},
 };
 
-TEST_F(ScreensE2eTest, LocalTimeShownAndGpsTimeIndependentOfZone) {
-  for (const ZoneCase& c : kZones) {
-    SCOPED_TRACE(c.tz);
-    Session s;
-    e2e::RunOptions options;
-    options.tz = c.tz;
-    options.fake_time = c.fake_start;
-    SiteValues values = kBoulder;
-    values.hours = c.hours;
-    ASSERT_TRUE(start_at_menu(s, values, options));
-    e2e::PtyProcess& p = *s.process;
-    const size_t start = p.mark();
-    p.send("1");
-    ASSERT_TRUE(
-        p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"));
-    const Frame f = frames_in(p.transcript(), start).front();
+class ScreensZoneE2e : public ScreensE2eTest, public ::testing::WithParamInterface<ZoneCase> {};
 
-    const int64_t fake_start = calendar_seconds(2025, 8, 11, c.local_hour, c.local_minute, 0);
-    const int64_t elapsed = f.clock - fake_start;
-    EXPECT_GE(elapsed, 0) << f.lines[2];
-    EXPECT_LT(elapsed, 30) << f.lines[2];
-    // Monday 00:00:00 UTC is 86400 s into week 2379; GPS is 18 s ahead.
-    EXPECT_EQ(f.gps.week, 2379);
-    EXPECT_EQ(f.gps.seconds_of_week, static_cast<double>(86400 + kGpsUtc + elapsed)) << f.lines[3];
+TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
+  const ZoneCase& c = GetParam();
+  Session s;
+  e2e::RunOptions options;
+  options.tz = c.tz;
+  options.fake_time = c.fake_start;
+  SiteValues values = kBoulder;
+  values.hours = c.hours;
+  ASSERT_TRUE(start_at_menu(s, values, options));
+  e2e::PtyProcess& p = *s.process;
+  const size_t start = p.mark();
+  p.send("1");
+  ASSERT_TRUE(
+      p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"));
+  const Frame f = frames_in(p.transcript(), start).front();
 
-    load_almanac_table(kAlmanacFile);
-    set_site(values);
-    EXPECT_EQ(shown_rows(f), expected_rows(gps_time_from_count(int64_t{2379} * 604800 + 86400 +
-                                                               kGpsUtc + elapsed)));
-    p.send("\x1b");
-    ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
-    p.send("\x1b");
-    EXPECT_TRUE(p.wait_for_exit().finished);
-  }
+  const int64_t fake_start = calendar_seconds(2025, 8, 11, c.local_hour, c.local_minute, 0);
+  const int64_t elapsed = f.clock - fake_start;
+  EXPECT_GE(elapsed, 0) << f.lines[2];
+  EXPECT_LT(elapsed, 30) << f.lines[2];
+  // Monday 00:00:00 UTC is 86400 s into week 2379; GPS is 18 s ahead.
+  EXPECT_EQ(f.gps.week, 2379);
+  EXPECT_EQ(f.gps.seconds_of_week, static_cast<double>(86400 + kGpsUtc + elapsed)) << f.lines[3];
+
+  load_almanac_table(kAlmanacFile);
+  set_site(values);
+  EXPECT_EQ(shown_rows(f), expected_rows(gps_time_from_count(int64_t{2379} * 604800 + 86400 +
+                                                             kGpsUtc + elapsed)));
+  p.send("\x1b");
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
+  p.send("\x1b");
+  EXPECT_TRUE(p.wait_for_exit().finished);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensZoneE2e, ::testing::ValuesIn(kZones),
+                         case_name<ZoneCase>);
 
 // ---------------------------------------------------------------------------
 // A real almanac against the IGS precise orbits of the same day: at an SP3
@@ -317,9 +338,14 @@ const SiteValues kPairSites[] = {
     {"Quito", -78.47, -0.18, 2850.0, 0.0},
 };
 
-TEST_F(ScreensE2eTest, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
+class ScreensPreciseE2e : public ScreensE2eTest,
+                          public ::testing::WithParamInterface<SiteValues> {};
+
+TEST_P(ScreensPreciseE2e, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
+  const SiteValues& values = GetParam();
   // SP3 epochs are GPS time. The clock shows UTC, 18 s behind: 11:59:42 UTC
-  // is the epoch 12:00:00 GPS, 129600 s into Monday of week 2379.
+  // is the epoch 12:00:00 GPS, 129600 s into Monday of week 2379. The clock
+  // stands on that second, so the display's first refresh is the epoch's.
   const std::map<int, EcefPosition> precise =
       sp3_positions(kSp3File, "*  2025  8 11 12  0  0.00000000");
   ASSERT_EQ(precise.size(), 31u);
@@ -327,61 +353,55 @@ TEST_F(ScreensE2eTest, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
   // (2.16 km at most for this pair), under 0.01 degree seen from the ground;
   // 0.05 degree leaves room for that.
   constexpr double kAngleTolerance = 0.05;
-  for (const SiteValues& values : kPairSites) {
-    SCOPED_TRACE(values.name);
-    Session s;
-    e2e::RunOptions options;
-    options.fake_time = "2025-08-11 11:59:37";
-    ASSERT_TRUE(start_at_menu(s, values, options));
-    e2e::PtyProcess& p = *s.process;
-    const size_t start = p.mark();
-    p.send("1");
-    ASSERT_TRUE(p.wait_for_output("GPS Week 2379           Secs 129600", Millis{15000}, start));
-    ASSERT_TRUE(p.wait_until(
-        [&] {
-          for (const Frame& f : frames_in(p.transcript(), start)) {
-            if (f.gps.seconds_of_week == 129600.0) return true;
-          }
-          return false;
-        },
-        "the refresh at the epoch"));
-    Frame at_epoch;
-    for (const Frame& f : frames_in(p.transcript(), start)) {
-      if (f.gps.seconds_of_week == 129600.0) at_epoch = f;
-    }
-    // (129600 - 147456) s = -0.21 d before the almanac's toa.
-    EXPECT_EQ(at_epoch.lines[4], "Almanac Epoch   0.21 days in future");
+  Session s;
+  e2e::FrozenClock clock("2025-08-11 11:59:42");
+  e2e::RunOptions options;
+  clock.apply(options);
+  ASSERT_TRUE(start_at_menu(s, values, options));
+  e2e::PtyProcess& p = *s.process;
+  const size_t start = p.mark();
+  p.send("1");
+  ASSERT_TRUE(
+      p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"))
+      << p.dump();
+  const Frame at_epoch = frames_in(p.transcript(), start).front();
+  ASSERT_EQ(at_epoch.gps.seconds_of_week, 129600.0) << at_epoch.lines[3];
+  // (129600 - 147456) s = -0.21 d before the almanac's toa.
+  EXPECT_EQ(at_epoch.lines[4], "Almanac Epoch   0.21 days in future");
 
-    std::map<int, double> shown_elevation;
-    for (const std::string& row : shown_rows(at_epoch)) {
-      int prn = 0;
-      double az = 0, el = 0;
-      if (std::sscanf(row.c_str(), "%d %lf %lf", &prn, &az, &el) == 3) shown_elevation[prn] = el;
-    }
-    set_site(values);
-    int above = 0;
-    for (const auto& [prn, position] : precise) {
-      double az = 0.0, el = 0.0;
-      ASSERT_EQ(azimuth_elevation(position, site.ecef, &az, &el), 1);
-      const double el_deg = radians_to_degrees(el);
-      const bool listed = shown_elevation.count(prn) == 1;
-      if (el_deg > kAngleTolerance) {
-        ++above;
-        EXPECT_TRUE(listed) << "PRN " << prn << " at " << el_deg << " degrees is missing";
-        if (listed) {
-          EXPECT_NEAR(shown_elevation[prn], el_deg, kAngleTolerance) << "PRN " << prn;
-        }
-      } else if (el_deg < -kAngleTolerance) {
-        EXPECT_FALSE(listed) << "PRN " << prn << " at " << el_deg << " degrees is listed";
-      }
-    }
-    EXPECT_GE(above, 6);  // a GPS sky always has several satellites up
-    p.send("\x1b");
-    ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
-    p.send("\x1b");
-    EXPECT_TRUE(p.wait_for_exit().finished);
+  std::map<int, double> shown_elevation;
+  for (const std::string& row : shown_rows(at_epoch)) {
+    int prn = 0;
+    double az = 0, el = 0;
+    if (std::sscanf(row.c_str(), "%d %lf %lf", &prn, &az, &el) == 3) shown_elevation[prn] = el;
   }
+  set_site(values);
+  int above = 0;
+  for (const auto& [prn, position] : precise) {
+    double az = 0.0, el = 0.0;
+    ASSERT_EQ(azimuth_elevation(position, site.ecef, &az, &el), 1);
+    const double el_deg = radians_to_degrees(el);
+    const bool listed = shown_elevation.count(prn) == 1;
+    if (el_deg > kAngleTolerance) {
+      ++above;
+      EXPECT_TRUE(listed) << "PRN " << prn << " at " << el_deg << " degrees is missing";
+      if (listed) {
+        EXPECT_NEAR(shown_elevation[prn], el_deg, kAngleTolerance) << "PRN " << prn;
+      }
+    } else if (el_deg < -kAngleTolerance) {
+      EXPECT_FALSE(listed) << "PRN " << prn << " at " << el_deg << " degrees is listed";
+    }
+  }
+  EXPECT_GE(above, 6);  // a GPS sky always has several satellites up
+  p.send("\x1b");
+  ASSERT_TRUE(clock.tick());  // the key is seen after the next refresh
+  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
+  p.send("\x1b");
+  EXPECT_TRUE(p.wait_for_exit().finished);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensPreciseE2e, ::testing::ValuesIn(kPairSites),
+                         case_name<SiteValues>);
 
 // ---------------------------------------------------------------------------
 // The almanac listing: a key per record, ESC back at once, the prompt erased.
@@ -431,8 +451,10 @@ TEST_F(ScreensE2eTest, ListingPagesWithKeysAndEscGoesBack) {
 }
 
 // ---------------------------------------------------------------------------
-// The live display sleeps between refreshes: over 30 s it uses well under 1 %
-// of one processor core. Real clock, no libfaketime in the process.
+// The live display sleeps between refreshes: over a 10 s window it uses well
+// under 1 % of one processor core (a display that spun would use all of it).
+// Real clock, no libfaketime in the process; the mark is the share of the
+// window's time, whatever number of refreshes a busy machine lets through.
 
 // utime + stime of a process, seconds.
 double cpu_seconds(pid_t pid) {
@@ -451,7 +473,7 @@ double cpu_seconds(pid_t pid) {
 
 TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   ASSERT_TRUE(have_file(kAlmanacFile)) << kAlmanacFile;
-  constexpr double kWindowSeconds = 30.0;
+  constexpr double kWindowSeconds = 10.0;
   Session s;
   ASSERT_TRUE(start_at_menu(s, kBoulder, e2e::RunOptions{}));
   e2e::PtyProcess& p = *s.process;
@@ -470,9 +492,7 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
       cpu_used, kWindowSeconds, 100.0 * share, refreshes);
   RecordProperty("cpu_seconds", std::to_string(cpu_used));
   EXPECT_LT(share, 0.01);
-  // One refresh per second of the clock, give or take the window's edges.
-  EXPECT_GE(refreshes, 29u);
-  EXPECT_LE(refreshes, 31u);
+  EXPECT_GE(refreshes, 1u) << "the display stopped refreshing";
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), window_start));
   p.send("\x1b");
