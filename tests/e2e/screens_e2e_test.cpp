@@ -412,43 +412,47 @@ struct PagingCase {
   int shown;
 };
 const PagingCase kPaging[] = {
-    {"ESC at the first record", 0, 1},
-    {"ESC at the fourth record", 3, 4},
-    {"paged to the end of the 31 records", -1, 31},
+    {"EscAtTheFirstRecord", 0, 1},
+    {"EscAtTheFourthRecord", 3, 4},
+    {"PagedToTheEndOfThe31Records", -1, 31},
 };
 
-TEST_F(ScreensE2eTest, ListingPagesWithKeysAndEscGoesBack) {
-  for (const PagingCase& c : kPaging) {
-    SCOPED_TRACE(c.name);
-    Session s;
-    e2e::RunOptions options;
-    options.fake_time = "2025-08-11 12:00:00";
-    ASSERT_TRUE(start_at_menu(s, kBoulder, options));
-    e2e::PtyProcess& p = *s.process;
-    const size_t start = p.mark();
-    p.send("7");
-    const int keys = c.keys_before_esc < 0 ? 31 : c.keys_before_esc + 1;
-    for (int k = 0; k < keys; ++k) {
-      ASSERT_TRUE(p.wait_until(
-          [&] { return p.count_in_output(kListingPrompt, start) == size_t(k + 1); }, "the prompt"));
-      if (k == 1) {
-        // The first record's prompt was erased: the second record's text took its line.
-        EXPECT_EQ(p.screen_text().find(kListingPrompt), p.screen_text().rfind(kListingPrompt));
-        EXPECT_NE(p.screen_text().find("SatId   02"), std::string::npos) << p.dump();
-      }
-      const size_t before = p.mark();
-      p.send(k == c.keys_before_esc ? "\x1b" : "n");
-      if (k + 1 == keys) {
-        ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), before));
-      }
+class ScreensPagingE2e : public ScreensE2eTest,
+                          public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(ScreensPagingE2e, ListingPagesWithKeysAndEscGoesBack) {
+  const PagingCase& c = GetParam();
+  Session s;
+  e2e::RunOptions options;
+  options.fake_time = "2025-08-11 12:00:00";
+  ASSERT_TRUE(start_at_menu(s, kBoulder, options));
+  e2e::PtyProcess& p = *s.process;
+  const size_t start = p.mark();
+  p.send("7");
+  const int keys = c.keys_before_esc < 0 ? 31 : c.keys_before_esc + 1;
+  for (int k = 0; k < keys; ++k) {
+    ASSERT_TRUE(p.wait_until(
+        [&] { return p.count_in_output(kListingPrompt, start) == size_t(k + 1); }, "the prompt"));
+    if (k == 1) {
+      // The first record's prompt was erased: the second record's text took its line.
+      EXPECT_EQ(p.screen_text().find(kListingPrompt), p.screen_text().rfind(kListingPrompt));
+      EXPECT_NE(p.screen_text().find("SatId   02"), std::string::npos) << p.dump();
     }
-    EXPECT_EQ(p.count_in_output(kListingPrompt, start), size_t(c.shown));
-    EXPECT_EQ(p.count_in_output("Actual Week", start), size_t(c.shown));
-    p.send("\x1b");
-    const e2e::ExitStatus status = p.wait_for_exit();
-    EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+    const size_t before = p.mark();
+    p.send(k == c.keys_before_esc ? "\x1b" : "n");
+    if (k + 1 == keys) {
+      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), before));
+    }
   }
+  EXPECT_EQ(p.count_in_output(kListingPrompt, start), size_t(c.shown));
+  EXPECT_EQ(p.count_in_output("Actual Week", start), size_t(c.shown));
+  p.send("\x1b");
+  const e2e::ExitStatus status = p.wait_for_exit();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensPagingE2e, ::testing::ValuesIn(kPaging),
+                         case_name<PagingCase>);
 
 // ---------------------------------------------------------------------------
 // The live display sleeps between refreshes: over a 10 s window it uses well
