@@ -301,7 +301,8 @@ TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
   p.send("\x1b");
-  EXPECT_TRUE(p.wait_for_exit().finished);
+  const e2e::ExitStatus end = p.wait_for_exit();
+  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensZoneE2e, ::testing::ValuesIn(kZones),
@@ -397,7 +398,8 @@ TEST_P(ScreensPreciseE2e, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
   ASSERT_TRUE(clock.tick());  // the key is seen after the next refresh
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
   p.send("\x1b");
-  EXPECT_TRUE(p.wait_for_exit().finished);
+  const e2e::ExitStatus end = p.wait_for_exit();
+  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensPreciseE2e, ::testing::ValuesIn(kPairSites),
@@ -500,7 +502,8 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), window_start));
   p.send("\x1b");
-  EXPECT_TRUE(p.wait_for_exit().finished);
+  const e2e::ExitStatus end = p.wait_for_exit();
+  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,15 +169,19 @@ TEST(ShellE2E, OutputToAClosedPipeEndsWithTheTerminalRestored) {
   write_examples(dir);
   e2e::RunOptions options;
   options.program = "/bin/sh";
-  options.args = {"-c", "\"$0\" | head -c 20 >/dev/null; echo pipeline-done", GPSALM_BINARY};
+  // The shell shows how the program ended: 128 + 13 for SIGPIPE.
+  options.args = {"-c", "{ \"$0\"; echo \"gpsalm status $?\" >&2; } | head -c 20 >/dev/null",
+                  GPSALM_BINARY};
   e2e::PtyProcess p(dir, options);
   // The first screen may already meet the closed pipe; else a key's redraw
   // does. A key typed before the program reads keys is dropped: type again.
-  for (int key = 0; !p.wait_for_text("pipeline-done", Millis(300)); ++key) {
+  for (int key = 0; !p.wait_for_text("gpsalm status", Millis(300)); ++key) {
     ASSERT_LT(key, 20) << "the closed pipe did not end the program\n" << p.dump();
     p.send("x");
   }
-  EXPECT_TRUE(p.wait_for_exit().finished);
+  EXPECT_TRUE(p.wait_for_text("gpsalm status " + std::to_string(128 + SIGPIPE))) << p.dump();
+  const e2e::ExitStatus end = p.wait_for_exit();
+  EXPECT_TRUE(end.finished) << end.describe();
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 }
 
