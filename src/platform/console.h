@@ -31,5 +31,20 @@ void stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // A frame: what is written between begin and end replaces the screen in one
 // write, each line cleared to its end and everything below it cleared, so a
 // redraw does not flicker. Stands in place of console_clear_screen.
+// Lines are cut at the window's width, never wrapped. Reads the window's
+// size afresh.
 void console_begin_frame();
 void console_end_frame();
+
+// The window's size in rows and columns, read afresh; 0 when unknown (not a
+// terminal).
+struct ConsoleSize {
+  int rows;
+  int cols;
+};
+ConsoleSize console_size();
+
+// While on, console and standard-output lines are cut at the window's width
+// instead of wrapping into the next line, as in a frame. For screens whose
+// lines must keep their places (the menu).
+void console_set_line_cut(bool on);

@@ -26,3 +26,15 @@ int scripted_colour();
 // Sets the clock; each sleep_until_next_second advances it by one second.
 void scripted_set_clock(const ClockReading& reading);
 int scripted_sleep_count();
+
+// Queues a key typed in the middle of a second: after `after_sleeps` sleeps,
+// while the program waits for the next second (a key queued by
+// scripted_push_key comes with the second's start instead).
+void scripted_push_key_during_wait(int key, int after_sleeps);
+// Queues a redraw event (a resize, a continue after a stop) with the timing
+// of a key; only the waits that take redraws see it.
+void scripted_push_redraw(int after_sleeps, bool during_wait);
+// The window's size; 0 rows and columns (the default) mean unknown.
+void scripted_set_console_size(int rows, int cols);
+// The clock's offset from UTC, seconds east; unknown until set.
+void scripted_set_utc_offset(int32_t seconds);
