@@ -3,14 +3,20 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdint>
+
 #include "platform/terminal_caps.h"
 
 namespace {
 
-// tigetstr gives (char*)-1 for a name that is not a string capability.
+// tigetstr gives (char*)-1 for a name that is not a string capability, and
+// nullptr for one the entry lacks.
 const char* capability(const char* name) {
   char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+  if (value == nullptr || reinterpret_cast<std::uintptr_t>(value) == ~std::uintptr_t{0}) {
+    return nullptr;
+  }
+  return value;
 }
 
 }  // namespace
