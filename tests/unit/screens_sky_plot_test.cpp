@@ -44,10 +44,10 @@ struct Run {
   int row, column, width;
 };
 
-// The cells an azimuth and elevation give: the horizontal radius times
-// cos(elevation-as-radius) ... written out: r = (90 - el) / 90 of the radius,
-// east = r sin(az), north = r cos(az), rounded to whole cells. Near a half
-// cell the angles' printed rounding could tip it either way, so both count.
+// The cell an azimuth and elevation give, from the centre: r = (90 - el) / 90
+// of the radius, east = r sin(az), north = r cos(az), rounded to whole
+// cells. Near a half cell the printed rounding of key 1's angles could tip
+// it either way, so both neighbours count.
 std::vector<Cell> ideal_cells(const SkyGeometry& g, double azimuth, double elevation) {
   const double r = (90.0 - std::clamp(elevation, 0.0, 90.0)) / 90.0;
   const double x = g.horizontal_radius * r * std::sin(azimuth * kDegree);
