@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/failure.h"
 #include "input/site.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
@@ -16,7 +17,6 @@
 #include "screens/plan_chart.h"
 #include "screens/sky_plot.h"
 #include "screens/sky_view.h"
-#include "sp3/report_file.h"
 
 namespace {
 
@@ -40,8 +40,22 @@ void dop_field(char* field, size_t size, bool valid, double value) {
   }
 }
 
-const char* const kOpenFailed = "\nCould not open PLAN.CSV, aborting program";
-const char* const kWriteFailed = "\nCould not write PLAN.CSV, aborting program";
+constexpr const char* kPlanFile = "PLAN.CSV";
+
+Failure plan_file_failure(const char* message) {
+  return make_failure(FailureKind::report_file, kPlanFile, message);
+}
+Failure open_failure() { return plan_file_failure("\nCould not open PLAN.CSV, aborting program"); }
+Failure write_failure() {
+  return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
+}
+
+// The reports' note that the file opens directly in a spreadsheet, in the
+// same words.
+void write_spreadsheet_note() {
+  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
+  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+}
 
 int64_t clock_count() {
   const ClockReading r = read_clock();
@@ -191,19 +205,20 @@ int parse_mask_answer(const char* answer) {
   return value;
 }
 
-void append_plan_file(const std::vector<std::string>& lines) {
-  TextFile* file = open_text_file("PLAN.CSV", "a");
-  if (file == nullptr) report_file_failed(kOpenFailed);
+Failure append_plan_file(const std::vector<std::string>& lines) {
+  TextFile* file = open_text_file(kPlanFile, "a");
+  if (file == nullptr) return open_failure();
   for (const std::string& line : lines) {
     if (!text_file_printf(file, "%s", line.c_str()) || !text_file_commit(file)) {
       close_text_file(file);
-      report_file_failed(kWriteFailed);
+      return write_failure();
     }
   }
-  if (!close_text_file(file)) report_file_failed(kWriteFailed);
+  if (!close_text_file(file)) return write_failure();
+  return {};
 }
 
-void run_visibility_plan() {
+Failure run_visibility_plan() {
   console_clear_screen();
   discard_waiting_keys();
   stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
@@ -215,7 +230,8 @@ void run_visibility_plan() {
     stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
     stdout_write("\n\nPress any key to continue...");
   } else {
-    append_plan_file(plan_csv_lines(plan));
+    Failure failure = append_plan_file(plan_csv_lines(plan));
+    if (failed(failure)) return failure;
     console_begin_frame();
     for (const std::string& line : compose_plan_chart(plan, locale_is_utf8())) {
       stdout_write(line.c_str());
@@ -227,4 +243,5 @@ void run_visibility_plan() {
   }
   discard_waiting_keys();
   read_key();
+  return {};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "input/failure.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
 
@@ -78,11 +79,13 @@ std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan);
 // 0 to 60 (blanks around it allowed) gives itself, anything else -1.
 int parse_mask_answer(const char* answer);
 
-// Appends the lines to PLAN.CSV, each reaching the file whole. A file that
-// cannot be opened or written ends the program as the reports do (message,
-// exit code 1, lines already written kept).
-void append_plan_file(const std::vector<std::string>& lines);
+// Appends the lines to PLAN.CSV, each reaching the file whole. Fails
+// (report_file, "PLAN.CSV") when the file cannot be opened or written, as the
+// reports do; the lines already written stay, and the file is closed.
+Failure append_plan_file(const std::vector<std::string>& lines);
 
 // Menu key 3: asks the mask, computes the plan from the PC clock's current
-// time, appends it to PLAN.CSV, shows the chart and waits for a key.
-void run_visibility_plan();
+// time, appends it to PLAN.CSV, shows the chart and waits for a key. A
+// PLAN.CSV failure comes back at once, to be shown by the caller (bell,
+// message, exit code 1).
+Failure run_visibility_plan();

@@ -284,7 +284,7 @@ TEST_F(PlanTest, SiteOnThePolarAxisFailsLikeKey1) {
 
   scripted_push_answer("");
   scripted_push_key('z', 1);
-  run_visibility_plan();
+  EXPECT_FALSE(failed(run_visibility_plan()));
   const std::string output = scripted_take_output();
   EXPECT_NE(output.find("\n\nSat AzEl failed for PRN  1\n\nPress any key to continue..."),
             std::string::npos)
@@ -470,7 +470,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   for (const char* answer : {"abc", "61", "10.5", ""}) scripted_push_answer(answer);
   scripted_push_key('x');  // typed before the chart: dropped
   scripted_push_key('k', 1);
-  run_visibility_plan();
+  EXPECT_FALSE(failed(run_visibility_plan()));
   const std::string output = scripted_take_output();
   const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
   ASSERT_EQ(output.substr(0, kIntro.size() + 4 * kPrompt.size() + 3 * retry.size()),
@@ -493,38 +493,31 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   // A second run appends a header and its rows.
   scripted_reset();
   scripted_push_answer("15");
-  run_visibility_plan();
+  EXPECT_FALSE(failed(run_visibility_plan()));
   ASSERT_TRUE(compute_visibility_plan(kMonday, 15, kPlanDaySteps, &plan));
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
   EXPECT_EQ(read_file("PLAN.CSV"), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
 }
 
-TEST_F(PlanTest, PlanFileFailuresEndTheProgramWithCode1) {
+TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::create_directory("PLAN.CSV");
   scripted_push_answer("");
-  int code = -1;
-  try {
-    run_visibility_plan();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(scripted_take_output(),
-            kIntro + kPrompt + "\a\nCould not open PLAN.CSV, aborting program");
+  Failure failure = run_visibility_plan();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "PLAN.CSV");
+  EXPECT_EQ(failure.message, "\nCould not open PLAN.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
 
+  // /dev/full: the header's write fails.
   std::filesystem::remove("PLAN.CSV");
   std::filesystem::create_symlink("/dev/full", "PLAN.CSV");
   scripted_push_answer("");
-  code = -1;
-  try {
-    run_visibility_plan();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  }
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(scripted_take_output(),
-            kIntro + kPrompt + "\a\nCould not write PLAN.CSV, aborting program");
+  failure = run_visibility_plan();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "PLAN.CSV");
+  EXPECT_EQ(failure.message, "\nCould not write PLAN.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
 }
 
 }  // namespace

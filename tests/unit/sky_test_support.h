@@ -23,19 +23,12 @@ inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_
 
 // Loads a YUMA file into almanac_table with the program's reader.
 inline bool load_almanac(const std::string& path, int16_t year) {
-  pc_year = year;
   TextFile* file = open_text_file(path.c_str(), "r");
   if (file == nullptr) return false;
-  bool loaded = true;
-  try {
-    start_almanac_reader(file);
-    while (find_keyword("ID:") == 0) parse_almanac_record();
-  } catch (const ProgramExit&) {
-    loaded = false;
-  }
-  close_all_files();
+  const Failure failure = read_almanac(file, year);
+  close_text_file(file);
   scripted_take_output();
-  return loaded;
+  return !failed(failure);
 }
 
 inline void set_site(double longitude, double latitude, double altitude, double hours,
