@@ -1,13 +1,13 @@
 // The scripted platform: the console, keyboard, clock and exit of the program
 // for tests and fuzzers, with no terminal.
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
 
-#include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -45,6 +45,43 @@ ScriptedState& state() {
 }
 
 const ClockReading kDefaultClock{2025, 8, 11, 12, 0, 0};
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1970-01-01 of a Gregorian date, and back (H. Hinnant's
+// days_from_civil and civil_from_days), so the clock can run on by seconds.
+int64_t days_from_civil(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+ClockReading reading_of(int64_t count) {
+  int64_t days = count / kSecondsPerDay;
+  int64_t second_of_day = count % kSecondsPerDay;
+  if (second_of_day < 0) {
+    second_of_day += kSecondsPerDay;
+    --days;
+  }
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t month_index = (5 * day_of_year + 2) / 153;
+  ClockReading r{};
+  r.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+  r.month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+  r.year = static_cast<int>(year_of_era + era * 400 + (r.month <= 2 ? 1 : 0));
+  r.hour = static_cast<int>(second_of_day / 3600);
+  r.minute = static_cast<int>(second_of_day % 3600 / 60);
+  r.second = static_cast<int>(second_of_day % 60);
+  return r;
+}
 
 void append_formatted(const char* format, va_list args) {
   char text[4096];
@@ -100,7 +137,8 @@ std::string scripted_take_output() {
 int scripted_colour() { return state().colour; }
 
 void scripted_set_clock(const ClockReading& r) {
-  state().clock = calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+  state().clock = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay +
+                  int64_t{r.hour} * 3600 + int64_t{r.minute} * 60 + r.second;
 }
 
 int scripted_sleep_count() { return state().sleeps; }
@@ -159,19 +197,7 @@ void read_answer_line(char* buffer, size_t size) {
 }
 
 // Clock: fields of the current count; each sleep moves it on one second.
-ClockReading read_clock() {
-  CalendarText text = calendar_text(state().clock);
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char month_name[4] = {};
-  ClockReading r{};
-  std::sscanf(text.text, "%*3s %3s %d %d:%d:%d %d", month_name, &r.day, &r.hour, &r.minute,
-              &r.second, &r.year);
-  for (int m = 0; m < 12; ++m) {
-    if (std::strcmp(month_name, kMonths[m]) == 0) r.month = m + 1;
-  }
-  return r;
-}
+ClockReading read_clock() { return reading_of(state().clock); }
 
 void sleep_until_next_second() {
   state().clock += 1;

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
+#include "shell/fatal_error.h"
 #include "sp3/lla_summary.h"
 #include "sp3/xyz_export.h"
 
@@ -56,8 +57,8 @@ bool main_menu_pass() {
     case kKeyEscape: return false;
     case '1': run_realtime_display(); break;
     case '7': almanac_listing(); break;
-    case '8': run_lla_summary(); break;
-    case '9': run_xyz_difference(); break;
+    case '8': stop_on_failure(run_lla_summary()); break;
+    case '9': stop_on_failure(run_xyz_difference()); break;
     default: break;
   }
   return true;
