@@ -13,9 +13,11 @@ struct ProgramExit {
 
 // Forgets keys, answers and output; clock back to 2025-08-11 12:00:00.
 void scripted_reset();
-// Queues a key. It becomes visible after `after_sleeps` calls of
-// sleep_until_next_second (0: at once). With no key queued, input has ended:
-// a key counts as waiting and reads as ESC.
+// Queues a key. It becomes visible after `after_sleeps` sleeps, that is
+// calls of sleep_until_next_second or waits of wait_for_key_or_next_second
+// that reached the next second (0: at once); it comes with that second's
+// start. With no key queued, input has ended: a key counts as waiting and
+// reads as ESC.
 void scripted_push_key(int key, int after_sleeps = 0);
 // Queues an answer line for read_answer_line; with none queued the answer is empty.
 void scripted_push_answer(const std::string& line);
@@ -23,7 +25,7 @@ void scripted_push_answer(const std::string& line);
 // text as written, '\a' for the bell, '\f' for a cleared screen.
 std::string scripted_take_output();
 int scripted_colour();
-// Sets the clock; each sleep_until_next_second advances it by one second.
+// Sets the clock; each sleep advances it by one second.
 void scripted_set_clock(const ClockReading& reading);
 int scripted_sleep_count();
 
