@@ -9,9 +9,9 @@
 #include <string>
 
 #include "input/almanac.h"
+#include "input/failure.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
-#include "shell/startup.h"
 #include "sp3/lla_summary.h"
 #include "sp3/sp3_reader.h"
 
@@ -27,10 +27,7 @@ void prepare_inputs() {
                         " --bench-sp3 sp3.txt --bench-almanac ALMANAC.TXT >/dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
   scripted_reset();
-  pc_year = 2026;
-  TextFile* file = open_text_file("ALMANAC.TXT", "r");
-  load_almanac(file);
-  close_text_file(file);
+  if (failed(read_almanac_file(2026))) std::abort();
   scripted_take_output();
   ready = true;
 }
@@ -68,13 +65,13 @@ void BM_Bare32ReadsClassified(benchmark::State& state) {
 }
 BENCHMARK(BM_Bare32ReadsClassified)->Unit(benchmark::kMillisecond);
 
-// The whole run of key 8: every satellite read, compared and reported.
+// The whole run of key 8 on its screen: every satellite read, compared and reported.
 void BM_LlaSummaryRun(benchmark::State& state) {
   prepare_inputs();
   for (auto _ : state) {
     scripted_reset();
     scripted_push_key('x', 1);  // not waiting during the run; read by its closing prompt
-    run_lla_summary();
+    if (failed(run_lla_summary())) std::abort();
     state.PauseTiming();
     scripted_take_output();
     std::remove("SUMM_LLA.CSV");
@@ -83,6 +80,22 @@ void BM_LlaSummaryRun(benchmark::State& state) {
   state.counters["samples"] = lla_stats.sample_count * 32;
 }
 BENCHMARK(BM_LlaSummaryRun)->Unit(benchmark::kMillisecond);
+
+// The same run without its screen (no key test, stars or note), as a
+// command for scripts runs it.
+void BM_LlaSummaryWithoutScreen(benchmark::State& state) {
+  prepare_inputs();
+  for (auto _ : state) {
+    scripted_reset();
+    if (failed(summarise_almanac(LlaRunHooks{}))) std::abort();
+    state.PauseTiming();
+    scripted_take_output();
+    std::remove("SUMM_LLA.CSV");
+    state.ResumeTiming();
+  }
+  state.counters["samples"] = lla_stats.sample_count * 32;
+}
+BENCHMARK(BM_LlaSummaryWithoutScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "fixtures/almanac_prn01_w2379.h"
 #include "orbit/azimuth_elevation.h"
 #include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
@@ -15,9 +16,9 @@ constexpr int kSatellites = 32;
 // A site near Boulder, Colorado (about 40.0 N, 105.3 W, 1650 m), ECEF metres.
 constexpr EcefPosition kSite = {-1288160.0, -4720800.0, 4079620.0};
 
-// A full constellation as a real almanac gives it: six planes 60 degrees
-// apart at 55 degrees inclination, semi-major axis 26 560 km, small
-// eccentricities, satellites spread along each plane.
+// A full constellation as a real almanac gives it: PRN 1 of week 2379 put
+// into six planes 60 degrees apart, small eccentricities, satellites spread
+// along each plane.
 struct Constellation {
   AlmanacRecord records[kSatellites];
 };
@@ -28,10 +29,8 @@ Constellation make_constellation() {
     AlmanacRecord& record = constellation.records[slot];
     const int plane = slot % 6;
     const int in_plane = slot / 6;
+    record = fixtures::prn01_week2379();
     record.prn = static_cast<int16_t>(slot + 1);
-    record.week = 2379;
-    record.health = 0;
-    record.toa = 147456.0;
     record.eccentricity = 0.002 + 0.0005 * slot;
     record.sqrt_a = 5153.6 + 0.01 * slot;
     record.inclination = 0.9599 + 0.001 * (plane - 3);

@@ -3,19 +3,12 @@
 #include <cstdint>
 
 #include "input/site.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  scripted_reset();
-  site = SiteConfig{};
   TextFile* file = open_memory_file(data, size);
-  try {
-    read_site_stream(file);
-    site.ecef = geodetic_to_ecef(site.position);
-  } catch (const ProgramExit&) {
-  }
-  close_all_files();
-  scripted_take_output();
+  const Failure failure = read_site_stream(file);
+  close_text_file(file);
+  if (!failed(failure)) set_site_ecef(geodetic_to_ecef(site.position));
   return 0;
 }

@@ -6,19 +6,22 @@
 #include <cstring>
 
 #include "input/line_buffer.h"
+#include "input/notes.h"
 #include "input/numbers.h"
 #include "platform/console.h"
-#include "platform/process.h"
-#include "shell/fatal_error.h"
 
 AlmanacTable almanac_table;
-int16_t pc_year = 0;
 TextFile* almanac_file = nullptr;
 const char* keyword_value = line_buffer;
 int16_t records_started = 0;
 bool week_note_pending = true;
 
 namespace {
+
+constexpr const char* kAlmanacFileName = "ALMANAC.TXT";
+
+// The year read_almanac resolves weeks with, for the reading under way.
+int16_t reader_year = 0;
 
 enum class ValueKind { whole, decimal };
 
@@ -53,30 +56,32 @@ int16_t low_16_bits(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
 }
 
-[[noreturn]] void corrupted_keyword_line(const char* keyword) {
-  console_set_colour(kColourRed);
-  console_bell();
-  console_printf("Could not find <:> with <%s> in ALMANAC FILE", keyword);
-  console_write("\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
-  close_all_files();
-  console_set_colour(kColourWhite);
-  end_program(1);
+Failure fatal(std::string message) {
+  return make_failure(FailureKind::fatal_error, kAlmanacFileName, std::move(message));
+}
+
+// A keyword found on a line without a ':' after it.
+Failure corrupted_keyword_line(const char* keyword) {
+  char text[kLineBufferSize];
+  std::snprintf(text, sizeof text, "Could not find <:> with <%s> in ALMANAC FILE", keyword);
+  return make_failure(FailureKind::corrupted_almanac, kAlmanacFileName,
+                      std::string(text) + "\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
 }
 
 void end_of_file_note() {
   if (records_started == 0) {
-    console_set_colour(kColourRed);
-    console_write("\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n");
-    console_set_colour(kColourWhite);
+    note_colour(kColourRed);
+    note_console("\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n");
+    note_colour(kColourWhite);
     return;
   }
-  console_set_colour(kColourGreen);
-  console_write("\r\nEnd of ALMANAC file reached - Output file =");
-  console_set_colour(kColourWhite);
-  console_write(" GPS.TLE ");
-  stdout_write("with ");
-  console_printf("%d ", records_started);
-  stdout_write("satellite(s).\n");
+  note_colour(kColourGreen);
+  note_console("\r\nEnd of ALMANAC file reached - Output file =");
+  note_colour(kColourWhite);
+  note_console(" GPS.TLE ");
+  note_stdout("with ");
+  note_console_printf("%d ", records_started);
+  note_stdout("satellite(s).\n");
 }
 
 void store_field(AlmanacRecord& record, int index, const char* text) {
@@ -99,9 +104,10 @@ void store_field(AlmanacRecord& record, int index, const char* text) {
 
 }  // namespace
 
-void start_almanac_reader(TextFile* file) {
+void start_almanac_reader(TextFile* file, int16_t year) {
   almanac_table = AlmanacTable{};
   almanac_file = file;
+  reader_year = year;
   line_buffer[0] = '\0';
   keyword_value = line_buffer;
   records_started = 0;
@@ -118,47 +124,90 @@ const char* find_nocase(const char* text, const char* pattern) {
   return nullptr;
 }
 
-int find_keyword(const char* keyword) {
+KeywordSearch find_keyword(const char* keyword) {
   for (;;) {
     const char* found = find_nocase(line_buffer, keyword);
     if (found != nullptr) {
       const char* colon = std::strchr(found, ':');
-      if (colon == nullptr) corrupted_keyword_line(keyword);
+      if (colon == nullptr) return KeywordSearch::no_colon;
       keyword_value = colon + 1;
-      return 0;
+      return KeywordSearch::found;
     }
     if (!read_text_line(almanac_file, line_buffer, kLineReadLimit)) {
       end_of_file_note();
-      return 1;
+      return KeywordSearch::end_of_file;
     }
   }
 }
 
-void parse_almanac_record() {
+Failure parse_almanac_record() {
   ++records_started;
   if (records_started > kMaxAlmanacRecords) {
-    fatal_error("More than 32 Satellites in Almanac - somethings wrong !");
+    return fatal("More than 32 Satellites in Almanac - somethings wrong !");
   }
   AlmanacRecord& record = almanac_table.records[almanac_table.count];
   ++almanac_table.count;
   for (int i = 0; i < 13; ++i) {
     const KeywordField& field = kRecordFields[i];
-    if (find_keyword(field.keyword) == 1) {
-      int number = (i == 0) ? records_started : record.prn;
-      std::snprintf(line_buffer, sizeof line_buffer, field.missing_message, number);
-      fatal_error(line_buffer);
+    switch (find_keyword(field.keyword)) {
+      case KeywordSearch::found:
+        break;
+      case KeywordSearch::no_colon:
+        return corrupted_keyword_line(field.keyword);
+      case KeywordSearch::end_of_file: {
+        const int number = (i == 0) ? records_started : record.prn;
+        char message[kLineBufferSize];
+        std::snprintf(message, sizeof message, field.missing_message, number);
+        return fatal(message);
+      }
     }
     store_field(record, i, keyword_value);
   }
-  int16_t resolved = resolve_week(static_cast<int16_t>(record.week % 1024));
-  if (week_note_pending) console_printf(" translates to week %d\n", resolved);
+  int16_t resolved = resolve_week(static_cast<int16_t>(record.week % 1024), reader_year);
+  if (week_note_pending) note_console_printf(" translates to week %d\n", resolved);
   record.week = resolved;
   week_note_pending = false;
+  return {};
 }
 
-int16_t resolve_week(int16_t week_mod_1024) {
+Failure read_almanac(TextFile* file, int16_t year) {
+  start_almanac_reader(file, year);
+  Failure failure;
+  for (;;) {
+    const KeywordSearch search = find_keyword("ID:");
+    if (search == KeywordSearch::end_of_file) break;
+    failure = (search == KeywordSearch::no_colon) ? corrupted_keyword_line("ID:")
+                                                  : parse_almanac_record();
+    if (failed(failure)) break;
+  }
+  almanac_file = nullptr;
+  if (!failed(failure) && records_started == 0) {
+    failure = fatal("Suspect < ALMANAC.TXT > not a YUMA file !");
+  }
+  return failure;
+}
+
+Failure read_almanac_file(int16_t year) {
+  TextFile* file = open_text_file(kAlmanacFileName, "r");
+  if (file == nullptr) {
+    return fatal("\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+  }
+  Failure failure = read_almanac(file, year);
+  close_text_file(file);
+  return failure;
+}
+
+void set_almanac_table(const AlmanacRecord* records, int count) {
+  almanac_table = AlmanacTable{};
+  for (int slot = 0; slot < count && slot < kMaxAlmanacRecords; ++slot) {
+    almanac_table.records[slot] = records[slot];
+    ++almanac_table.count;
+  }
+}
+
+int16_t resolve_week(int16_t week_mod_1024, int16_t year_of_reading) {
   int w = week_mod_1024;
-  int year = pc_year;
+  int year = year_of_reading;
   int resolved;
   if (w < 500) {
     if (year <= 2009) {
@@ -184,6 +233,6 @@ int16_t find_almanac_index(int16_t prn) {
   for (int16_t slot = 0; slot < almanac_table.count; ++slot) {
     if (almanac_table.records[slot].prn == prn) return slot;
   }
-  stdout_printf("Satellite %d not found in Almanac!\n", prn);
+  note_stdout_printf("Satellite %d not found in Almanac!\n", prn);
   return -1;
 }

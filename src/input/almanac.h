@@ -2,10 +2,12 @@
 //
 // The reader does not parse by position: it searches the text for fixed
 // keywords, case-insensitively and in a fixed order, and takes the number after
-// the first ':' that follows each keyword.
+// the first ':' that follows each keyword. It never ends the program: every
+// way it can fail comes back as a Failure, and its notes go to the note sink.
 #pragma once
 #include <cstdint>
 
+#include "input/failure.h"
 #include "orbit/types.h"
 #include "platform/text_file.h"
 
@@ -16,28 +18,48 @@ struct AlmanacTable {
   int16_t count;
 };
 
+// Filled by the reader (or set_almanac_table), read by everything else.
 extern AlmanacTable almanac_table;
 
-// Year of the PC clock, read once by start-up; resolves almanac weeks.
-extern int16_t pc_year;
-
 // Reader state, used only while loading.
-extern TextFile* almanac_file;
+extern TextFile* almanac_file;     // the file being read; null when no reading is under way
 extern const char* keyword_value;  // just past the ':' after the keyword found last
 extern int16_t records_started;
 extern bool week_note_pending;
 
-// Empties the table and resets the reader state, reading from `file` next.
-void start_almanac_reader(TextFile* file);
+// Reads every record of `file` into the table, from slot 0, resolving each
+// file week with `year` (the year the caller goes by, 1999 to 2036): the week
+// note for the first record and the end-of-file note go to the note sink.
+// Fails when the file holds no "ID:" at all, when it ends inside a record, on
+// a 33rd record, and on a keyword without its ':' (corrupted_almanac). The
+// caller keeps the file and closes it.
+Failure read_almanac(TextFile* file, int16_t year);
+// Opens ALMANAC.TXT in the current directory, reads it and closes it; a file
+// that cannot be opened fails with the not-found message.
+Failure read_almanac_file(int16_t year);
 
+// Replaces the table with `count` records (at most 32), for callers that have
+// their records already, such as the tests.
+void set_almanac_table(const AlmanacRecord* records, int count);
+
+// The steps read_almanac takes, one by one.
+// Empties the table and resets the reader state, reading from `file` next.
+void start_almanac_reader(TextFile* file, int16_t year);
 // First case-insensitive occurrence of pattern in text, or nullptr.
 const char* find_nocase(const char* text, const char* pattern);
-// 0 when the keyword was found (keyword_value points past its ':'), 1 when the
-// file ended first, after the end-of-file note.
-int find_keyword(const char* keyword);
-// Fills the next table slot, or ends the program.
-void parse_almanac_record();
-// Full GPS week of an almanac week modulo 1024, by the PC year.
-int16_t resolve_week(int16_t week_mod_1024);
-// Slot of the first record with that PRN, or -1 after a message on standard output.
+
+enum class KeywordSearch {
+  found,        // keyword_value points past its ':'
+  end_of_file,  // after the end-of-file note
+  no_colon,     // the keyword's line holds no ':' after it: the file is corrupted
+};
+KeywordSearch find_keyword(const char* keyword);
+// Fills the next table slot; a failure when there is no slot left or the file
+// ends before one of the record's keywords.
+Failure parse_almanac_record();
+
+// Full GPS week of an almanac week modulo 1024, by the year.
+int16_t resolve_week(int16_t week_mod_1024, int16_t year);
+// Slot of the first record with that PRN, or -1 after a note on the note
+// sink's standard output.
 int16_t find_almanac_index(int16_t prn);

@@ -1,4 +1,4 @@
-// The shared line buffer of the input readers, also used to format fatal messages.
+// The shared line buffer of the input readers.
 #pragma once
 
 // Reads take at most kLineReadLimit - 1 = 189 characters, line feed included.

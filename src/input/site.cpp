@@ -9,11 +9,12 @@
 #include "input/line_buffer.h"
 #include "input/numbers.h"
 #include "orbit/constants.h"
-#include "shell/fatal_error.h"
 
 SiteConfig site;
 
 namespace {
+
+constexpr const char* kSiteFileName = "SITE.TXT";
 
 // WGS-84 values of geodetic_to_ecef, three separate decimal constants.
 constexpr double kSemiMajorAxis = 6378137.0;             // a, metres
@@ -30,16 +31,6 @@ const char* const kMissingValueMessages[6] = {
     "\r\nExpecting User UTC to GPS constant\r\n",
 };
 
-// Reads the next line that is not exactly one line feed into line_buffer, or
-// ends the program with the message of the value expected.
-void read_value_line(TextFile* file, int value_index) {
-  do {
-    if (!read_text_line(file, line_buffer, kLineReadLimit)) {
-      fatal_error(kMissingValueMessages[value_index]);
-    }
-  } while (std::strcmp(line_buffer, "\n") == 0);
-}
-
 // The name: text before the first ';' that follows the line's first character
 // that is not a ';'; the whole line, line feed included, when there is none.
 void take_name(const char* line) {
@@ -51,35 +42,58 @@ void take_name(const char* line) {
   site.name[length] = '\0';
 }
 
+Failure fatal(const char* message) {
+  return make_failure(FailureKind::fatal_error, kSiteFileName, message);
+}
+
+// Reads the next line that is not exactly one line feed into line_buffer;
+// false at the end of the file.
+bool read_value_line(TextFile* file) {
+  do {
+    if (!read_text_line(file, line_buffer, kLineReadLimit)) return false;
+  } while (std::strcmp(line_buffer, "\n") == 0);
+  return true;
+}
+
+// Takes value `index` (0 to 5) from line_buffer into `site`.
+void take_value(int index) {
+  switch (index) {
+    case 0: take_name(line_buffer); break;
+    case 1: site.position.longitude = leading_double(line_buffer); break;
+    case 2: site.position.latitude = leading_double(line_buffer); break;
+    case 3: site.position.altitude = leading_double(line_buffer); break;
+    case 4:
+      site.local_to_utc_hours = leading_double(line_buffer);
+      site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHour);
+      break;
+    default: site.gps_utc_seconds = leading_int32(line_buffer); break;
+  }
+}
+
 }  // namespace
 
-void read_site_stream(TextFile* file) {
-  read_value_line(file, 0);
-  take_name(line_buffer);
-  read_value_line(file, 1);
-  site.position.longitude = leading_double(line_buffer);
-  read_value_line(file, 2);
-  site.position.latitude = leading_double(line_buffer);
-  read_value_line(file, 3);
-  site.position.altitude = leading_double(line_buffer);
-  read_value_line(file, 4);
-  site.local_to_utc_hours = leading_double(line_buffer);
-  site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHour);
-  read_value_line(file, 5);
-  site.gps_utc_seconds = leading_int32(line_buffer);
-  if (site.gps_utc_seconds == 0) {
-    fatal_error("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
+Failure read_site_stream(TextFile* file) {
+  for (int index = 0; index < 6; ++index) {
+    if (!read_value_line(file)) return fatal(kMissingValueMessages[index]);
+    take_value(index);
   }
+  if (site.gps_utc_seconds == 0) {
+    return fatal("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
+  }
+  return {};
 }
 
-void read_site_file() {
-  TextFile* file = open_text_file("SITE.TXT", "r");
+Failure read_site_file() {
+  TextFile* file = open_text_file(kSiteFileName, "r");
   if (file == nullptr) {
-    fatal_error("\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+    return fatal("\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
   }
-  read_site_stream(file);
+  Failure failure = read_site_stream(file);
   close_text_file(file);
+  return failure;
 }
+
+void set_site_ecef(const EcefPosition& ecef) { site.ecef = ecef; }
 
 // Geodetic (degrees, degrees, metres, WGS-84) to ECEF metres.
 EcefPosition geodetic_to_ecef(const GeodeticPosition& position) {

@@ -1,13 +1,13 @@
 // The scripted platform: the console, keyboard, clock and exit of the program
 // for tests and fuzzers, with no terminal.
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
 
-#include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -20,6 +20,9 @@ namespace {
 struct ScriptedKey {
   int key;
   int visible_after;  // sleep count from which the key can be read
+  // Visible from the middle of that second on: while the program waits for
+  // the next second, not at the second's start.
+  bool during_wait = false;
 };
 
 struct ScriptedState {
@@ -29,6 +32,11 @@ struct ScriptedState {
   int colour = kColourWhite;
   int64_t clock = 0;
   int sleeps = 0;
+  bool mid_second = false;           // a wait has gone past the start of this second
+  std::deque<ScriptedKey> redraws;   // redraw events, in the keys' timing
+  ConsoleSize size{0, 0};
+  bool utc_offset_known = false;
+  int32_t utc_offset = 0;
 };
 
 ScriptedState& state() {
@@ -38,14 +46,73 @@ ScriptedState& state() {
 
 const ClockReading kDefaultClock{2025, 8, 11, 12, 0, 0};
 
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1970-01-01 of a Gregorian date, and back (H. Hinnant's
+// days_from_civil and civil_from_days), so the clock can run on by seconds.
+int64_t days_from_civil(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+ClockReading reading_of(int64_t count) {
+  int64_t days = count / kSecondsPerDay;
+  int64_t second_of_day = count % kSecondsPerDay;
+  if (second_of_day < 0) {
+    second_of_day += kSecondsPerDay;
+    --days;
+  }
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t month_index = (5 * day_of_year + 2) / 153;
+  ClockReading r{};
+  r.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
+  r.month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
+  r.year = static_cast<int>(year_of_era + era * 400 + (r.month <= 2 ? 1 : 0));
+  r.hour = static_cast<int>(second_of_day / 3600);
+  r.minute = static_cast<int>(second_of_day % 3600 / 60);
+  r.second = static_cast<int>(second_of_day % 60);
+  return r;
+}
+
 void append_formatted(const char* format, va_list args) {
   char text[4096];
   std::vsnprintf(text, sizeof text, format, args);
   state().output += text;
 }
 
-bool front_key_visible() {
-  return !state().keys.empty() && state().keys.front().visible_after <= state().sleeps;
+bool visible(const ScriptedKey& k) {
+  return k.visible_after < state().sleeps ||
+         (k.visible_after == state().sleeps && (!k.during_wait || state().mid_second));
+}
+
+bool front_key_visible() { return !state().keys.empty() && visible(state().keys.front()); }
+
+// Time passes until `k` can be read.
+void wait_until_visible(const ScriptedKey& k) {
+  if (k.visible_after > state().sleeps) {
+    state().sleeps = k.visible_after;
+    state().mid_second = false;
+  }
+  if (k.during_wait) state().mid_second = true;
+}
+
+// True when a is typed no later than b.
+bool not_later(const ScriptedKey& a, const ScriptedKey& b) {
+  return a.visible_after < b.visible_after ||
+         (a.visible_after == b.visible_after && (!a.during_wait || b.during_wait));
+}
+
+void drop_visible_redraws() {
+  while (!state().redraws.empty() && visible(state().redraws.front())) state().redraws.pop_front();
 }
 
 }  // namespace
@@ -70,7 +137,8 @@ std::string scripted_take_output() {
 int scripted_colour() { return state().colour; }
 
 void scripted_set_clock(const ClockReading& r) {
-  state().clock = calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+  state().clock = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay +
+                  int64_t{r.hour} * 3600 + int64_t{r.minute} * 60 + r.second;
 }
 
 int scripted_sleep_count() { return state().sleeps; }
@@ -85,7 +153,10 @@ void console_printf(const char* format, ...) {
   va_end(args);
 }
 void console_bell() { state().output += '\a'; }
-void console_clear_screen() { state().output += '\f'; }
+void console_clear_screen() {
+  drop_visible_redraws();
+  state().output += '\f';
+}
 void console_clear_to_eol() {}
 void stdout_write(const char* text) { state().output += text; }
 void stdout_printf(const char* format, ...) {
@@ -94,7 +165,10 @@ void stdout_printf(const char* format, ...) {
   append_formatted(format, args);
   va_end(args);
 }
-void console_begin_frame() { state().output += '\f'; }
+void console_begin_frame() {
+  drop_visible_redraws();
+  state().output += '\f';
+}
 void console_end_frame() {}
 
 // Keyboard: with no key left, input has ended: a key waits and reads as ESC.
@@ -103,7 +177,7 @@ bool key_waiting() { return state().keys.empty() || front_key_visible(); }
 int read_key() {
   if (state().keys.empty()) return kKeyEscape;
   // A key queued for later is waited for: time passes until it arrives.
-  state().sleeps = std::max(state().sleeps, state().keys.front().visible_after);
+  wait_until_visible(state().keys.front());
   int key = state().keys.front().key;
   state().keys.pop_front();
   return key;
@@ -123,23 +197,12 @@ void read_answer_line(char* buffer, size_t size) {
 }
 
 // Clock: fields of the current count; each sleep moves it on one second.
-ClockReading read_clock() {
-  CalendarText text = calendar_text(state().clock);
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char month_name[4] = {};
-  ClockReading r{};
-  std::sscanf(text.text, "%*3s %3s %d %d:%d:%d %d", month_name, &r.day, &r.hour, &r.minute,
-              &r.second, &r.year);
-  for (int m = 0; m < 12; ++m) {
-    if (std::strcmp(month_name, kMonths[m]) == 0) r.month = m + 1;
-  }
-  return r;
-}
+ClockReading read_clock() { return reading_of(state().clock); }
 
 void sleep_until_next_second() {
   state().clock += 1;
   state().sleeps += 1;
+  state().mid_second = false;
 }
 
 // Process: no terminal to set up; the end is an exception the test catches.
@@ -151,3 +214,52 @@ void end_program(int code) {
 }
 
 void check_signals() {}
+
+// ---------------------------------------------------------------- waits,
+// redraws, the window and the clock's offset
+
+void scripted_push_key_during_wait(int key, int after_sleeps) {
+  state().keys.push_back({key, state().sleeps + after_sleeps, true});
+}
+
+void scripted_push_redraw(int after_sleeps, bool during_wait) {
+  state().redraws.push_back({kKeyRedraw, state().sleeps + after_sleeps, during_wait});
+}
+
+void scripted_set_console_size(int rows, int cols) { state().size = {rows, cols}; }
+
+void scripted_set_utc_offset(int32_t seconds) {
+  state().utc_offset_known = true;
+  state().utc_offset = seconds;
+}
+
+int read_key_or_redraw() {
+  auto& redraws = state().redraws;
+  if (!redraws.empty() && (state().keys.empty() || not_later(redraws.front(), state().keys.front()))) {
+    wait_until_visible(redraws.front());
+    redraws.pop_front();
+    return kKeyRedraw;
+  }
+  return read_key();
+}
+
+WaitOutcome wait_for_key_or_next_second() {
+  // The wait starts after the second's start: keys typed during it show now.
+  state().mid_second = true;
+  if (state().keys.empty() || front_key_visible()) return WaitOutcome::key;
+  if (!state().redraws.empty() && visible(state().redraws.front())) {
+    state().redraws.pop_front();
+    return WaitOutcome::redraw;
+  }
+  sleep_until_next_second();
+  return WaitOutcome::next_second;
+}
+
+bool clock_utc_offset(int32_t* seconds) {
+  *seconds = state().utc_offset;
+  return state().utc_offset_known;
+}
+
+ConsoleSize console_size() { return state().size; }
+
+void console_set_line_cut(bool) {}

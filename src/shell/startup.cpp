@@ -9,6 +9,8 @@
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
 
+int16_t pc_year = 0;
+
 namespace {
 
 // The clock year must lie in the years the week rule covers.
@@ -35,23 +37,17 @@ void check_clock_year() {
 
 void load_almanac(TextFile* file) {
   console_set_colour(kColourMagenta);
-  start_almanac_reader(file);
-  while (find_keyword("ID:") == 0) parse_almanac_record();
-  if (records_started == 0) fatal_error("Suspect < ALMANAC.TXT > not a YUMA file !");
+  stop_on_failure(read_almanac(file, pc_year));
 }
 
 void start_up() {
   // The clock is read as local calendar fields and turned into counts
   // directly, so no time-zone setting is needed.
   check_clock_year();
-  TextFile* file = open_text_file("ALMANAC.TXT", "r");
-  if (file == nullptr) {
-    fatal_error("\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n");
-  }
-  load_almanac(file);
-  close_text_file(file);
-  almanac_file = nullptr;
-  read_site_file();
+  // The week note of the first record shows in magenta.
+  console_set_colour(kColourMagenta);
+  stop_on_failure(read_almanac_file(pc_year));
+  stop_on_failure(read_site_file());
 }
 
 void run_program() {

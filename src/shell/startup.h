@@ -1,5 +1,7 @@
 // Start-up: clock-year check, loading the almanac and the site, then the menu.
 #pragma once
+#include <cstdint>
+
 #include "platform/text_file.h"
 
 // Runs the whole program; returns only through end_program.
@@ -9,8 +11,12 @@
 inline constexpr int kFirstPcYear = 1999;
 inline constexpr int kLastPcYear = 2036;
 
-// Start-up steps before the menu: year check, almanac, site.
+// Year of the PC clock, read once by start-up; the almanac's weeks resolve with it.
+extern int16_t pc_year;
+
+// Start-up steps before the menu: year check, almanac, site. Ends the
+// program on any input it cannot use.
 void start_up();
-// Loads ALMANAC.TXT from an open file into the almanac table (steps with the
-// magenta loading notes); ends the program when it holds no record.
+// Loads the almanac from an open file with pc_year (the magenta loading
+// notes); ends the program through end_with_failure when the reader fails.
 void load_almanac(TextFile* file);

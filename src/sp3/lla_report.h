@@ -1,7 +1,15 @@
 // SUMM_LLA.CSV: one row per satellite of the LLA difference summary.
 #pragma once
 
-// Appends the current satellite's row (and the header block for the run's
-// first satellite). Ends the program with exit code 1 when the file cannot be
-// opened or written.
-void write_lla_summary_row();
+#include <cstdint>
+
+#include "input/failure.h"
+#include "sp3/lla_summary.h"
+
+// Appends the row of the satellite `prn` with its `stats`, and the header
+// block before it when `first_of_run` (the run's first satellite, whatever
+// became of it); then `block_started`, when given, is called once the file
+// is open and before the block is written. Fails (report_file) when the file
+// cannot be opened or written; the file is closed either way.
+Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
+                              void (*block_started)() = nullptr);

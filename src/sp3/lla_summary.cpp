@@ -4,8 +4,10 @@
 #include "sp3/lla_summary.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "input/almanac.h"
+#include "input/notes.h"
 #include "orbit/constants.h"
 #include "orbit/ecef_geodetic.h"
 #include "orbit/satellite_position.h"
@@ -13,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "sp3/lla_report.h"
+#include "sp3/report_file.h"
 #include "sp3/sp3_reader.h"
 
 LlaPoint almanac_lla;
@@ -43,10 +46,10 @@ bool geodetic_of_km(double x, double y, double z, LlaPoint* point) {
 }
 
 void report_no_convergence(int64_t epoch_seconds) {
-  console_bell();
-  stdout_write("Vector to Geodetic conversion - did NOT converge at time -");
-  stdout_printf("%s\n\n - SP3 May be faulty, please use another !!!",
-                calendar_text(epoch_seconds).text);
+  note_bell();
+  note_stdout("Vector to Geodetic conversion - did NOT converge at time -");
+  note_stdout_printf("%s\n\n - SP3 May be faulty, please use another !!!",
+                     calendar_text(epoch_seconds).text);
 }
 
 // Folds one signed difference (degrees or km) into an axis's minimum,
@@ -83,8 +86,8 @@ bool sp3_epoch_position(int64_t epoch_seconds) {
     case Sp3PositionOutcome::found:
       break;
     case Sp3PositionOutcome::epoch_ended:
-      console_bell();
-      stdout_printf("\nNOTE  --  PRN %d not found in SP3 file...\n", current_prn);
+      note_bell();
+      note_stdout_printf("\nNOTE  --  PRN %d not found in SP3 file...\n", current_prn);
       return false;
     case Sp3PositionOutcome::end_of_file:
     case Sp3PositionOutcome::invalid_data:
@@ -98,20 +101,33 @@ bool sp3_epoch_position(int64_t epoch_seconds) {
 }
 
 // One satellite: its scan of a freshly opened sp3.txt, then its row.
-void summarise_satellite() {
-  open_sp3_file();
+Failure summarise_satellite(const LlaRunHooks& hooks) {
+  Failure failure = open_sp3_file();
+  if (failed(failure)) return failure;
   while (compare_sp3_epoch()) {
-    accumulate_differences();
+    accumulate_differences(almanac_lla, sp3_lla);
     check_signals();
   }
   if (lla_stats.sample_count < 1.0) {
-    console_bell();
+    note_bell();
   } else {
-    count_width_thresholds();
-    write_lla_summary_row();
+    count_width_thresholds(lla_stats, &lla_run);
+    failure = write_lla_summary_row(current_prn, lla_stats, lla_run.satellites_done == 0,
+                                    hooks.block_started);
   }
   close_sp3_file();
+  return failure;
 }
+
+// The screen's parts of a run.
+void write_star() { stdout_write("*"); }
+
+void write_summary_file_note() {
+  stdout_write("Data will be appended to the file SUMM_LLA.CSV");
+  write_spreadsheet_note();
+}
+
+constexpr LlaRunHooks kScreenHooks{key_waiting, write_star, write_summary_file_note};
 
 }  // namespace
 
@@ -128,12 +144,12 @@ double wrap_longitude_difference(double degrees) {
   return wrapped;
 }
 
-void count_width_thresholds() {
-  if (std::fabs(lla_stats.latitude.max - lla_stats.latitude.min) > kLlaWidthThreshold) {
-    ++lla_run.lat_exceeded;
+void count_width_thresholds(const LlaDifferenceStats& stats, LlaSummaryRun* run) {
+  if (std::fabs(stats.latitude.max - stats.latitude.min) > kLlaWidthThreshold) {
+    ++run->lat_exceeded;
   }
-  if (std::fabs(lla_stats.longitude.max - lla_stats.longitude.min) > kLlaWidthThreshold) {
-    ++lla_run.lon_exceeded;
+  if (std::fabs(stats.longitude.max - stats.longitude.min) > kLlaWidthThreshold) {
+    ++run->lon_exceeded;
   }
 }
 
@@ -151,35 +167,55 @@ bool compare_sp3_epoch() {
   return almanac_epoch_position(epoch, epoch_seconds) && sp3_epoch_position(epoch_seconds);
 }
 
-void accumulate_differences() {
-  fold_difference(&lla_stats.latitude, sp3_lla.latitude - almanac_lla.latitude);
+void accumulate_differences(const LlaPoint& almanac, const LlaPoint& sp3) {
+  fold_difference(&lla_stats.latitude, sp3.latitude - almanac.latitude);
   fold_difference(&lla_stats.longitude,
-                  wrap_longitude_difference(sp3_lla.longitude - almanac_lla.longitude));
-  fold_difference(&lla_stats.altitude, sp3_lla.altitude - almanac_lla.altitude);
+                  wrap_longitude_difference(sp3.longitude - almanac.longitude));
+  fold_difference(&lla_stats.altitude, sp3.altitude - almanac.altitude);
   lla_stats.sample_count += 1.0;
 }
 
-void run_lla_summary() {
-  console_clear_screen();
-  stdout_write("\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n");
+Failure summarise_almanac(const LlaRunHooks& hooks) {
   lla_run = LlaSummaryRun{0, 0, 0};
   for (int slot = 0; slot < almanac_table.count; ++slot) {
     current_prn = almanac_table.records[slot].prn;
     reset_lla_stats();
-    // A key stops the run before the next satellite; the menu discards it.
-    if (key_waiting()) return;
-    summarise_satellite();
-    stdout_write("*");
+    if (hooks.stop_requested != nullptr && hooks.stop_requested()) return {};
+    Failure failure = summarise_satellite(hooks);
+    if (failed(failure)) return failure;
+    if (hooks.satellite_done != nullptr) hooks.satellite_done();
     ++lla_run.satellites_done;
     check_signals();
   }
+  return {};
+}
+
+std::string lla_threshold_lines(const LlaSummaryRun& run) {
+  std::string lines;
+  char line[80];
+  if (run.lat_exceeded > 0) {
+    std::snprintf(line, sizeof line, "\n%3d Satellite(s) exceeded 7 day, Latitude  Threshold",
+                  run.lat_exceeded);
+    lines += line;
+  }
+  if (run.lon_exceeded > 0) {
+    std::snprintf(line, sizeof line, "\n%3d Satellite(s) exceeded 7 day, Longitude Threshold",
+                  run.lon_exceeded);
+    lines += line;
+  }
+  return lines;
+}
+
+Failure run_lla_summary() {
+  console_clear_screen();
+  stdout_write("\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n");
+  // A key stops the run before the next satellite; the menu discards it.
+  Failure failure = summarise_almanac(kScreenHooks);
+  if (failed(failure) || lla_run.satellites_done < almanac_table.count) return failure;
   discard_waiting_keys();
-  if (lla_run.lat_exceeded > 0) {
-    stdout_printf("\n%3d Satellite(s) exceeded 7 day, Latitude  Threshold", lla_run.lat_exceeded);
-  }
-  if (lla_run.lon_exceeded > 0) {
-    stdout_printf("\n%3d Satellite(s) exceeded 7 day, Longitude Threshold", lla_run.lon_exceeded);
-  }
+  const std::string thresholds = lla_threshold_lines(lla_run);
+  if (!thresholds.empty()) stdout_write(thresholds.c_str());
   stdout_write("\n\nPress any Key to return to Menu...");
   read_key();
+  return {};
 }

@@ -2,15 +2,12 @@
 #include "sp3/report_file.h"
 
 #include "platform/console.h"
-#include "platform/process.h"
 
 void write_spreadsheet_note() {
   stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
   stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
 }
 
-void report_file_failed(const char* message) {
-  console_bell();
-  stdout_write(message);
-  end_program(1);
+Failure report_file_failure(const char* file, const char* message) {
+  return make_failure(FailureKind::report_file, file, message);
 }

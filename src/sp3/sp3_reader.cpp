@@ -12,10 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/line_buffer.h"
+#include "input/notes.h"
 #include "input/numbers.h"
-#include "platform/console.h"
-#include "shell/fatal_error.h"
 
 TextFile* sp3_file = nullptr;
 char sp3_line[kSp3LineSize];
@@ -27,7 +25,6 @@ constexpr char kGpsSystemLetter = 'G';
 
 // The next line piece into sp3_line; false at end of file or on a read error.
 bool read_sp3_line() { return read_text_line(sp3_file, sp3_line, kSp3ReadLimit); }
-
 
 // Leading decimal integer of `text` (white space skipped, optional sign) into
 // *value; *end just past it. False when there are no digits.
@@ -87,13 +84,13 @@ bool parse_position_line(const char* line, Sp3Position* position) {
 
 }  // namespace
 
-void open_sp3_file() {
+Failure open_sp3_file() {
   sp3_file = open_text_file("sp3.txt", "r");
   if (sp3_file == nullptr) {
-    std::snprintf(line_buffer, sizeof line_buffer, "%s",
-                  "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
-    fatal_error(line_buffer);
+    return make_failure(FailureKind::fatal_error, "sp3.txt",
+                        "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
   }
+  return {};
 }
 
 void close_sp3_file() {
@@ -125,8 +122,8 @@ Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position) {
     if (sp3_line[0] == 'P' && prn >= 0 && sp3_line_prn(sp3_line) == prn) {
       bool parsed = parse_position_line(sp3_line, position);
       if (!parsed || (position->x == position->y && position->y == position->z)) {
-        console_bell();
-        stdout_write("\nWARNING  --  PRN does not have valid data in SP3 file...\n");
+        note_bell();
+        note_stdout("\nWARNING  --  PRN does not have valid data in SP3 file...\n");
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;

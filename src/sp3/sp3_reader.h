@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "input/failure.h"
 #include "platform/text_file.h"
 
 inline constexpr int kSp3LineSize = 200;
@@ -29,15 +30,16 @@ struct Sp3Position {
 
 enum class Sp3PositionOutcome { found, epoch_ended, end_of_file, invalid_data };
 
-// Opens sp3.txt afresh; ends the program through fatal_error when it cannot.
-void open_sp3_file();
+// Opens sp3.txt afresh as sp3_file; fails (fatal_error, the not-found
+// message) when it cannot.
+Failure open_sp3_file();
 // Closes sp3_file if open.
 void close_sp3_file();
 // Advances to the next epoch line whose six fields all parse; false at end of file.
 bool next_sp3_epoch(Sp3Epoch* epoch);
 // Reads on within the current epoch to the position line of `prn`. A line
 // whose number and X, Y, Z do not all parse, or whose X, Y, Z are all equal,
-// gives invalid_data after the bell and the warning; `position` is zeroed
+// gives invalid_data after the bell and the warning on the note sink; `position` is zeroed
 // first, so it never keeps values from an earlier line.
 Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position);
 

@@ -3,10 +3,12 @@
 #include "sp3/xyz_export.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "input/almanac.h"
+#include "input/notes.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
@@ -25,10 +27,10 @@ namespace {
 constexpr int16_t kFirstPrn = 1;
 constexpr int16_t kLastPrn = 32;
 
-void write_or_abort(bool written, TextFile* file) {
-  if (written) return;
-  close_text_file(file);
-  report_file_failed("\nCould not write DIFF_XYZ.CSV, aborting program");
+constexpr const char* kReportName = "DIFF_XYZ.CSV";
+
+Failure write_failure() {
+  return report_file_failure(kReportName, "\nCould not write DIFF_XYZ.CSV, aborting program");
 }
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
@@ -82,9 +84,12 @@ int16_t parse_prn_answer(const char* answer) {
   return static_cast<int16_t>(value);
 }
 
-void export_xyz_differences(int16_t prn) {
-  TextFile* file = open_text_file("DIFF_XYZ.CSV", "a");
-  if (file == nullptr) report_file_failed("\nCould not open DIFF_XYZ.CSV, aborting program");
+Failure export_xyz_differences(int16_t prn) {
+  rows_written = 0.0;
+  TextFile* file = open_text_file(kReportName, "a");
+  if (file == nullptr) {
+    return report_file_failure(kReportName, "\nCould not open DIFF_XYZ.CSV, aborting program");
+  }
   int16_t epoch_count = 0;
   Sp3Epoch epoch;
   for (;;) {
@@ -99,38 +104,55 @@ void export_xyz_differences(int16_t prn) {
     if (slot < 0) break;
     EcefPosition almanac = satellite_position(almanac_table.records[slot], time.seconds_of_week,
                                               static_cast<int16_t>(time.week));
-    if (epoch_count == 1) write_or_abort(write_block_header(file, prn, epoch_text), file);
+    if (epoch_count == 1 && !write_block_header(file, prn, epoch_text)) {
+      close_text_file(file);
+      return write_failure();
+    }
     Sp3Position precise;
     Sp3PositionOutcome outcome = find_sp3_position(prn, &precise);
     if (outcome == Sp3PositionOutcome::epoch_ended) {
-      console_bell();
-      stdout_write("WARNING  --  PRN not found in following SP3 file...\n");
+      note_bell();
+      note_stdout("WARNING  --  PRN not found in following SP3 file...\n");
     }
     if (outcome != Sp3PositionOutcome::found) break;
-    write_or_abort(write_row(file, epoch_text, precise, almanac), file);
+    if (!write_row(file, epoch_text, precise, almanac)) {
+      close_text_file(file);
+      return write_failure();
+    }
     rows_written += 1.0;
     check_signals();
   }
-  if (!close_text_file(file)) report_file_failed("\nCould not write DIFF_XYZ.CSV, aborting program");
+  if (!close_text_file(file)) return write_failure();
+  return {};
 }
 
-void run_xyz_difference() {
+std::string xyz_saved_line(double rows) {
+  if (!(rows > 1.0)) return {};
+  char line[64];
+  std::snprintf(line, sizeof line, " %.0f lines saved\n", rows);
+  return line;
+}
+
+Failure run_xyz_difference() {
   console_clear_screen();
   stdout_write("\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n");
   stdout_write("\nData will be appended to the file DIFF_XYZ.CSV");
   write_spreadsheet_note();
   // A key waiting at the start of a cycle ends the screen; the menu discards it.
   while (!key_waiting()) {
-    open_sp3_file();
+    Failure failure = open_sp3_file();
+    if (failed(failure)) return failure;
     int16_t prn = ask_prn();
     if (prn == 0) {
       close_sp3_file();
-      return;
+      return {};
     }
-    rows_written = 0.0;
-    export_xyz_differences(prn);
+    failure = export_xyz_differences(prn);
     close_sp3_file();
-    if (rows_written > 1.0) stdout_printf(" %.0f lines saved\n", rows_written);
+    if (failed(failure)) return failure;
+    const std::string saved = xyz_saved_line(rows_written);
+    if (!saved.empty()) stdout_write(saved.c_str());
     stdout_write("\n");
   }
+  return {};
 }

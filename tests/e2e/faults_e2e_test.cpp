@@ -448,10 +448,10 @@ bool in_keys_mode(const e2e::PtyProcess& p) {
   return (p.current_modes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
 }
 
-// Stopped, the terminal is the shell's again; continued, the program takes up
-// where it was: keys mode at the menu and the live display (which draws
-// nothing while stopped), the terminal's own echo and line editing at the PRN
-// prompt, where the answer is typed.
+// Stopped, the terminal is the shell's again; continued, the program takes
+// keys mode back and goes on where it was: the menu takes keys, the live
+// display (which draws nothing while stopped) refreshes, the PRN prompt edits
+// and echoes the answer itself.
 TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
   const StopCase& c = GetParam();
   e2e::TempDir dir;
@@ -461,7 +461,6 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
   size_t from = p.mark();
   switch (c.scene) {
     case StopScene::menu:
-      ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode at the menu"));
       break;
     case StopScene::live_display:
       p.send("1");
@@ -470,11 +469,10 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
     case StopScene::prn_prompt:
       p.send("9");
       ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-      ASSERT_TRUE(p.wait_until([&] { return p.terminal_modes_restored(); },
-                               "the answer read in the terminal's own modes"))
-          << p.terminal_modes_difference();
       break;
   }
+  ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode"))
+      << p.terminal_modes_difference();
 
   if (c.typed) {
     p.send("\x1a");
@@ -490,29 +488,26 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
     EXPECT_EQ(p.count_in_output(kLiveTitle, from), 0u) << p.dump();
   }
   p.resume();
+  // The continue handler takes keys mode back before anything else.
+  ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode after the continue"))
+      << p.terminal_modes_difference();
 
   switch (c.scene) {
     case StopScene::menu:
       from = p.mark();
       p.send("x");
       ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-      EXPECT_TRUE(in_keys_mode(p)) << "keys mode not taken back after the continue";
       break;
     case StopScene::live_display:
       from = p.mark();
       ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
                                "two refreshes after the continue"))
           << p.dump();
-      EXPECT_TRUE(in_keys_mode(p)) << "keys mode not taken back after the continue";
       from = p.mark();
       p.send("x");
       ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
       break;
     case StopScene::prn_prompt: {
-      ASSERT_TRUE(p.wait_for_idle());
-      EXPECT_TRUE(p.terminal_modes_restored())
-          << "after the continue the prompt lost its echo and line editing: "
-          << p.terminal_modes_difference();
       // "8", the erase key, "5": the answer is 5 where the line is edited.
       const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
       from = p.mark();

@@ -1,13 +1,15 @@
-// The YUMA reader: keyword search, values, week rule, record cap, fatal paths.
+// The YUMA reader: keyword search, values, week rule, record cap, and the
+// failures it gives back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
-#include "shell/startup.h"
 #include "unit/reader_support.h"
 
 namespace {
@@ -38,28 +40,32 @@ std::string yuma_records(int count) {
 }
 
 ReaderRun load_text(const std::string& text, int year = 2025) {
-  pc_year = static_cast<int16_t>(year);
-  return run_reader(text, [](TextFile* file) { load_almanac(file); });
+  return run_reader(text, [year](TextFile* file) {
+    return read_almanac(file, static_cast<int16_t>(year));
+  });
 }
 
 TEST(AlmanacReader, ReadsEveryFieldAsWritten) {
   ReaderRun run = load_text(yuma_record(1));
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   ASSERT_EQ(almanac_table.count, 1);
   const AlmanacRecord& r = almanac_table.records[0];
-  EXPECT_EQ(r.prn, 1);
-  EXPECT_EQ(r.health, 0);
-  EXPECT_EQ(r.eccentricity, 0.6356239319E-003);
-  EXPECT_EQ(r.toa, 147456.0);
-  EXPECT_EQ(r.inclination, 0.9594115059);
-  EXPECT_EQ(r.right_ascension_rate, -0.7771752296E-008);
-  EXPECT_EQ(r.sqrt_a, 5153.668457);
-  EXPECT_EQ(r.right_ascension, 0.4896960275);
-  EXPECT_EQ(r.arg_of_perigee, 0.097133641);
-  EXPECT_EQ(r.mean_anomaly, -0.3807159803);
-  EXPECT_EQ(r.af0, 0.3318786621E-003);
-  EXPECT_EQ(r.af1, 0.7275957614E-011);
-  EXPECT_EQ(r.week, 2379);
+  // The text above is PRN 1 of the week-2379 almanac: every value exactly as written.
+  const AlmanacRecord want = fixtures::prn01_week2379();
+  EXPECT_EQ(r.prn, want.prn);
+  EXPECT_EQ(r.health, want.health);
+  EXPECT_EQ(r.eccentricity, want.eccentricity);
+  EXPECT_EQ(r.toa, want.toa);
+  EXPECT_EQ(r.inclination, want.inclination);
+  EXPECT_EQ(r.right_ascension_rate, want.right_ascension_rate);
+  EXPECT_EQ(r.sqrt_a, want.sqrt_a);
+  EXPECT_EQ(r.right_ascension, want.right_ascension);
+  EXPECT_EQ(r.arg_of_perigee, want.arg_of_perigee);
+  EXPECT_EQ(r.mean_anomaly, want.mean_anomaly);
+  EXPECT_EQ(r.af0, want.af0);
+  EXPECT_EQ(r.af1, want.af1);
+  EXPECT_EQ(r.week, want.week);
+  EXPECT_EQ(almanac_file, nullptr);  // the reading is over: the reader lets go of the file
   EXPECT_EQ(run.output,
             " translates to week 2379\n"
             "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n");
@@ -119,7 +125,7 @@ TEST(AlmanacReader, MissingKeywordTakesTheNextRecordsValues) {
   std::string first = yuma_record(1);
   first.erase(first.find("Eccentricity:"), first.find("Time of") - first.find("Eccentricity:"));
   ReaderRun run = load_text(first + yuma_record(2, 331, "0.5E-002") + yuma_record(3));
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   ASSERT_EQ(almanac_table.count, 2);
   EXPECT_EQ(almanac_table.records[0].prn, 1);
   EXPECT_EQ(almanac_table.records[0].eccentricity, 0.5E-002);
@@ -146,64 +152,84 @@ TEST(AlmanacReader, SixteenBitStorage) {
 
 TEST(AlmanacReader, ThirtyTwoRecordsLoad) {
   ReaderRun run = load_text(yuma_records(32));
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_EQ(almanac_table.count, 32);
   EXPECT_EQ(records_started, 32);
 }
 
 TEST(AlmanacReader, ThirtyThirdRecordIsFatal) {
   ReaderRun run = load_text(yuma_records(1000));
-  EXPECT_TRUE(run.ended);
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
+  EXPECT_EQ(run.failure.message, "More than 32 Satellites in Almanac - somethings wrong !");
   EXPECT_EQ(records_started, 33);
-  EXPECT_NE(run.output.find(fatal_screen("More than 32 Satellites in Almanac - somethings wrong !")),
-            std::string::npos);
+  // Stopped at the 33rd "ID:": only the first record's week note came before.
+  EXPECT_EQ(run.output, " translates to week 2379\n");
 }
 
 struct FatalCase {
   std::string text;
   std::string message;
+  std::string notes;  // written before the failure came back
 };
+
+const std::string kNoIdNote = "\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n";
+const std::string kWeekNote = " translates to week 2379\n";
+std::string end_note(int records) {
+  return "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with " +
+         std::to_string(records) + " satellite(s).\n";
+}
 
 TEST(AlmanacReader, FatalPaths) {
   std::string truncated = yuma_record(1) + yuma_record(12);
   truncated.erase(truncated.rfind("Right Ascen at"));
   const FatalCase cases[] = {
-      {"", "Suspect < ALMANAC.TXT > not a YUMA file !"},
+      {"", "Suspect < ALMANAC.TXT > not a YUMA file !", kNoIdNote},
+      {"just text\n", "Suspect < ALMANAC.TXT > not a YUMA file !", kNoIdNote},
       {"#cP2025  8 11  0  0  0.00000000      96 ORBIT IGb20 HLM  IGS\n* 2025 8 11 0 0 0\n",
-       "Suspect < ALMANAC.TXT > not a YUMA file !"},
-      {"ID: 4\nHealth: 0\n", "\r\nNO < Eccentricity: > keyword found for PRN 4 ..."},
-      {truncated, "\r\nNO < Right Ascen at > keyword found for PRN 12 ..."},
+       "Suspect < ALMANAC.TXT > not a YUMA file !", kNoIdNote},
+      {"ID: 4\nHealth: 0\n", "\r\nNO < Eccentricity: > keyword found for PRN 4 ...", end_note(1)},
+      {truncated, "\r\nNO < Right Ascen at > keyword found for PRN 12 ...",
+       kWeekNote + end_note(2)},
       {"ID: 7\n" + yuma_record(8).substr(yuma_record(8).find("Health")).erase(
            yuma_record(8).substr(yuma_record(8).find("Health")).find("week")),
-       "\r\nNO < week > keyword found for PRN 7 ..."},
+       "\r\nNO < week > keyword found for PRN 7 ...", end_note(1)},
   };
   for (const FatalCase& c : cases) {
     ReaderRun run = load_text(c.text);
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exit_code, 1);
-    // The screen is cleared first: only the heading, message and prompt remain.
-    size_t cleared = run.output.rfind('\f');
-    ASSERT_NE(cleared, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(cleared), fatal_screen(c.message));
+    EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.message;
+    EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
+    EXPECT_EQ(run.failure.message, c.message);
+    EXPECT_EQ(run.output, c.notes) << c.message;
+    EXPECT_EQ(almanac_file, nullptr);
   }
-}
-
-TEST(AlmanacReader, NoIdNoteBeforeTheFatalScreen) {
-  ReaderRun run = load_text("just text\n");
-  EXPECT_EQ(run.output.find("\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n"), 0u);
 }
 
 TEST(AlmanacReader, KeywordWithoutColonIsCorrupted) {
   std::string text = yuma_record(2);
   text.replace(text.find("Mean Anom(rad):"), 15, "Mean Anom(rad) ");
   ReaderRun run = load_text(text);
-  EXPECT_TRUE(run.ended);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.output,
-            "\aCould not find <:> with <Mean Anom> in ALMANAC FILE"
+  EXPECT_EQ(run.failure.kind, FailureKind::corrupted_almanac);
+  EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
+  EXPECT_EQ(run.failure.message,
+            "Could not find <:> with <Mean Anom> in ALMANAC FILE"
             "\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
-  EXPECT_EQ(run.output.find('\f'), std::string::npos);  // no fatal screen, no key wait
+  EXPECT_EQ(run.output, "");  // stopped before the week note
+}
+
+TEST(AlmanacReader, MissingFile) {
+  scripted_reset();
+  char pattern[] = "/tmp/gpsalm_almanac_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(pattern);
+  const Failure failure = read_almanac_file(2025);
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(failure.file, "ALMANAC.TXT");
+  EXPECT_EQ(failure.message, "\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+  EXPECT_EQ(scripted_take_output(), "");
 }
 
 TEST(AlmanacReader, CrlfAndCtrlZ) {
@@ -212,7 +238,7 @@ TEST(AlmanacReader, CrlfAndCtrlZ) {
   for (char c : text) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
   crlf += "\x1a" + yuma_record(3);
   ReaderRun run = load_text(crlf);
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_EQ(almanac_table.count, 2);
   EXPECT_EQ(almanac_table.records[1].prn, 2);
 }
@@ -225,7 +251,7 @@ TEST(AlmanacReader, KeywordSplitAcrossPiecesIsNotFound) {
   std::string padded = text;
   padded.replace(padded.find(std::string(183, ' ') + "\nMean"), 184, std::string(183, ' '));
   ReaderRun run = load_text(padded + yuma_record(6));
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_EQ(almanac_table.count, 1);  // record 6 lent its Mean Anom and the rest
 }
 
@@ -277,7 +303,7 @@ TEST(AlmanacReader, RealFiles) {
     ASSERT_TRUE(in) << c.file;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReaderRun run = load_text(text, c.year);
-    ASSERT_FALSE(run.ended) << c.file << "\n" << run.output;
+    ASSERT_FALSE(failed(run.failure)) << c.file << "\n" << run.failure.message;
     EXPECT_EQ(almanac_table.count, c.count) << c.file;
     EXPECT_EQ(almanac_table.records[0].week, c.week) << c.file;
     EXPECT_EQ(almanac_table.records[0].prn, c.first_prn) << c.file;
@@ -291,10 +317,9 @@ TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
   ASSERT_TRUE(in) << path;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ReaderRun run = load_text(text, 2026);
-  EXPECT_TRUE(run.ended);
-  EXPECT_NE(run.output.find(fatal_screen("\r\nNO < Right Ascen at > keyword found for PRN 32 ...")),
-            std::string::npos)
-      << run.output;
+  EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(run.failure.message, "\r\nNO < Right Ascen at > keyword found for PRN 32 ...");
+  EXPECT_EQ(run.output, " translates to week 2063\n" + end_note(31));  // PRN 32 is its 31st record
 }
 
 }  // namespace

@@ -67,12 +67,11 @@ std::string first_difference(const std::string& expected, const std::string& act
 // Loads an almanac file with the program's reader into almanac_table, as
 // start-up does with a 2026 PC clock.
 void load_almanac(const std::string& path) {
-  pc_year = 2026;
   TextFile* file = open_text_file(path.c_str(), "r");
   ASSERT_NE(file, nullptr) << path;
-  start_almanac_reader(file);
-  while (find_keyword("ID:") == 0) parse_almanac_record();
+  const Failure failure = read_almanac(file, 2026);
   close_text_file(file);
+  ASSERT_FALSE(failed(failure)) << path << ": " << failure.message;
 }
 
 class ExamplesTest : public ::testing::Test {
@@ -129,8 +128,9 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
 TEST_F(ExamplesTest, SiteFileGivesItsSixValues) {
   TextFile* file = open_text_file((kExamplesDir + "/SITE.TXT").c_str(), "r");
   ASSERT_NE(file, nullptr);
-  read_site_stream(file);
+  const Failure failure = read_site_stream(file);
   close_text_file(file);
+  ASSERT_FALSE(failed(failure)) << failure.message;
   // The comments after ';' must leave every number intact.
   EXPECT_EQ(std::string(site.name).rfind("Geodetic Observatory Wettzell", 0), 0u) << site.name;
   EXPECT_DOUBLE_EQ(site.position.longitude, 12.8789);

@@ -73,22 +73,15 @@ std::vector<Sp3Epoch> read_sp3(const std::string& path) {
 }
 
 // Loads a YUMA file into almanac_table with the program's reader; false when
-// the file cannot be opened or the reader ended the program.
+// the file cannot be opened or the reader fails.
 bool load_almanac(const std::string& path, int16_t year) {
   scripted_reset();
-  pc_year = year;
   TextFile* file = open_text_file(path.c_str(), "r");
   if (file == nullptr) return false;
-  bool loaded = true;
-  try {
-    start_almanac_reader(file);
-    while (find_keyword("ID:") == 0) parse_almanac_record();
-  } catch (const ProgramExit&) {
-    loaded = false;
-  }
-  close_all_files();
+  const Failure failure = read_almanac(file, year);
+  close_text_file(file);
   scripted_take_output();
-  return loaded;
+  return !failed(failure);
 }
 
 struct Agreement {

@@ -6,29 +6,13 @@
 #include <limits>
 #include <numbers>
 
+#include "fixtures/almanac_prn01_w2379.h"
 #include "orbit/constants.h"
 #include "orbit/satellite_position.h"
 
 namespace {
 
-// PRN 01 of the week-2379 almanac (toa 147456 s), values as the YUMA file gives them.
-AlmanacRecord prn01_week2379() {
-  AlmanacRecord record{};
-  record.prn = 1;
-  record.week = 2379;
-  record.health = 0;
-  record.eccentricity = 0.6356239319E-003;
-  record.toa = 147456.0;
-  record.inclination = 0.9594115059;
-  record.right_ascension_rate = -0.7771752296E-008;
-  record.sqrt_a = 5153.668457;
-  record.right_ascension = 0.4896960275E+000;
-  record.arg_of_perigee = 0.097133641;
-  record.mean_anomaly = -0.3807159803E+000;
-  record.af0 = 0.3318786621E-003;
-  record.af1 = 0.7275957614E-011;
-  return record;
-}
+using fixtures::prn01_week2379;
 
 constexpr double kGm = 398600500000000.0;  // m^3/s^2, as the almanac model stores it
 

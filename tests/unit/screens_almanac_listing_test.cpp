@@ -34,11 +34,9 @@ AlmanacRecord sample_record(int16_t prn, int16_t week) {
 
 // A table of `count` records with PRNs 1, 2, ... in slot order.
 void fill_table(int count) {
-  almanac_table = AlmanacTable{};
-  for (int i = 0; i < count; ++i) {
-    almanac_table.records[i] = sample_record(static_cast<int16_t>(i + 1), 2379);
-  }
-  almanac_table.count = static_cast<int16_t>(count);
+  std::vector<AlmanacRecord> records;
+  for (int i = 0; i < count; ++i) records.push_back(sample_record(static_cast<int16_t>(i + 1), 2379));
+  set_almanac_table(records.data(), count);
 }
 
 int count_of(const std::string& text, const std::string& piece) {
@@ -53,10 +51,8 @@ class AlmanacListingTest : public ::testing::Test {
 };
 
 TEST_F(AlmanacListingTest, FirstRecordIsFourteenLinesThenThePrompt) {
-  almanac_table = AlmanacTable{};
-  almanac_table.records[0] = sample_record(5, 2278);
-  almanac_table.records[1] = sample_record(6, 2278);
-  almanac_table.count = 2;
+  const AlmanacRecord records[] = {sample_record(5, 2278), sample_record(6, 2278)};
+  set_almanac_table(records, 2);
   scripted_push_key(kKeyEscape, 1);
 
   almanac_listing();
@@ -98,9 +94,8 @@ const WeekCase kWeekCases[] = {
 TEST_F(AlmanacListingTest, PrnAndWeeksArePadded) {
   for (const WeekCase& c : kWeekCases) {
     SCOPED_TRACE(c.week_lines);
-    almanac_table = AlmanacTable{};
-    almanac_table.records[0] = sample_record(c.prn, c.week);
-    almanac_table.count = 1;
+    const AlmanacRecord record = sample_record(c.prn, c.week);
+    set_almanac_table(&record, 1);
     scripted_take_output();
     print_almanac_record(0);
     const std::string text = scripted_take_output();

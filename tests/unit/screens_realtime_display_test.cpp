@@ -3,8 +3,11 @@
 // the screen, and the polar-site failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "orbit/satellite_position.h"
 #include "platform/keyboard.h"
 #include "platform/scripted.h"
+#include "platform/text_file.h"
 #include "screens/realtime_display.h"
 
 namespace {
@@ -43,6 +47,7 @@ const YumaValues kWeek2379[] = {
 };
 // clang-format on
 constexpr int16_t kAlmanacWeek = 2379;
+constexpr size_t kAlmanacRecordsUsed = std::size(kWeek2379);
 
 AlmanacRecord make_record(const YumaValues& v, int16_t week) {
   AlmanacRecord r{};
@@ -61,21 +66,29 @@ AlmanacRecord make_record(const YumaValues& v, int16_t week) {
   return r;
 }
 
-void load_week2379_table() {
-  almanac_table = AlmanacTable{};
-  for (const YumaValues& v : kWeek2379) {
-    almanac_table.records[almanac_table.count++] = make_record(v, kAlmanacWeek);
-  }
+// The records of the table, in order.
+std::vector<AlmanacRecord> week2379_records() {
+  std::vector<AlmanacRecord> records;
+  for (const YumaValues& v : kWeek2379) records.push_back(make_record(v, kAlmanacWeek));
+  return records;
 }
 
+// The first `count` records of week2379_records, or `records` as given, as the table.
+void use_table(const std::vector<AlmanacRecord>& records, size_t count) {
+  set_almanac_table(records.data(), static_cast<int>(std::min(count, records.size())));
+}
+
+// The site read from a SITE.TXT of these values (exact: 17 digits each), its
+// ECEF position set as the main screen sets it.
 void set_site(double longitude, double latitude, double altitude, double hours, int32_t gps_utc) {
-  site = SiteConfig{};
-  std::snprintf(site.name, sizeof site.name, "test site");
-  site.position = GeodeticPosition{longitude, latitude, altitude};
-  site.local_to_utc_hours = hours;
-  site.local_to_utc_seconds = static_cast<int32_t>(hours * 3600.0);
-  site.gps_utc_seconds = gps_utc;
-  site.ecef = geodetic_to_ecef(site.position);
+  char text[256];
+  std::snprintf(text, sizeof text, "test site\n%.17g\n%.17g\n%.17g\n%.17g\n%d\n", longitude,
+                latitude, altitude, hours, gps_utc);
+  TextFile* file = open_memory_file(text, std::strlen(text));
+  const Failure failure = read_site_stream(file);
+  close_text_file(file);
+  ASSERT_FALSE(failed(failure)) << failure.message;
+  set_site_ecef(geodetic_to_ecef(site.position));
 }
 
 int64_t clock_seconds(const ClockReading& r) {
@@ -109,10 +122,8 @@ class RealtimeDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted_reset();
-    load_week2379_table();
+    use_table(week2379_records(), kAlmanacRecordsUsed);
     set_site(-105.27, 40.01, 1655.0, -6.0, 18);
-    almanac_age_days = 0.0;
-    relative_enu = EnuVector{};
   }
 };
 
@@ -266,7 +277,7 @@ TEST_F(RealtimeDisplayTest, RefreshAtFixedInstantShowsTimesAgeAndVisibleSatellit
 
 TEST_F(RealtimeDisplayTest, NoSatelliteAboveHorizonPutsCountZeroOnHeaderLine) {
   // One satellite, the site on the far side of the earth from it.
-  almanac_table.count = 1;
+  use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
   const EcefPosition sat = satellite_position(almanac_table.records[0], gps.seconds_of_week,
@@ -291,7 +302,7 @@ struct HorizonCase {
 const HorizonCase kHorizonCases[] = {{0.0, false}, {0.01, true}, {-0.01, false}, {0.5, true}};
 
 TEST_F(RealtimeDisplayTest, OnlySatellitesStrictlyAboveHorizonAreListed) {
-  almanac_table.count = 1;
+  use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
   const EcefPosition sat = satellite_position(almanac_table.records[0], gps.seconds_of_week,
@@ -301,7 +312,7 @@ TEST_F(RealtimeDisplayTest, OnlySatellitesStrictlyAboveHorizonAreListed) {
   for (const HorizonCase& c : kHorizonCases) {
     SCOPED_TRACE(c.elevation_degrees);
     const double up = across * std::tan(c.elevation_degrees * std::numbers::pi / 180.0);
-    site.ecef = EcefPosition{sat.x - side * up, 0.0, 0.0};
+    set_site_ecef(EcefPosition{sat.x - side * up, 0.0, 0.0});
     scripted_take_output();
     ASSERT_TRUE(draw_realtime_refresh(clock));
     const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
@@ -343,13 +354,14 @@ TEST_F(RealtimeDisplayTest, AgeLineComesFromLastRecord) {
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
   const int64_t now = int64_t{gps.week} * 604800 + static_cast<int64_t>(gps.seconds_of_week);
   // The first record is 100 days old: a screen that took its age would show that.
-  almanac_table.count = 3;
-  almanac_table.records[0].week = static_cast<int16_t>(gps.week - 15);
+  std::vector<AlmanacRecord> records = week2379_records();
+  records[0].week = static_cast<int16_t>(gps.week - 15);
   for (const AgeCase& c : kAges) {
     SCOPED_TRACE(c.line);
     const int64_t reference = now - static_cast<int64_t>(std::llround(c.age_days * 86400.0));
-    almanac_table.records[2].week = static_cast<int16_t>(reference / 604800);
-    almanac_table.records[2].toa = static_cast<double>(reference % 604800);
+    records[2].week = static_cast<int16_t>(reference / 604800);
+    records[2].toa = static_cast<double>(reference % 604800);
+    use_table(records, 3);
     scripted_take_output();
     ASSERT_TRUE(draw_realtime_refresh(clock));
     const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
@@ -414,7 +426,7 @@ TEST_F(RealtimeDisplayTest, EndOfInputEndsAfterOneRefresh) {
 
 TEST_F(RealtimeDisplayTest, PolarSiteShowsFailureAndConsumesOneKey) {
   set_site(0.0, 90.0, 0.0, -6.0, 18);
-  site.ecef = EcefPosition{0.0, 0.0, 6356752.314};
+  set_site_ecef(EcefPosition{0.0, 0.0, 6356752.314});
   scripted_push_key('a', 0);  // typed before entry: discarded
   scripted_push_key('b', 1);  // the key that answers the prompt
   scripted_push_key('c', 1);  // left for the menu

@@ -1,6 +1,8 @@
-// SITE.TXT: six values, empty lines skipped, the name rule, the fatal paths.
+// SITE.TXT: six values, empty lines skipped, the name rule, the failures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "input/site.h"
@@ -9,8 +11,7 @@
 namespace {
 
 ReaderRun read_site_text(const std::string& text) {
-  site = SiteConfig{};
-  return run_reader(text, [](TextFile* file) { read_site_stream(file); });
+  return run_reader(text, [](TextFile* file) { return read_site_stream(file); });
 }
 
 const char kGoodSite[] =
@@ -23,7 +24,7 @@ const char kGoodSite[] =
 
 TEST(SiteReader, ReadsTheSixValues) {
   ReaderRun run = read_site_text(kGoodSite);
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_STREQ(site.name, "Observatory roof ");
   EXPECT_EQ(site.position.longitude, 7.5);
   EXPECT_EQ(site.position.latitude, -33.5);
@@ -36,7 +37,7 @@ TEST(SiteReader, ReadsTheSixValues) {
 
 TEST(SiteReader, SkipsEmptyLinesCrlfAndStopsAtCtrlZ) {
   ReaderRun run = read_site_text("\r\n\nname\r\n\n\n1.25\r\n2\n\n3\n4\n\r\n17\r\n\x1aGARBAGE");
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_STREQ(site.name, "name\n");
   EXPECT_EQ(site.position.longitude, 1.25);
   EXPECT_EQ(site.gps_utc_seconds, 17);
@@ -60,11 +61,11 @@ TEST(SiteReader, NameRule) {
   for (const NameCase& c : cases) {
     std::string text = std::string(c.line) + "1\n2\n3\n4\n18\n";
     ReaderRun run = read_site_text(text);
-    ASSERT_FALSE(run.ended) << c.line;
+    ASSERT_FALSE(failed(run.failure)) << c.line;
     EXPECT_STREQ(site.name, c.name) << "line: " << c.line;
   }
   ReaderRun run = read_site_text(seventy + " ; comment\n1\n2\n3\n4\n18\n");
-  ASSERT_FALSE(run.ended);
+  ASSERT_FALSE(failed(run.failure));
   EXPECT_EQ(std::string(site.name), std::string(60, 'x'));
 }
 
@@ -78,14 +79,14 @@ TEST(SiteReader, OffsetHoursTruncateTowardZero) {
                               {"-0.0001", 0},  {"12", 43200},    {"; 5", 0}};
   for (const OffsetCase& c : cases) {
     ReaderRun run = read_site_text(std::string("n\n1\n2\n3\n") + c.hours + "\n18\n");
-    ASSERT_FALSE(run.ended) << c.hours;
+    ASSERT_FALSE(failed(run.failure)) << c.hours;
     EXPECT_EQ(site.local_to_utc_seconds, c.seconds) << c.hours;
   }
 }
 
 TEST(SiteReader, NumbersAreLeadingTextAndUnchecked) {
   ReaderRun run = read_site_text("n\n500 east\n;100\n1e3m\n  -2.5x\n18.9\n");
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_EQ(site.position.longitude, 500.0);
   EXPECT_EQ(site.position.latitude, 0.0);  // a line starting with ';' is a value: 0
   EXPECT_EQ(site.position.altitude, 1000.0);
@@ -98,7 +99,7 @@ struct FatalCase {
   const char* message;
 };
 
-TEST(SiteReader, FatalPaths) {
+TEST(SiteReader, Failures) {
   const FatalCase cases[] = {
       {"", "\r\nExpecting User name\r\n"},
       {"\n\n\n", "\r\nExpecting User name\r\n"},
@@ -113,15 +114,16 @@ TEST(SiteReader, FatalPaths) {
   };
   for (const FatalCase& c : cases) {
     ReaderRun run = read_site_text(c.text);
-    EXPECT_TRUE(run.ended) << c.text;
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.output, fatal_screen(c.message)) << c.text;
+    EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.text;
+    EXPECT_EQ(run.failure.file, "SITE.TXT");
+    EXPECT_EQ(run.failure.message, c.message) << c.text;
+    EXPECT_EQ(run.output, "") << c.text;  // the site reader writes no notes
   }
 }
 
 TEST(SiteReader, NegativeGpsUtcAccepted) {
   ReaderRun run = read_site_text("n\n1\n2\n3\n4\n-5\n");
-  ASSERT_FALSE(run.ended);
+  ASSERT_FALSE(failed(run.failure));
   EXPECT_EQ(site.gps_utc_seconds, -5);
 }
 
@@ -130,11 +132,25 @@ TEST(SiteReader, LongLinesComeInPieces) {
   // the rest, which becomes the longitude (leading text "x..." gives 0).
   std::string text = std::string(300, 'x') + "\n7\n8\n9\n10\n";
   ReaderRun run = read_site_text(text);
-  ASSERT_FALSE(run.ended) << run.output;
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
   EXPECT_EQ(std::string(site.name), std::string(60, 'x'));
   EXPECT_EQ(site.position.longitude, 0.0);
   EXPECT_EQ(site.position.latitude, 7.0);
   EXPECT_EQ(site.gps_utc_seconds, 10);
+}
+
+TEST(SiteReader, MissingFile) {
+  scripted_reset();
+  char pattern[] = "/tmp/gpsalm_site_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(pattern);
+  const Failure failure = read_site_file();
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(failure.file, "SITE.TXT");
+  EXPECT_EQ(failure.message, "\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
 }
 
 TEST(GeodeticToEcef, Equator) {

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "orbit/constants.h"
+#include "platform/console.h"
 #include "platform/scripted.h"
 #include "sp3/lla_report.h"
 #include "sp3/lla_summary.h"
+#include "sp3/sp3_reader.h"
 #include "sp3_test_support.h"
 
 namespace {
@@ -42,9 +44,9 @@ std::string header_block(int samples) {
 }
 
 // Runs menu key 8 with a key that arrives only once the run waits for it.
-int run_summary() {
+Failure run_summary() {
   scripted_push_key('x', 1);
-  return sp3_test::exit_code_of([] { run_lla_summary(); });
+  return run_lla_summary();
 }
 
 // The rows of SUMM_LLA.CSV: the lines that begin with a blank.
@@ -122,11 +124,7 @@ TEST(LlaStatistics, MinimumMaximumAndAbsoluteSumPerAxis) {
   };
   for (const auto& c : cases) {
     reset_lla_stats();
-    for (const Sample& s : c.samples) {
-      almanac_lla = s.almanac;
-      sp3_lla = s.sp3;
-      accumulate_differences();
-    }
+    for (const Sample& s : c.samples) accumulate_differences(s.almanac, s.sp3);
     EXPECT_EQ(lla_stats.sample_count, static_cast<double>(c.samples.size())) << c.name;
     const AxisStats* got[] = {&lla_stats.latitude, &lla_stats.longitude, &lla_stats.altitude};
     const AxisStats* want[] = {&c.latitude, &c.longitude, &c.altitude};
@@ -151,14 +149,14 @@ TEST(LlaStatistics, OnlyWidthsAboveTheThresholdAreCounted) {
       {{-1.0, -0.5, 0.0}, {170.0, 179.0, 0.0}, 1, 1},
   };
   for (const auto& c : cases) {
-    reset_lla_stats();
-    lla_stats.latitude = c.latitude;
-    lla_stats.longitude = c.longitude;
-    lla_run = LlaSummaryRun{3, 2, 5};
-    count_width_thresholds();
-    EXPECT_EQ(lla_run.lat_exceeded, 2 + c.lat_exceeded) << c.latitude.max;
-    EXPECT_EQ(lla_run.lon_exceeded, 5 + c.lon_exceeded) << c.longitude.max;
-    EXPECT_EQ(lla_run.satellites_done, 3);
+    LlaDifferenceStats stats{};
+    stats.latitude = c.latitude;
+    stats.longitude = c.longitude;
+    LlaSummaryRun run{3, 2, 5};
+    count_width_thresholds(stats, &run);
+    EXPECT_EQ(run.lat_exceeded, 2 + c.lat_exceeded) << c.latitude.max;
+    EXPECT_EQ(run.lon_exceeded, 5 + c.lon_exceeded) << c.longitude.max;
+    EXPECT_EQ(run.satellites_done, 3);
   }
 }
 
@@ -167,15 +165,12 @@ TEST(LlaStatistics, OnlyWidthsAboveTheThresholdAreCounted) {
 
 class LlaReport : public ReportTest {
  protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    current_prn = 5;
-    lla_stats = LlaDifferenceStats{{-0.0125, 0.01, 0.05}, {-0.2, -0.05, 0.5}, {-1.5, 2.25, 7.0},
-                                   4.0, calendar_text(calendar_seconds(2025, 8, 11, 0, 15, 0)),
-                                   2.125};
-    lla_run = LlaSummaryRun{0, 0, 0};
-  }
+  LlaDifferenceStats stats_{{-0.0125, 0.01, 0.05}, {-0.2, -0.05, 0.5}, {-1.5, 2.25, 7.0}, 4.0,
+                            calendar_text(calendar_seconds(2025, 8, 11, 0, 15, 0)), 2.125};
 };
+
+// Stands for the screen's spreadsheet note: marks where the block began.
+void mark_block_start() { stdout_write("[block]"); }
 
 const std::string kRowPrn5 =
     "  5,     -0.75,      0.75,      0.60,       1.35,    -12.00,      7.50,     -3.00,       "
@@ -183,14 +178,12 @@ const std::string kRowPrn5 =
 
 TEST_F(LlaReport, FirstSatelliteWritesNotesAndHeaderBlockThenRowsFollow) {
   sp3_test::write_text("SUMM_LLA.CSV", "kept from before\n");
-  write_lla_summary_row();
-  EXPECT_EQ(scripted_take_output(), kNotes);
+  EXPECT_FALSE(failed(write_lla_summary_row(5, stats_, true, mark_block_start)));
+  EXPECT_EQ(scripted_take_output(), "[block]");
 
-  lla_run.satellites_done = 1;
-  current_prn = 12;
-  lla_stats.sample_count = 1.0;
-  lla_stats.latitude = {0.001, 0.001, 0.001};
-  write_lla_summary_row();
+  stats_.sample_count = 1.0;
+  stats_.latitude = {0.001, 0.001, 0.001};
+  EXPECT_FALSE(failed(write_lla_summary_row(12, stats_, false, mark_block_start)));
   EXPECT_EQ(scripted_take_output(), "");
 
   EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"),
@@ -214,25 +207,30 @@ TEST_F(LlaReport, AgeSignChoosesTheWording) {
   };
   for (const auto& c : cases) {
     std::remove("SUMM_LLA.CSV");
-    lla_stats.age_at_first_epoch = c.age;
-    write_lla_summary_row();
+    stats_.age_at_first_epoch = c.age;
+    EXPECT_FALSE(failed(write_lla_summary_row(5, stats_, true)));
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], c.line) << c.age;
   }
 }
 
-TEST_F(LlaReport, FileThatCannotBeOpenedEndsTheProgramWithCode1) {
+TEST_F(LlaReport, FileThatCannotBeOpenedIsAReportFileFailure) {
   std::filesystem::create_directory("SUMM_LLA.CSV");
-  EXPECT_EQ(sp3_test::exit_code_of([] { write_lla_summary_row(); }), 1);
-  EXPECT_EQ(scripted_take_output(), "\a\nCould not open SUMM_LLA.CSV, aborting program");
+  const Failure failure = write_lla_summary_row(5, stats_, true, mark_block_start);
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "SUMM_LLA.CSV");
+  EXPECT_EQ(failure.message, "\nCould not open SUMM_LLA.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), "");  // not opened: no block began
 }
 
-TEST_F(LlaReport, FailedWriteEndsTheProgramWithCode1) {
+TEST_F(LlaReport, FailedWriteIsAReportFileFailure) {
   // Writing to /dev/full fails with "no space" at the latest when the row is flushed.
   std::filesystem::create_symlink("/dev/full", "SUMM_LLA.CSV");
-  EXPECT_EQ(sp3_test::exit_code_of([] { write_lla_summary_row(); }), 1);
-  EXPECT_EQ(scripted_take_output(), kNotes + "\a\nCould not write SUMM_LLA.CSV, aborting program");
+  const Failure failure = write_lla_summary_row(5, stats_, true, mark_block_start);
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.message, "\nCould not write SUMM_LLA.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), "[block]");
 }
 
 // ---------------------------------------------------------------------------
@@ -253,7 +251,7 @@ class LlaRun : public ReportTest {
 TEST_F(LlaRun, EverySatelliteInEveryEpochGivesOneRowEach) {
   use_almanac({3, 5, 9});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records()));
-  EXPECT_EQ(run_summary(), -1);
+  EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(scripted_take_output(), kTitle + kNotes + "***" + kPressKey);
 
   std::string report = sp3_test::read_text("SUMM_LLA.CSV");
@@ -268,9 +266,9 @@ TEST_F(LlaRun, EverySatelliteInEveryEpochGivesOneRowEach) {
 TEST_F(LlaRun, SecondRunAppendsItsOwnHeaderBlock) {
   use_almanac({3, 5});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   std::string first = sp3_test::read_text("SUMM_LLA.CSV");
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"), first + first);
   EXPECT_EQ(first.rfind(header_block(2), 0), 0u);
 }
@@ -281,7 +279,7 @@ TEST_F(LlaRun, FirstSatelliteMissingFromSp3WritesNoHeader) {
                          return prn == 3 ? std::nullopt : std::optional<Offset>(Offset{0, 0, 0});
                        }));
   sp3_test::write_text("SUMM_LLA.CSV", "earlier run\n");
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(scripted_take_output(),
             kTitle + "\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a***" + kPressKey);
   std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
@@ -307,7 +305,7 @@ TEST_F(LlaRun, SatellitesOverTheWidthThresholdAreCounted) {
                          }
                          return std::optional<Offset>(Offset{0, 0, 0});
                        }));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(scripted_take_output(),
             kTitle + kNotes + "***" + "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold" +
                 "\n  1 Satellite(s) exceeded 7 day, Longitude Threshold" + kPressKey);
@@ -328,7 +326,7 @@ TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
                          if (prn == 5 && i == 3) return std::optional<Offset>(Offset{0, 0, 500});
                          return std::optional<Offset>(Offset{0, 0, 0});
                        }));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(scripted_take_output(),
             kTitle + "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n" + kNotes +
                 "**" + kPressKey);
@@ -355,7 +353,7 @@ TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {
                          }
                          return std::optional<Offset>(Offset{0, 0, 0});
                        }));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   const std::string gave_up = "\aVector to Geodetic conversion - did NOT converge at time -";
   EXPECT_EQ(scripted_take_output(),
             kTitle + gave_up + "Mon Aug 11 00:00:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
@@ -373,7 +371,7 @@ TEST_F(LlaRun, DuplicatePrnUsesTheFirstRecordForBothRows) {
   other.mean_anomaly += 1.0;
   sp3_test::set_almanac({sp3_test::test_record(5), other});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, {sp3_test::test_record(5)}));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   std::vector<std::vector<double>> rows = report_rows();
   ASSERT_EQ(rows.size(), 2u);
   expect_zero_row(rows[0], 5);
@@ -385,7 +383,7 @@ TEST_F(LlaRun, FractionalEpochSecondsAreCutToTheWholeSecond) {
   // fraction would move the almanac satellite about 3.5 km.
   use_almanac({5});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), sp3_test::no_offset, 30.9));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   std::vector<std::vector<double>> rows = report_rows();
   ASSERT_EQ(rows.size(), 1u);
   expect_zero_row(rows[0], 5);
@@ -406,7 +404,7 @@ TEST_F(LlaRun, LongitudeDifferenceAcrossTheMeridianIsWrapped) {
                       p.x * std::sin(turn) + p.y * std::cos(turn), p.z, true};
   sp3_test::write_text("sp3.txt",
                        sp3_test::make_sp3(1, records(), [&](int16_t, int) { return turned; }));
-  run_summary();
+  EXPECT_FALSE(failed(run_summary()));
   std::vector<std::vector<double>> rows = report_rows();
   ASSERT_EQ(rows.size(), 1u);
   // Longitude min, average, max 6 minutes of arc, width 0; latitude and
@@ -418,33 +416,60 @@ TEST_F(LlaRun, KeyWaitingAtTheStartEndsBeforeTheFirstSatellite) {
   // No sp3.txt: the run must not even open it.
   use_almanac({3, 5});
   scripted_push_key('x');
-  EXPECT_EQ(sp3_test::exit_code_of([] { run_lla_summary(); }), -1);
+  EXPECT_FALSE(failed(run_lla_summary()));
   EXPECT_EQ(scripted_take_output(), kTitle);
   EXPECT_FALSE(sp3_test::file_exists("SUMM_LLA.CSV"));
 }
 
-TEST_F(LlaRun, MissingSp3FileIsFatal) {
+TEST_F(LlaRun, MissingSp3FileComesBackAtTheFirstSatellite) {
   use_almanac({3});
-  EXPECT_EQ(run_summary(), 1);
-  EXPECT_EQ(scripted_take_output(),
-            kTitle + "\f\a\r\n\r\nFatal Error Detected\r\n\r\n"
-                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n"
-                     "\n\r\nPress any Key to Quit\r\n");
+  const Failure failure = run_summary();
+  EXPECT_EQ(failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(failure.file, "sp3.txt");
+  EXPECT_EQ(failure.message, "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
+  EXPECT_EQ(scripted_take_output(), kTitle);  // the screen is the caller's to show
 }
 
-TEST_F(LlaRun, ReportFileFailuresEndTheRunWithCode1) {
+TEST_F(LlaRun, ReportFileFailuresEndTheRunWithEveryFileClosed) {
   use_almanac({3, 5});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
   std::filesystem::create_directory("SUMM_LLA.CSV");
-  EXPECT_EQ(run_summary(), 1);
-  EXPECT_EQ(scripted_take_output(), kTitle + "\a\nCould not open SUMM_LLA.CSV, aborting program");
+  Failure failure = run_summary();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.message, "\nCould not open SUMM_LLA.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kTitle);
+  EXPECT_EQ(sp3_file, nullptr);
+  EXPECT_EQ(lla_run.satellites_done, 0);
 
   std::filesystem::remove("SUMM_LLA.CSV");
   std::filesystem::create_symlink("/dev/full", "SUMM_LLA.CSV");
-  sp3_file = nullptr;  // closed by the exit above
-  EXPECT_EQ(run_summary(), 1);
-  EXPECT_EQ(scripted_take_output(),
-            kTitle + kNotes + "\a\nCould not write SUMM_LLA.CSV, aborting program");
+  failure = run_summary();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.message, "\nCould not write SUMM_LLA.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kTitle + kNotes);
+  EXPECT_EQ(sp3_file, nullptr);
+}
+
+// The run for a script: no hooks, so no stars, no spreadsheet note, no key
+// test and no wait; the same rows and counts as the screen's run.
+TEST_F(LlaRun, RunWithoutHooksWritesTheSameReportAndOnlyTheNotes) {
+  use_almanac({3, 5, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [](int16_t prn, int i) {
+                         if (prn == 3) return std::optional<Offset>();
+                         if (prn == 5 && i == 1) return std::optional<Offset>(Offset{0, 0, 200.0});
+                         return std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  EXPECT_FALSE(failed(run_summary()));
+  const std::string screen_report = sp3_test::read_text("SUMM_LLA.CSV");
+  scripted_take_output();
+  std::filesystem::remove("SUMM_LLA.CSV");
+
+  scripted_push_key('x');  // a key waiting would stop the screen's run at once
+  EXPECT_FALSE(failed(summarise_almanac(LlaRunHooks{})));
+  EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"), screen_report);
+  EXPECT_EQ(scripted_take_output(), "\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a");
+  EXPECT_EQ(lla_run.satellites_done, 3);
+  EXPECT_EQ(lla_threshold_lines(lla_run), "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold");
 }
 
 }  // namespace

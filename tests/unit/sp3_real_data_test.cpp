@@ -9,7 +9,6 @@
 
 #include "input/almanac.h"
 #include "platform/scripted.h"
-#include "shell/startup.h"
 #include "sp3/lla_summary.h"
 #include "sp3/xyz_export.h"
 #include "sp3_test_support.h"
@@ -45,12 +44,11 @@ class Sp3RealData : public sp3_test::ReportTest {
     std::error_code ignored;
     std::filesystem::remove("sp3.txt", ignored);
     std::filesystem::create_symlink(kData + "/" + pair.sp3, "sp3.txt");
-    pc_year = pair.pc_year;
     TextFile* file = open_text_file((kData + "/" + pair.almanac).c_str(), "r");
     ASSERT_NE(file, nullptr) << pair.almanac;
-    load_almanac(file);
+    const Failure failure = read_almanac(file, pair.pc_year);
     close_text_file(file);
-    almanac_file = nullptr;
+    ASSERT_FALSE(failed(failure)) << failure.message;
     scripted_take_output();
   }
 };
@@ -61,7 +59,7 @@ TEST_F(Sp3RealData, LlaSummaryGivesARowPerSatelliteWithinTheThreshold) {
     std::filesystem::remove("SUMM_LLA.CSV");
     use_pair(pair);
     scripted_push_key('x', 1);
-    ASSERT_EQ(sp3_test::exit_code_of([] { run_lla_summary(); }), -1);
+    ASSERT_FALSE(failed(run_lla_summary()));
     std::string output = scripted_take_output();
     EXPECT_EQ(output.find("Threshold"), std::string::npos) << output;
     EXPECT_EQ(output.find("NOTE"), std::string::npos) << output;
@@ -98,7 +96,7 @@ TEST_F(Sp3RealData, XyzExportGivesARowPerEpochWithinAFewKilometres) {
     scripted_push_answer(std::to_string(prn));
     scripted_push_answer("");
     scripted_push_key('x', 1);
-    ASSERT_EQ(sp3_test::exit_code_of([] { run_xyz_difference(); }), -1);
+    ASSERT_FALSE(failed(run_xyz_difference()));
     EXPECT_NE(scripted_take_output().find(" " + std::to_string(pair.epochs) + " lines saved\n"),
               std::string::npos);
 
@@ -129,7 +127,7 @@ TEST_F(Sp3RealData, ZeroPositionLinesEndTheExportAfterTheLastValidEpoch) {
   scripted_push_answer("27");
   scripted_push_answer("");
   scripted_push_key('x', 1);
-  run_xyz_difference();
+  ASSERT_FALSE(failed(run_xyz_difference()));
   std::string output = scripted_take_output();
   EXPECT_NE(output.find("\a\nWARNING  --  PRN does not have valid data in SP3 file...\n 58 lines "
                         "saved\n"),
@@ -165,7 +163,7 @@ TEST_F(Sp3RealData, OldNumericFilesWithoutEofLineAndOddSeconds) {
     scripted_push_answer(std::to_string(c.prn));
     scripted_push_answer("");
     scripted_push_key('x', 1);
-    run_xyz_difference();
+    ASSERT_FALSE(failed(run_xyz_difference()));
     scripted_take_output();
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("DIFF_XYZ.CSV"));
     ASSERT_EQ(lines.size(), 3u + static_cast<size_t>(c.epochs));

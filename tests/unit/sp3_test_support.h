@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
-#include "sp3/sp3_reader.h"
 
 namespace sp3_test {
 
@@ -33,12 +33,9 @@ class ReportTest : public ::testing::Test {
     dir_ = pattern;
     std::filesystem::current_path(dir_);
     scripted_reset();
-    almanac_table = AlmanacTable{};
-    sp3_file = nullptr;
+    set_almanac_table(nullptr, 0);
   }
   void TearDown() override {
-    close_all_files();
-    sp3_file = nullptr;
     std::filesystem::current_path(old_dir_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -62,38 +59,13 @@ inline std::string read_text(const std::string& name) {
 
 inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
 
-// Runs `body`; the exit code when it ended the program, -1 when it returned.
-template <typename Body>
-int exit_code_of(Body body) {
-  try {
-    body();
-  } catch (const ProgramExit& exit) {
-    return exit.code;
-  }
-  return -1;
-}
-
 // An almanac entry of week 2379 with toa 147456 s (Mon 2025-08-11 16:57:36
 // GPS), the elements of GPS PRN 1 of that week, the mean anomaly moved on by
 // half a radian per PRN so each satellite sits elsewhere.
-inline AlmanacRecord test_record(int16_t prn) {
-  AlmanacRecord r{};
-  r.prn = prn;
-  r.week = 2379;
-  r.toa = 147456.0;
-  r.eccentricity = 0.6356239319E-003;
-  r.inclination = 0.9594115059;
-  r.right_ascension_rate = -0.7771752296E-008;
-  r.sqrt_a = 5153.668457;
-  r.right_ascension = 0.4896960275;
-  r.arg_of_perigee = 0.097133641;
-  r.mean_anomaly = -0.3807159803 + 0.5 * prn;
-  return r;
-}
+inline AlmanacRecord test_record(int16_t prn) { return fixtures::prn01_week2379_moved(prn, 0.5); }
 
 inline void set_almanac(const std::vector<AlmanacRecord>& records) {
-  almanac_table = AlmanacTable{};
-  for (const AlmanacRecord& r : records) almanac_table.records[almanac_table.count++] = r;
+  set_almanac_table(records.data(), static_cast<int>(records.size()));
 }
 
 // Offsets in km added to the almanac position of a satellite at an epoch (or,

@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/scripted.h"
+#include "sp3/sp3_reader.h"
 #include "sp3/xyz_export.h"
 #include "sp3_test_support.h"
 
@@ -39,10 +40,10 @@ std::string block_header(int prn) {
 
 // Runs menu key 9 with the answers; a key arrives only when a wait needs it,
 // so the key test of each cycle finds none waiting.
-int run_with_answers(const std::vector<std::string>& answers) {
+Failure run_with_answers(const std::vector<std::string>& answers) {
   for (const std::string& answer : answers) scripted_push_answer(answer);
   scripted_push_key('x', 1);
-  return sp3_test::exit_code_of([] { run_xyz_difference(); });
+  return run_xyz_difference();
 }
 
 // Checks the rows of a block: the epochs' date texts, then the differences.
@@ -104,7 +105,7 @@ class XyzExport : public ReportTest {
 
 TEST_F(XyzExport, InvalidAnswersAreRefusedThenTheExportRunsAndTheCycleAsksAgain) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
-  EXPECT_EQ(run_with_answers({"0", "33", "-5", "abc", "7x", ""}), -1);
+  EXPECT_FALSE(failed(run_with_answers({"0", "33", "-5", "abc", "7x", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kRefused + kPrompt + kRefused + kPrompt +
                                         kRefused + kPrompt + kRefused + kPrompt +
                                         " 3 lines saved\n\n" + kPrompt);
@@ -115,14 +116,14 @@ TEST_F(XyzExport, InvalidAnswersAreRefusedThenTheExportRunsAndTheCycleAsksAgain)
 
 TEST_F(XyzExport, FullDayGivesHeaderAnd96Rows) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(96, records(), shifted));
-  run_with_answers({" 7", ""});
+  EXPECT_FALSE(failed(run_with_answers({" 7", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + " 96 lines saved\n\n" + kPrompt);
   expect_rows(report(), 3, dates(96), kShift);
 }
 
 TEST_F(XyzExport, OneRowShowsNoCount) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(1, records(), shifted));
-  run_with_answers({"3", ""});
+  EXPECT_FALSE(failed(run_with_answers({"3", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV").rfind(block_header(3), 0), 0u);
   expect_rows(report(), 3, dates(1), kShift);
@@ -133,7 +134,7 @@ TEST_F(XyzExport, SatelliteMissingFromTheThirdEpochEndsTheExport) {
                          if (prn == 7 && i == 2) return std::optional<Offset>();
                          return std::optional<Offset>(kShift);
                        }));
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kNotInEpoch + " 2 lines saved\n\n" + kPrompt);
   expect_rows(report(), 3, dates(2), kShift);
 }
@@ -143,14 +144,14 @@ TEST_F(XyzExport, InvalidFirstPositionLeavesTheHeaderAlone) {
                          if (prn == 7 && i == 0) return std::optional<Offset>(Offset{1, 1, 1, true});
                          return std::optional<Offset>(kShift);
                        }));
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kInvalid + "\n" + kPrompt);
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), block_header(7));
 }
 
 TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
-  run_with_answers({"8", ""});
+  EXPECT_FALSE(failed(run_with_answers({"8", ""})));
   EXPECT_EQ(scripted_take_output(),
             kIntro + kPrompt + "Satellite 8 not found in Almanac!\n\n" + kPrompt);
   EXPECT_TRUE(sp3_test::file_exists("DIFF_XYZ.CSV"));
@@ -160,14 +161,14 @@ TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
 TEST_F(XyzExport, FileWithoutEpochsAppendsNothing) {
   sp3_test::write_text("sp3.txt", "#cP2025  8 11  0  0  0.00000000\nPG07 1.0 2.0 3.0\nEOF\n");
   sp3_test::write_text("DIFF_XYZ.CSV", "earlier\n");
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "earlier\n");
 }
 
 TEST_F(XyzExport, SamePrnTwiceAppendsTwoCompleteBlocks) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted));
-  run_with_answers({"7", "7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", "7", ""})));
   EXPECT_EQ(scripted_take_output(),
             kIntro + kPrompt + " 2 lines saved\n\n" + kPrompt + " 2 lines saved\n\n" + kPrompt);
   std::string all = sp3_test::read_text("DIFF_XYZ.CSV");
@@ -179,7 +180,7 @@ TEST_F(XyzExport, SamePrnTwiceAppendsTwoCompleteBlocks) {
 TEST_F(XyzExport, FractionalSecondsAreCutInTheTextAndTheTime) {
   // Positions are those of hh:mm:30 and the epoch lines say 30.5 s.
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted, 30.5));
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   std::vector<std::string> lines = report();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "Almanac Epoch 0.706 days in future w.r.t Mon Aug 11 00:00:30 2025");
@@ -193,7 +194,7 @@ TEST_F(XyzExport, HeaderAgeIsThatOfTheFirstEpoch) {
   seven.toa = 108000.0;
   sp3_test::set_almanac({seven});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   std::vector<std::string> lines = report();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "Almanac Epoch 0.250 days in future w.r.t Mon Aug 11 00:00:00 2025");
@@ -208,50 +209,81 @@ TEST_F(XyzExport, OtherSystemsLinesWithTheSameNumberArePassedOver) {
                     "PE07  20000.000000  20000.000000  20000.000000  1.0\n");
   }
   sp3_test::write_text("sp3.txt", text);
-  run_with_answers({"7", ""});
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   expect_rows(report(), 3, dates(2), kShift);
 }
 
 TEST_F(XyzExport, KeyWaitingOrEmptyAnswerReturnsAtOnce) {
   // A waiting key: sp3.txt (absent here) is not even opened.
   scripted_push_key('x');
-  EXPECT_EQ(sp3_test::exit_code_of([] { run_xyz_difference(); }), -1);
+  EXPECT_FALSE(failed(run_xyz_difference()));
   EXPECT_EQ(scripted_take_output(), kIntro);
   discard_waiting_keys();  // the menu would drop the key
 
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records(), shifted));
-  EXPECT_EQ(run_with_answers({""}), -1);
+  EXPECT_FALSE(failed(run_with_answers({""})));
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
   EXPECT_FALSE(sp3_test::file_exists("DIFF_XYZ.CSV"));
 }
 
-TEST_F(XyzExport, MissingSp3FileIsFatal) {
-  EXPECT_EQ(run_with_answers({"7"}), 1);
-  EXPECT_EQ(scripted_take_output(),
-            kIntro + "\f\a\r\n\r\nFatal Error Detected\r\n\r\n"
-                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n"
-                     "\n\r\nPress any Key to Quit\r\n");
+TEST_F(XyzExport, MissingSp3FileComesBackBeforeThePrompt) {
+  const Failure failure = run_with_answers({"7"});
+  EXPECT_EQ(failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(failure.file, "sp3.txt");
+  EXPECT_EQ(failure.message, "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
+  EXPECT_EQ(scripted_take_output(), kIntro);  // the screen is the caller's to show
 }
 
-TEST_F(XyzExport, ReportFileFailuresEndTheProgramWithCode1) {
+TEST_F(XyzExport, ReportFileFailuresEndTheScreenWithEveryFileClosed) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(96, records(), shifted));
   std::filesystem::create_directory("DIFF_XYZ.CSV");
-  EXPECT_EQ(run_with_answers({"7"}), 1);
-  EXPECT_EQ(scripted_take_output(),
-            kIntro + kPrompt + "\a\nCould not open DIFF_XYZ.CSV, aborting program");
+  Failure failure = run_with_answers({"7"});
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "DIFF_XYZ.CSV");
+  EXPECT_EQ(failure.message, "\nCould not open DIFF_XYZ.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_EQ(sp3_file, nullptr);
 
-  // /dev/full: 96 rows overflow the stdio buffer, so a row write fails; a
-  // single row fails only when the file is closed.
+  // /dev/full: the first write, the header block's, fails; a long and a
+  // one-epoch export alike.
   std::filesystem::remove("DIFF_XYZ.CSV");
   std::filesystem::create_symlink("/dev/full", "DIFF_XYZ.CSV");
   for (int epochs : {96, 1}) {
     sp3_test::write_text("sp3.txt", sp3_test::make_sp3(epochs, records(), shifted));
-    sp3_file = nullptr;  // closed by the exit before
-    EXPECT_EQ(run_with_answers({"7"}), 1) << epochs;
-    EXPECT_EQ(scripted_take_output(),
-              kIntro + kPrompt + "\a\nCould not write DIFF_XYZ.CSV, aborting program")
-        << epochs;
+    failure = run_with_answers({"7"});
+    EXPECT_EQ(failure.kind, FailureKind::report_file) << epochs;
+    EXPECT_EQ(failure.message, "\nCould not write DIFF_XYZ.CSV, aborting program") << epochs;
+    EXPECT_EQ(scripted_take_output(), kIntro + kPrompt) << epochs;
+    EXPECT_EQ(sp3_file, nullptr) << epochs;
   }
+}
+
+// An export for a script: open, export, close; the rows, the count and the
+// saved line as the screen has them, the warnings on the note sink.
+TEST_F(XyzExport, ExportOnItsOwnGivesTheScreensBlockAndCount) {
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(5, records(), [](int16_t prn, int i) {
+                         if (prn == 7 && i == 3) return std::optional<Offset>();
+                         return std::optional<Offset>(kShift);
+                       }));
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
+  const std::string screen_block = sp3_test::read_text("DIFF_XYZ.CSV");
+  scripted_take_output();
+  std::filesystem::remove("DIFF_XYZ.CSV");
+
+  ASSERT_FALSE(failed(open_sp3_file()));
+  EXPECT_FALSE(failed(export_xyz_differences(7)));
+  close_sp3_file();
+  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), screen_block);
+  EXPECT_EQ(rows_written, 3.0);
+  EXPECT_EQ(xyz_saved_line(rows_written), " 3 lines saved\n");
+  EXPECT_EQ(scripted_take_output(), kNotInEpoch);
+}
+
+TEST(XyzSavedLine, OnlyForMoreThanOneRow) {
+  EXPECT_EQ(xyz_saved_line(0.0), "");
+  EXPECT_EQ(xyz_saved_line(1.0), "");
+  EXPECT_EQ(xyz_saved_line(2.0), " 2 lines saved\n");
+  EXPECT_EQ(xyz_saved_line(2016.0), " 2016 lines saved\n");
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// The notes sink: the platform console unless the caller sets another.
+#include "input/notes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
+namespace {
+
+NoteSink& current_sink() {
+  static NoteSink sink = console_note_sink();
+  return sink;
+}
+
+std::string format_note(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+NoteSink console_note_sink() {
+  return NoteSink{console_set_colour, console_write, stdout_write, console_bell};
+}
+
+NoteSink set_note_sink(const NoteSink& sink) {
+  const NoteSink previous = current_sink();
+  current_sink() = sink;
+  return previous;
+}
+
+void note_colour(int colour) {
+  if (current_sink().set_colour != nullptr) current_sink().set_colour(colour);
+}
+
+void note_console(const char* text) {
+  if (current_sink().console != nullptr) current_sink().console(text);
+}
+
+void note_console_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = format_note(format, args);
+  va_end(args);
+  note_console(text.c_str());
+}
+
+void note_stdout(const char* text) {
+  if (current_sink().standard_output != nullptr) current_sink().standard_output(text);
+}
+
+void note_stdout_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = format_note(format, args);
+  va_end(args);
+  note_stdout(text.c_str());
+}
+
+void note_bell() {
+  if (current_sink().bell != nullptr) current_sink().bell();
+}
