@@ -164,7 +164,7 @@ TEST(Runner, KeysReachTheProgramSpacedApart) {
   p.send("xyz\r");
   p.send("2\r");
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, RunOptions{}.key_gap);
+  EXPECT_GE(elapsed, e2e::kDefaultKeyGap);
   EXPECT_TRUE(p.wait_for_text("got:xyz:2"));
   EXPECT_EQ(p.wait_for_exit().code, 0);
 }

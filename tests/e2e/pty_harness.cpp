@@ -39,8 +39,6 @@ constexpr Millis kBaseTimeout{5000};
 constexpr Millis kDrainQuiet{50};
 constexpr Millis kDrainLimit{2000};
 constexpr Millis kPumpSlice{100};
-// How often a send after an ESC looks whether the program has read it.
-constexpr Millis kInputCheckSlice{5};
 
 // What the session leader reports through its pipe.
 struct StatusRecord {
@@ -722,19 +720,10 @@ void PtyProcess::drain_after_exit() {
 }
 
 void PtyProcess::send(std::string_view bytes) {
-  const Millis gap = scaled(options_.key_gap);
+  const Millis gap =
+      options_.key_gap == kDefaultKeyGap ? scaled(kDefaultKeyGap) : options_.key_gap;
   auto ready = last_send_ + gap;
   while (Clock::now() < ready) pump(remaining(ready));
-  if (last_send_ended_in_escape_) {
-    // The program waits a few tens of milliseconds after an ESC for the rest
-    // of a cursor key: the next key comes a gap after it has read the ESC.
-    auto deadline = Clock::now() + scaled(kBaseTimeout);
-    while (unread_input() > 0 && !status_.finished && Clock::now() < deadline) {
-      pump(kInputCheckSlice);
-    }
-    ready = Clock::now() + gap;
-    while (Clock::now() < ready) pump(remaining(ready));
-  }
   size_t done = 0;
   auto deadline = Clock::now() + scaled(kBaseTimeout);
   while (done < bytes.size()) {
@@ -752,7 +741,6 @@ void PtyProcess::send(std::string_view bytes) {
     }
   }
   last_send_ = Clock::now();
-  last_send_ended_in_escape_ = !bytes.empty() && bytes.back() == '\x1b';
 }
 
 size_t PtyProcess::unread_input() const {

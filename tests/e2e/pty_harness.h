@@ -20,7 +20,7 @@
 // text, also what scrolled off or was cleared), raw_output();
 // wait_for_output(needle, timeout, from_mark) searches the transcript from a
 // mark() taken before a key, so a redraw of the same text can be told from the
-// old one. Every wait's timeout and the key gap are multiplied by the
+// old one. Every wait's timeout and the default key gap are multiplied by the
 // environment variable GPSALM_E2E_TIMEOUT_SCALE (slow sanitizer builds);
 // observation windows (text_stays_absent, read_for) are not. Setting
 // GPSALM_KEEP_E2E_DIRS keeps the directories.
@@ -185,6 +185,9 @@ class Screen {
 // ---------------------------------------------------------------------------
 // A program in a pseudo-terminal.
 
+// The key gap a RunOptions starts with.
+inline constexpr Millis kDefaultKeyGap{80};
+
 struct RunOptions {
   std::string program = GPSALM_BINARY;
   std::vector<std::string> args;  // after argv[0]
@@ -198,12 +201,14 @@ struct RunOptions {
   // NO_COLOR, ...).
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unset_env;  // names removed from the environment
-  // Least time between two sends, scaled like the timeouts: longer than the
-  // time a program waits after an ESC for the rest of a cursor key (a few tens
-  // of milliseconds). After a send that ends in ESC the next one also waits
-  // until the program has read the ESC, and a gap more, so a lone ESC and the
-  // next key are never taken as one.
-  Millis key_gap{80};
+  // Least time between two sends, so that separate sends reach the program
+  // as separate reads. The default is multiplied by GPSALM_E2E_TIMEOUT_SCALE
+  // like the timeouts (a slow build reads later); a gap the test sets is kept
+  // as it is, since it times keys against the program's own windows. gpsalm
+  // joins an ESC only with a "[" or "O" sequence that follows within
+  // ESCDELAY (100 ms unless set): a test that sends those apart and wants
+  // them apart sets a longer gap (or a short ESCDELAY).
+  Millis key_gap = kDefaultKeyGap;
 };
 
 struct ExitStatus {
@@ -316,7 +321,6 @@ class PtyProcess {
   ExitStatus status_;
   termios original_modes_{};
   std::chrono::steady_clock::time_point last_send_{};
-  bool last_send_ended_in_escape_ = false;
   std::chrono::steady_clock::time_point last_output_{};
 };
 
