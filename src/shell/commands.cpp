@@ -15,6 +15,7 @@
 #include "input/site.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
+#include "screens/realtime_display.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/startup.h"
@@ -204,6 +205,13 @@ int run_sky(const CommandRequest& request) {
   if (!year_supported(reading.year)) return refuse_year("PC clock year", reading.year);
   const int code = load_inputs(static_cast<int16_t>(reading.year));
   if (code != kExitSuccess) return code;
+  // Key 1's note when the clock's zone and SITE.TXT's hours disagree (after
+  // a change to summer time, say), for the clock read now.
+  char note[kClockOffsetNoteSize];
+  if (!request.at_given && clock_offset_note(note, sizeof note)) {
+    note_to_standard_error(note);
+    write_note_line();
+  }
   const SkyTable table = compute_sky_table(calendar_seconds(
       reading.year, reading.month, reading.day, reading.hour, reading.minute, reading.second));
   if (!table.computed) {

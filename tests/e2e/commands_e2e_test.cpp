@@ -285,6 +285,16 @@ TEST(CommandsE2e, SkyWithoutAtShowsThePcClockNowAndResolvesWithItsYear) {
   EXPECT_TRUE(r.exited && r.code == 0) << r.describe();
   EXPECT_NE(r.out.find("\nPC Local Time = Thu Dec 24 12:00:"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("translates to week 2450\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Note:"), std::string::npos) << r.err;
+
+  // A clock whose zone is not SITE.TXT's UTC: key 1's note, on standard error.
+  options.tz = "Europe/Berlin";
+  const CommandResult berlin = e2e::run_command("/", options);
+  EXPECT_TRUE(berlin.exited && berlin.code == 0) << berlin.describe();
+  EXPECT_NE(berlin.err.find("Note: the PC clock is now UTC+1.00, SITE.TXT says +0.00\n"),
+            std::string::npos)
+      << berlin.err;
+  EXPECT_EQ(berlin.out.find("Note:"), std::string::npos) << berlin.out;
 
   // A PC clock outside the years the program works in is refused, as at start-up.
   options.fake_time = "2040-01-01 12:00:00";
