@@ -100,7 +100,7 @@ int refuse_year(const char* what, int year) {
   return fail(make_failure(
       FailureKind::fatal_error, "",
       std::string(what) + " " + std::to_string(year) +
-          ": PC Yr has been found to be out of the range the program works.\n"
+          ": PC Yr has been found to be out of the range the program works. "
           "Program only works when PC Yr > 1998 and < 2037."));
 }
 

@@ -303,7 +303,7 @@ TEST(CommandsE2e, SkyWithoutAtShowsThePcClockNowAndResolvesWithItsYear) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
             "gpsalm: PC clock year 2040: PC Yr has been found to be out of the range the program "
-            "works.; Program only works when PC Yr > 1998 and < 2037.\n");
+            "works. Program only works when PC Yr > 1998 and < 2037.\n");
 }
 
 TEST(CommandsE2e, SkyOnATerminalLeavesItsModesAlone) {
@@ -466,6 +466,21 @@ TEST(CommandsE2e, AReportFileThatCannotBeOpenedOrWrittenEndsWithExitCodeOne) {
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(lines_of(r.err).back(), c.line);
   }
+}
+
+// Results that cannot be written (standard output on a full disk) end the
+// command with exit code 1 and say so.
+TEST(CommandsE2e, StandardOutputThatCannotBeWrittenEndsWithExitCodeOne) {
+  TempDir dir;
+  write_examples(dir);
+  CommandOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "exec \"$0\" \"$@\" >/dev/full", GPSALM_BINARY, "sky", "--at",
+                  "2026-12-24 12:00:00"};
+  const CommandResult r = e2e::run_command(dir.path(), options);
+  EXPECT_TRUE(r.exited && r.code == 1) << r.describe();
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(lines_of(r.err).back(), "gpsalm: standard output: No space left on device");
 }
 
 // A disk that fills part-way (a file-size limit, SIGXFSZ ignored so the write
