@@ -9,6 +9,7 @@
 
 #include "input/failure.h"
 #include "input/site.h"
+#include "input/spreadsheet_note.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -48,13 +49,6 @@ Failure plan_file_failure(const char* message) {
 Failure open_failure() { return plan_file_failure("\nCould not open PLAN.CSV, aborting program"); }
 Failure write_failure() {
   return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
-}
-
-// The reports' note that the file opens directly in a spreadsheet, in the
-// same words.
-void write_spreadsheet_note() {
-  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
-  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
 }
 
 int64_t clock_count() {
