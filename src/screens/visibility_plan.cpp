@@ -69,6 +69,18 @@ int ask_mask() {
   }
 }
 
+// The chart and the closing lines, as one frame.
+void draw_chart(const std::vector<std::string>& chart) {
+  console_begin_frame();
+  for (const std::string& line : chart) {
+    stdout_write(line.c_str());
+    stdout_write("\n");
+  }
+  stdout_write("\nData appended to the file PLAN.CSV\n");
+  stdout_write("Press any key to continue...");
+  console_end_frame();
+}
+
 }  // namespace
 
 bool compute_visibility_plan(int64_t start_clock, int mask_degrees, int step_count,
@@ -223,19 +235,17 @@ Failure run_visibility_plan() {
   if (!compute_visibility_plan(clock_count(), mask, kPlanDaySteps, &plan)) {
     stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
     stdout_write("\n\nPress any key to continue...");
-  } else {
-    Failure failure = append_plan_file(plan_csv_lines(plan));
-    if (failed(failure)) return failure;
-    console_begin_frame();
-    for (const std::string& line : compose_plan_chart(plan, locale_is_utf8())) {
-      stdout_write(line.c_str());
-      stdout_write("\n");
-    }
-    stdout_write("\nData appended to the file PLAN.CSV\n");
-    stdout_write("Press any key to continue...");
-    console_end_frame();
+    discard_waiting_keys();
+    read_key();
+    return {};
   }
+  Failure failure = append_plan_file(plan_csv_lines(plan));
+  if (failed(failure)) return failure;
+  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8());
+  draw_chart(chart);
+  // Only a key pressed after the chart counts; a resize or a continue after
+  // a stop draws the chart again.
   discard_waiting_keys();
-  read_key();
+  while (read_key_or_redraw() == kKeyRedraw) draw_chart(chart);
   return {};
 }

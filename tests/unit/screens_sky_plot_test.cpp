@@ -402,6 +402,82 @@ TEST_F(SkyPlotTest, FunctionKeyReturnsLikeAnyOtherKey) {
   EXPECT_EQ(scripted_sleep_count(), 1);
 }
 
+// Keys typed in the middle of a second act at once: '+' and '-' draw the same
+// second again with the new mask, any other key ends the screen before the
+// next second.
+TEST_F(SkyPlotTest, KeysActAtOnceInTheMiddleOfASecond) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  scripted_push_key_during_wait('+', 0);
+  scripted_push_key_during_wait('-', 1);
+  scripted_push_key_during_wait('-', 1);
+  scripted_push_key_during_wait('q', 1);
+  scripted_push_key_during_wait('7', 2);  // left for the menu
+  run_sky_plot();
+  const std::vector<Frame> frames = frames_of(scripted_take_output());
+  const std::vector<std::pair<std::string, int>> want = {
+      {"Mon Aug 11 12:00:00 2025", 10}, {"Mon Aug 11 12:00:00 2025", 11},
+      {"Mon Aug 11 12:00:01 2025", 11}, {"Mon Aug 11 12:00:01 2025", 10},
+      {"Mon Aug 11 12:00:01 2025", 9}};
+  ASSERT_EQ(frames.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(frames[i].time, want[i].first) << i;
+    EXPECT_EQ(frames[i].mask, want[i].second) << i;
+  }
+  EXPECT_EQ(scripted_sleep_count(), 1);
+  EXPECT_EQ(read_key(), '7');
+}
+
+// A redraw event (a resize, a continue after a stop) draws the same second
+// again at once; the frame is composed for the window's size as the platform
+// reports it, 80 x 24 when it does not know.
+TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  struct Case {
+    int rows, columns;  // as the platform reports them
+    size_t lines;       // the frame's, the keys' line last
+    bool plot;
+  };
+  const Case cases[] = {{0, 0, 24, true}, {24, 80, 24, true}, {43, 132, 43, true},
+                        {15, 60, 15, true}, {12, 40, 12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    scripted_reset();
+    scripted_set_console_size(c.rows, c.columns);
+    scripted_push_redraw(0, true);
+    scripted_push_key_during_wait('q', 1);
+    run_sky_plot();
+    const std::vector<std::string> frames = split_frames(scripted_take_output());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_NE(frames[2].find("PC Local Time = Mon Aug 11 12:00:01"), std::string::npos);
+    const std::vector<std::string> lines = split_lines(frames[0]);
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.back().rfind("+ = Mask up", 0), 0u) << lines.back();
+    const size_t width = c.columns > 0 ? static_cast<size_t>(c.columns) : 80u;
+    for (const std::string& line : lines) EXPECT_LE(decode_utf8(line).size(), width - 1) << line;
+    EXPECT_EQ(frames[0].find("Window too small") == std::string::npos, c.plot);
+  }
+}
+
+// The clock-offset note, as key 1 shows it, beside the plot when the PC
+// clock's offset differs from SITE.TXT's.
+TEST_F(SkyPlotTest, TheClockOffsetNoteStandsBesideThePlot) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  for (bool differs : {false, true}) {
+    SCOPED_TRACE(differs ? "the PC clock on summer time" : "the offsets agree");
+    scripted_reset();
+    scripted_set_utc_offset(differs ? -5 * 3600 : -6 * 3600);
+    scripted_push_key_during_wait('q', 0);
+    run_sky_plot();
+    const std::string frame = split_frames(scripted_take_output()).at(0);
+    EXPECT_EQ(frame.find("Note:") != std::string::npos, differs) << frame;
+    if (differs) {
+      EXPECT_NE(frame.find("Note: the PC clock is now\n"), std::string::npos) << frame;
+      EXPECT_NE(frame.find("UTC-5.00, SITE.TXT says -6.00\n"), std::string::npos) << frame;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The frame composer on its own: many satellites, crowding, window sizes.
 
@@ -417,7 +493,8 @@ std::vector<SkySatellite> random_sky(int count, unsigned seed) {
 }
 
 SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bool utf8,
-                 int mask = 10, DopFigures dop = {true, 2.1, 1.85, 0.98, 1.57}) {
+                 int mask = 10, DopFigures dop = {true, 2.1, 1.85, 0.98, 1.57},
+                 const char* note = nullptr) {
   int above_mask = 0;
   for (const SkySatellite& s : sky) above_mask += s.elevation_degrees > mask ? 1 : 0;
   const SkyPlotInput input{sky.data(),
@@ -430,7 +507,8 @@ SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bo
                            mask,
                            columns,
                            rows,
-                           utf8};
+                           utf8,
+                           note};
   SkyFrame frame;
   compose_sky_frame(input, &frame);
   return frame;
@@ -555,6 +633,44 @@ TEST(SkyPlotFrame, NoFigureAndSmallWindows) {
   const SkyFrame least = compose(sky, 56, 9, false);
   ASSERT_TRUE(least.geometry.has_plot);
   EXPECT_EQ(least.geometry.vertical_radius, kSkyMinimumRadius);
+}
+
+// The note's words wrapped to the panel, whole or not at all.
+TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
+  const char* note = "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00";
+  const std::vector<SkySatellite> sky = random_sky(30, 5);  // a long "Below mask" list
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> want;  // the note's lines; empty: not shown
+  };
+  const Case cases[] = {
+      {80, 24, {"Note: the PC clock is now", "UTC+2.00, SITE.TXT says +1.00"}},
+      {132, 43, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},
+      {60, 20, {"Note: the PC clock is now UTC+2.00,", "SITE.TXT says +1.00"}},
+      {80, 14, {}},  // the plot and the figures leave no room for it
+      {45, 22, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},  // figures only
+      {45, 12, {}},      // figures only, and they fill the window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const SkyFrame frame = compose(sky, c.columns, c.rows, false, 10, {true, 2.1, 1.85, 0.98, 1.57},
+                                   note);
+    std::vector<std::string> shown;
+    size_t column = 0;
+    for (const std::string& line : frame.lines) {
+      const size_t at = shown.empty() ? line.find("Note:") : column;
+      if (at == std::string::npos || at >= line.size()) continue;
+      if (shown.empty()) column = at;
+      shown.push_back(line.substr(at));
+      if (shown.size() == c.want.size()) break;
+    }
+    if (c.want.empty()) {
+      for (const std::string& line : frame.lines) EXPECT_EQ(line.find("Note"), std::string::npos);
+    } else {
+      EXPECT_EQ(shown, c.want);
+    }
+    EXPECT_EQ(frame.lines.back().rfind("+ = Mask up", 0), 0u);
+  }
 }
 
 TEST(SkyPlotLocale, Utf8ComesFromTheLocaleEnvironment) {
