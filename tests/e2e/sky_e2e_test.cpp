@@ -88,6 +88,15 @@ std::vector<std::string> screen_lines(const e2e::PtyProcess& p) {
   return ::testing::AssertionSuccess();
 }
 
+// Stopped by the job-control key, then continued as by fg.
+::testing::AssertionResult stop_and_continue(e2e::PtyProcess& p) {
+  p.send("\x1a");
+  ::testing::AssertionResult stopped = p.wait_for_stop();
+  if (!stopped) return stopped;
+  p.resume();
+  return ::testing::AssertionSuccess();
+}
+
 // ---------------------------------------------------------------- key 1
 
 struct Key1Table {
@@ -554,9 +563,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The clock stands still, so the next second never comes: whatever happens
 // on a key happens at once. '+' draws the same second with the new mask; a
-// resize draws it for the new window; an arrow key, like any key but '+' and
-// '-', leaves.
-TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeRedraws) {
+// resize draws it for the new window, a continue after a stop draws it
+// again; an arrow key, like any key but '+' and '-', leaves.
+TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
   e2e::RunOptions options = frozen_at("2026-12-24 12:00:00");
@@ -591,7 +600,14 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeRedraws) {
     sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
     check_figures(sky, table, 11);
   }
-  const size_t from = p.mark();
+  size_t from = p.mark();
+  ASSERT_TRUE(stop_and_continue(p)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kKeysLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_idle(Millis{100}));
+  ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), &sky)) << p.dump();
+  EXPECT_EQ(sky_test::value_after(sky.lines, "Mask:"), "11");
+  sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
+  from = p.mark();
   p.send("\x1b[A");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 1u);
@@ -755,8 +771,8 @@ void live_screens(e2e::PtyProcess& p, Key1Table* table, SkyScreen* sky) {
 
 // Enter takes the mask of 10: a header and 144 ten-minute steps from the PC
 // clock's time appended to PLAN.CSV, the first step what the live screens
-// show at that instant; the chart drawn again on a resize, a key back to the
-// menu; a second plan appends its own header and steps.
+// show at that instant; the chart drawn again on a resize and after a stop,
+// a key back to the menu; a second plan appends its own header and steps.
 TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   const std::string now = "2026-12-24 12:00:00";
   e2e::TempDir dir;
@@ -789,6 +805,11 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   // A resize draws the chart again; a key returns.
   size_t from = p.mark();
   p.resize(30, 90);
+  ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_idle(Millis{100}));
+  EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
+  from = p.mark();
+  ASSERT_TRUE(stop_and_continue(p)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
