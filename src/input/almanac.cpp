@@ -210,13 +210,7 @@ int16_t resolve_week(int16_t week_mod_1024, int16_t year_of_reading) {
   int year = year_of_reading;
   int resolved;
   if (w < 500) {
-    if (year <= 2009) {
-      resolved = w + 1024;
-    } else if (year <= 2028) {
-      resolved = w + 2048;
-    } else {
-      resolved = w;
-    }
+    resolved = (year <= 2009) ? w + 1024 : w + 2048;
   } else {
     if (year <= 1999) {
       resolved = w;

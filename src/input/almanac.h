@@ -58,7 +58,10 @@ KeywordSearch find_keyword(const char* keyword);
 // ends before one of the record's keywords.
 Failure parse_almanac_record();
 
-// Full GPS week of an almanac week modulo 1024, by the year.
+// Full GPS week of an almanac week modulo 1024, by the year: below 500 it is
+// w + 1024 up to 2009 and w + 2048 from 2010 (no almanac of 1980-1989 is
+// meant on a clock of 1999-2036); from 500 it is w in 1999, w + 1024 up to
+// 2019 and w + 2048 from 2020.
 int16_t resolve_week(int16_t week_mod_1024, int16_t year);
 // Slot of the first record with that PRN, or -1 after a note on the note
 // sink's standard output.
