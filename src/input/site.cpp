@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "input/line_buffer.h"
 #include "input/numbers.h"
+#include "input/screen_text.h"
 #include "orbit/constants.h"
 
 SiteConfig site;
@@ -33,11 +35,13 @@ const char* const kMissingValueMessages[6] = {
 
 // The name: text before the first ';' that follows the line's first character
 // that is not a ';'; the whole line, line feed included, when there is none.
+// Cut to 60 bytes, or a little less where the 60th byte falls inside a UTF-8
+// character, so the name never ends in half of one.
 void take_name(const char* line) {
   size_t start = std::strspn(line, ";");
   const char* cut = (line[start] != '\0') ? std::strchr(line + start + 1, ';') : nullptr;
   size_t length = (cut != nullptr) ? static_cast<size_t>(cut - line) : std::strlen(line);
-  if (length > static_cast<size_t>(kSiteNameLength)) length = kSiteNameLength;
+  length = utf8_cut(std::string_view(line, length), static_cast<size_t>(kSiteNameLength));
   std::memcpy(site.name, line, length);
   site.name[length] = '\0';
 }

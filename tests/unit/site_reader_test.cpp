@@ -139,6 +139,27 @@ TEST(SiteReader, LongLinesComeInPieces) {
   EXPECT_EQ(site.gps_utc_seconds, 10);
 }
 
+TEST(SiteReader, NameCutAtSixtyBytesKeepsUtf8CharactersWhole) {
+  const std::string a59(59, 'a');
+  struct Utf8Name {
+    std::string line;
+    std::string name;
+  };
+  const Utf8Name names[] = {
+      {a59 + "\xc3\xa9x;c\n", a59},        // "é" across the 60th byte
+      {a59 + "x\xc3\xa9;c\n", a59 + "x"},  // the 60th byte ends with the "x"
+      {a59.substr(1) + "\xe2\x82\xac;c\n", a59.substr(1)},
+      {a59.substr(2) + "\xe2\x82\xac;c\n", a59.substr(2) + "\xe2\x82\xac"},
+      {"Z\xc3\xbcrich;c\n", "Z\xc3\xbcrich"},
+      {a59 + "\xc3x;c\n", a59 + "\xc3"},  // not UTF-8 there: cut at 60 as before
+  };
+  for (const Utf8Name& c : names) {
+    ReaderRun run = read_site_text(c.line + "1\n2\n3\n4\n18\n");
+    ASSERT_FALSE(failed(run.failure));
+    EXPECT_EQ(std::string(site.name), c.name) << c.line;
+  }
+}
+
 TEST(SiteReader, MissingFile) {
   scripted_reset();
   char pattern[] = "/tmp/gpsalm_site_XXXXXX";
