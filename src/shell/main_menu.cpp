@@ -9,6 +9,7 @@
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
 #include "shell/fatal_error.h"
+#include "shell/start_warnings.h"
 #include "sp3/lla_summary.h"
 #include "sp3/xyz_export.h"
 
@@ -37,6 +38,7 @@ void draw_main_screen() {
   console_printf(
       "Site ECEF XYZ:  %s  %s  %s  (metres) \r\n", screen_number("%.0f", site.ecef.x).c_str(),
       screen_number("%.0f", site.ecef.y).c_str(), screen_number("%.0f", site.ecef.z).c_str());
+  write_start_warnings();
 
   console_set_colour(kColourWhite);
   discard_waiting_keys();
