@@ -2,9 +2,6 @@
 // to the window, written in red.
 #include "shell/start_warnings.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,12 +83,6 @@ std::string fit_width(const std::string& line, int columns) {
   return screen_text_cut(line, static_cast<size_t>(columns));
 }
 
-struct winsize window_size() {
-  struct winsize size {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
-  return size;
-}
-
 }  // namespace
 
 std::vector<std::string> start_warning_lines() {
@@ -131,27 +122,19 @@ std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines
 
 void write_start_warnings() {
   if (kept_warnings.empty()) return;
-  int rows = window_rows();
+  const ConsoleSize size = console_size();
+  int rows = (size.rows > 0) ? size.rows : kNoLimit;
   if (rows != kNoLimit) {
     const size_t name_length = std::strlen(site.name);
     const bool name_line_feed = name_length > 0 && site.name[name_length - 1] == '\n';
     rows -= kMainScreenRows + (name_line_feed ? 1 : 0);
   }
-  const std::vector<std::string> block = fit_warning_block(kept_warnings, rows, window_columns());
+  const std::vector<std::string> block =
+      fit_warning_block(kept_warnings, rows, (size.cols > 0) ? size.cols : kNoLimit);
   if (block.empty()) return;
   console_set_colour(kColourRed);
   for (const std::string& line : block) {
     console_write(line.c_str());
     console_write("\r\n");
   }
-}
-
-int window_rows() {
-  const struct winsize size = window_size();
-  return size.ws_row > 0 ? size.ws_row : kNoLimit;
-}
-
-int window_columns() {
-  const struct winsize size = window_size();
-  return size.ws_col > 0 ? size.ws_col : kNoLimit;
 }

@@ -33,10 +33,7 @@ std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines
                                            int columns);
 
 // The main screen's hook, after the site block: the kept lines as a block
-// that fits the window, in red, each line ending in "\r\n".
+// that fits the window (console_size; no limit when it is unknown), in red,
+// each line ending in "\r\n".
 void write_start_warnings();
 
-// The window's size on standard output (TIOCGWINSZ); kNoLimit when it is not
-// a terminal or does not say.
-int window_rows();
-int window_columns();

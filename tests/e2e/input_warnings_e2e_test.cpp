@@ -224,6 +224,21 @@ TEST(InputWarningsE2e, AShortWindowKeepsTheBannerAndTheMenu) {
     EXPECT_EQ(p.bell_count(), 1);
     run.quit();
   }
+
+  // A window made shorter redraws the block to fit, and taller again, whole.
+  ProgramRun run(site, almanac, 40);
+  e2e::PtyProcess& p = *run.p;
+  ASSERT_TRUE(p.wait_for_text(warnings.back())) << p.dump();
+  p.resize(25, 80);
+  ASSERT_TRUE(p.wait_for_text("... and 3 more")) << p.dump();
+  expect_banner_and_menu(p);
+  EXPECT_EQ(p.screen_text().find(warnings[4]), std::string::npos) << p.screen_text();
+  p.resize(30, 80);
+  ASSERT_TRUE(p.wait_for_text(warnings.back())) << p.dump();
+  EXPECT_EQ(p.screen_text().find("... and"), std::string::npos) << p.screen_text();
+  expect_banner_and_menu(p);
+  EXPECT_EQ(p.bell_count(), 1);
+  run.quit();
 }
 
 TEST(InputWarningsE2e, FileTextReachesTheScreenWithoutControlCharacters) {

@@ -171,4 +171,48 @@ TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
   EXPECT_NE(screen.find("  (metres) \r\n\nESC = Quit Program"), std::string::npos) << screen;
 }
 
+TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
+  // Five findings. The main screen takes 20 rows, one more for a name that
+  // keeps its line feed.
+  write("ALMANAC.TXT", almanac("0.01"));
+  const struct {
+    const char* name;
+    int rows;
+    bool empty_line;  // the block starts with an empty line
+    int shown;        // findings shown; "... and K more" follows when fewer than 5
+  } cases[] = {
+      {"roof ; name", 26, true, 5}, {"roof ; name", 25, false, 5}, {"roof ; name", 24, false, 3},
+      {"roof", 25, false, 3},       {"roof ; name", 21, false, 0}, {"roof ; name", 20, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", rows " + std::to_string(c.rows));
+    scripted_reset();
+    write("SITE.TXT", std::string(c.name) + "\n500\n100\n-1e6\n99.5\n-300\n");
+    start_up();
+    scripted_set_console_size(c.rows, 80);
+    (void)scripted_take_output();
+    EXPECT_FALSE(main_menu_pass());
+    const std::string screen = scripted_take_output();
+    const size_t start = screen.find("  (metres) \r\n") + 13;
+    const size_t end = screen.find("\nESC = Quit Program");
+    ASSERT_LE(start, end) << screen;
+    const std::string block = screen.substr(start, end - start);
+    if (c.shown < 0) {
+      EXPECT_EQ(block, "");  // no row free: no block
+      continue;
+    }
+    const int lines = static_cast<int>(std::count(block.begin(), block.end(), '\n'));
+    const int more = (c.shown < 5) ? 1 : 0;
+    EXPECT_EQ(lines, (c.empty_line ? 1 : 0) + c.shown + more) << block;
+    EXPECT_EQ(block.find("\r\n") == 0, c.empty_line) << block;
+    EXPECT_EQ(block.find("LON 500") != std::string::npos, c.shown >= 1) << block;
+    EXPECT_EQ(block.find("GPS-UTC -300") != std::string::npos, c.shown == 5) << block;
+    if (more == 1) {
+      EXPECT_NE(block.find("... and " + std::to_string(5 - c.shown) + " more\r\n"),
+                std::string::npos)
+          << block;
+    }
+  }
+}
+
 }  // namespace
