@@ -228,13 +228,17 @@ TEST(InputWarningsE2e, AShortWindowKeepsTheBannerAndTheMenu) {
   // A window made shorter redraws the block to fit, and taller again, whole.
   ProgramRun run(site, almanac, 40);
   e2e::PtyProcess& p = *run.p;
-  ASSERT_TRUE(p.wait_for_text(warnings.back())) << p.dump();
+  ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
+  size_t mark = p.mark();
   p.resize(25, 80);
-  ASSERT_TRUE(p.wait_for_text("... and 3 more")) << p.dump();
+  ASSERT_TRUE(p.wait_for_output("... and 3 more", e2e::default_timeout(), mark)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << p.dump();
   expect_banner_and_menu(p);
   EXPECT_EQ(p.screen_text().find(warnings[4]), std::string::npos) << p.screen_text();
+  mark = p.mark();
   p.resize(30, 80);
-  ASSERT_TRUE(p.wait_for_text(warnings.back())) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(warnings.back(), e2e::default_timeout(), mark)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << p.dump();
   EXPECT_EQ(p.screen_text().find("... and"), std::string::npos) << p.screen_text();
   expect_banner_and_menu(p);
   EXPECT_EQ(p.bell_count(), 1);
