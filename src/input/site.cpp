@@ -31,9 +31,13 @@ const char* const kValueLabels[kSiteValueCount] = {
     "name", "LON", "LAT", "ALT", "UTC to Local Time", "GPS-UTC",
 };
 
-// Natural ranges of values 1 to 5: beyond them the file almost surely means
-// something else (a swapped line, a missing sign, a unit slip).
-const SiteValueRange kValueRanges[kSiteValueCount] = {
+// Natural ranges of values 1 to 5, both ends included: beyond them the file
+// almost surely means something else (a swapped line, a unit slip).
+struct ValueRange {
+  double low;
+  double high;
+};
+const ValueRange kValueRanges[kSiteValueCount] = {
     {0.0, 0.0},               // the name: no range
     {-360.0, 360.0},          // longitude, degrees
     {-90.0, 90.0},            // latitude, degrees
@@ -136,7 +140,7 @@ void check_number(int index, const char* line, int line_number, double used) {
     add_finding(SiteFindingKind::comma_after_number, index, line_number,
                 std::string(start, digits_end), used);
   }
-  const SiteValueRange range = kValueRanges[index];
+  const ValueRange range = kValueRanges[index];
   if (!(used >= range.low && used <= range.high)) {
     add_finding(SiteFindingKind::out_of_range, index, line_number, std::string(start, end), used);
   }
@@ -182,10 +186,6 @@ void take_value(int index, PieceTracker* pieces) {
 
 const char* site_value_label(int value) {
   return (value >= 0 && value < kSiteValueCount) ? kValueLabels[value] : "";
-}
-
-SiteValueRange site_value_range(int value) {
-  return (value > 0 && value < kSiteValueCount) ? kValueRanges[value] : SiteValueRange{0.0, 0.0};
 }
 
 Failure read_site_stream(TextFile* file) {

@@ -31,7 +31,8 @@ const char* site_value_label(int value);
 // it. The value stands as read; the shell warns about it.
 enum class SiteFindingKind {
   no_number,           // a number line without a number: 0 used
-  out_of_range,        // beyond the value's natural range (site_value_range)
+  out_of_range,        // beyond its natural range: LON +-360 and LAT +-90 degrees, ALT
+                       // -12 km..100,000 km, hours +-24, GPS-UTC +-100 s (ends included)
   comma_after_number,  // a number followed directly by ',' and a digit: read up to the comma
   long_line,           // a line over 189 characters: its rest was read as this value, so this
                        // value and the ones after it came from the lines before theirs
@@ -51,14 +52,6 @@ struct SiteFinding {
 // Filled by the reader with `site`: its findings in file order, empty when
 // it noticed nothing (or failed).
 extern std::vector<SiteFinding> site_findings;
-
-// The natural range of a number value (1 to 5), both ends included: degrees
-// for LON and LAT, metres for ALT, hours, seconds.
-struct SiteValueRange {
-  double low;
-  double high;
-};
-SiteValueRange site_value_range(int value);
 
 // Reads SITE.TXT from the current directory into `site` and its findings
 // into `site_findings`. Fails (fatal_error) when the file cannot be opened,

@@ -18,7 +18,8 @@ constexpr size_t kQuotedTextWidth = 20;
 
 std::vector<std::string> kept_warnings;
 
-// The natural ranges of site_value_range as the warnings word them.
+// The natural ranges the site reader tests values 1 to 5 against, as the
+// warnings word them.
 const char* const kRangeTexts[kSiteValueCount] = {
     "", "+-360 degrees", "+-90 degrees", "-12 km..100,000 km", "+-24 hours", "+-100 s",
 };
