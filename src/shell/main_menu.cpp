@@ -9,6 +9,8 @@
 #include "platform/process.h"
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_plot.h"
+#include "screens/visibility_plan.h"
 #include "shell/fatal_error.h"
 #include "shell/start_warnings.h"
 #include "sp3/lla_summary.h"
@@ -47,6 +49,8 @@ void draw_main_screen() {
   discard_waiting_keys();
   stdout_write("\nESC = Quit Program\n\n");
   stdout_write("  1 = Numeric Display of Sats overhead in real time\n");
+  stdout_write("  2 = Sky plot of Sats overhead in real time\n");
+  stdout_write("  3 = Visibility and DOP plan for the next 24 hours\n");
   stdout_write("  7 = Display Almanac\n");
   stdout_write("  8 = Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n");
   stdout_write("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n");
@@ -65,6 +69,8 @@ bool main_menu_pass() {
   switch (read_key_or_redraw()) {
     case kKeyEscape: return false;
     case '1': run_realtime_display(); break;
+    case '2': run_sky_plot(); break;
+    case '3': stop_on_failure(run_visibility_plan()); break;
     case '7': almanac_listing(); break;
     case '8': stop_on_failure(run_lla_summary()); break;
     case '9': stop_on_failure(run_xyz_difference()); break;

@@ -20,9 +20,9 @@ void collect_start_warnings();
 const std::vector<std::string>& start_warnings();
 
 // Rows the main screen takes without the block: the banner, the site block
-// and the menu (19), and the line below the menu where the cursor (or a
+// and the menu (21), and the line below the menu where the cursor (or a
 // note) stands. A site name that keeps its line feed takes one more.
-inline constexpr int kMainScreenRows = 20;
+inline constexpr int kMainScreenRows = 22;
 inline constexpr int kNoLimit = -1;
 
 // The block for `rows` free rows and `columns` columns (kNoLimit: no limit):

@@ -201,9 +201,9 @@ TEST(InputWarningsE2e, AShortWindowKeepsTheBannerAndTheMenu) {
       "ALMANAC.TXT PRN 1, Eccentricity 2: outside [0, 1)",
       "ALMANAC.TXT PRN 2, SQRT(A) 0: not above 0",
   };
-  // The main screen takes 20 rows without the block; an empty line leads the
+  // The main screen takes 22 rows without the block; an empty line leads the
   // block when all of it fits.
-  const WindowCase cases[] = {{40, 7}, {28, 7}, {27, 7}, {25, 4}, {22, 1}, {21, 0}};
+  const WindowCase cases[] = {{42, 7}, {30, 7}, {29, 7}, {27, 4}, {24, 1}, {23, 0}};
   for (const WindowCase& c : cases) {
     SCOPED_TRACE("rows " + std::to_string(c.rows));
     ProgramRun run(site, almanac, c.rows);
@@ -230,13 +230,13 @@ TEST(InputWarningsE2e, AShortWindowKeepsTheBannerAndTheMenu) {
   e2e::PtyProcess& p = *run.p;
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
   size_t mark = p.mark();
-  p.resize(25, 80);
+  p.resize(27, 80);
   ASSERT_TRUE(p.wait_for_output("... and 3 more", e2e::default_timeout(), mark)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << p.dump();
   expect_banner_and_menu(p);
   EXPECT_EQ(p.screen_text().find(warnings[4]), std::string::npos) << p.screen_text();
   mark = p.mark();
-  p.resize(30, 80);
+  p.resize(32, 80);
   ASSERT_TRUE(p.wait_for_output(warnings.back(), e2e::default_timeout(), mark)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << p.dump();
   EXPECT_EQ(p.screen_text().find("... and"), std::string::npos) << p.screen_text();

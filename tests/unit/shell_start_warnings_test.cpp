@@ -172,7 +172,7 @@ TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
 }
 
 TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
-  // Five findings. The main screen takes 20 rows, one more for a name that
+  // Five findings. The main screen takes 22 rows, one more for a name that
   // keeps its line feed.
   write("ALMANAC.TXT", almanac("0.01"));
   const struct {
@@ -181,8 +181,8 @@ TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
     bool empty_line;  // the block starts with an empty line
     int shown;        // findings shown; "... and K more" follows when fewer than 5
   } cases[] = {
-      {"roof ; name", 26, true, 5}, {"roof ; name", 25, false, 5}, {"roof ; name", 24, false, 3},
-      {"roof", 25, false, 3},       {"roof ; name", 21, false, 0}, {"roof ; name", 20, false, -1},
+      {"roof ; name", 28, true, 5}, {"roof ; name", 27, false, 5}, {"roof ; name", 26, false, 3},
+      {"roof", 27, false, 3},       {"roof ; name", 23, false, 0}, {"roof ; name", 22, false, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", rows " + std::to_string(c.rows));
