@@ -2,9 +2,7 @@
 #pragma once
 
 #include "input/failure.h"
-
-// The screens' note that the report's file opens directly in a spreadsheet.
-void write_spreadsheet_note();
+#include "input/spreadsheet_note.h"  // write_spreadsheet_note, shared with the plan
 
 // A report file that could not be opened or written: the caller rings the
 // bell, shows `message` and ends with exit code 1. Rows already written stay.
