@@ -1,6 +1,9 @@
 // What the two comparison reports share about their CSV files.
 #include "sp3/report_file.h"
 
+#include <cmath>
+
+#include "input/notes.h"
 #include "platform/console.h"
 
 void write_spreadsheet_note() {
@@ -10,4 +13,14 @@ void write_spreadsheet_note() {
 
 Failure report_file_failure(const char* file, const char* message) {
   return make_failure(FailureKind::report_file, file, message);
+}
+
+bool finite_position(const EcefPosition& position) {
+  return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+}
+
+void warn_almanac_gives_no_position(int16_t prn) {
+  note_bell();
+  note_stdout_printf("\nWARNING  --  Almanac record of PRN %d cannot be turned into a position...\n",
+                     prn);
 }

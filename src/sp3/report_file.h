@@ -1,7 +1,10 @@
 // What the two comparison reports share about their CSV files.
 #pragma once
 
+#include <cstdint>
+
 #include "input/failure.h"
+#include "orbit/types.h"
 
 // The screens' note that the report's file opens directly in a spreadsheet.
 void write_spreadsheet_note();
@@ -9,3 +12,10 @@ void write_spreadsheet_note();
 // A report file that could not be opened or written: the caller rings the
 // bell, shows `message` and ends with exit code 1. Rows already written stay.
 Failure report_file_failure(const char* file, const char* message);
+
+// True when X, Y and Z are all finite numbers.
+bool finite_position(const EcefPosition& position);
+// The bell and the warning, on the note sink, that the almanac record of
+// `prn` gives no position (its elements are not numbers or out of range):
+// the almanac is at fault, not the SP3 file.
+void warn_almanac_gives_no_position(int16_t prn);

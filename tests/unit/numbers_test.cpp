@@ -16,6 +16,8 @@
 #include <string>
 
 #include "input/numbers.h"
+#include "platform/text_file.h"
+#include "sp3/sp3_reader.h"
 
 namespace {
 
@@ -197,6 +199,19 @@ TEST_F(DecimalCommaLocale, NumbersAreStillReadWithAPoint) {
   // A comma is not a decimal point, whatever the locale says.
   EXPECT_EQ(leading_double("12,8789"), 12.0);
 
+  // The SP3 reader's fields: an epoch line and a position line.
+  const std::string epoch_line = "*  2025  8 11  0 15 30.50000000\n";
+  Sp3Epoch epoch{};
+  ASSERT_TRUE(parse_sp3_epoch(TextPiece{epoch_line.data(), epoch_line.size()}, &epoch));
+  EXPECT_EQ(epoch.minute, 15);
+  EXPECT_EQ(epoch.seconds, 30.5);
+  const std::string position_line = "PG05  15070.832538  -3331.817783  21470.775482    407.2\n";
+  Sp3Position position{};
+  ASSERT_TRUE(parse_sp3_position(TextPiece{position_line.data(), position_line.size()}, &position));
+  EXPECT_EQ(position.prn, 5);
+  EXPECT_EQ(position.x, 15070.832538);
+  EXPECT_EQ(position.y, -3331.817783);
+  EXPECT_EQ(position.z, 21470.775482);
 }
 
 }  // namespace

@@ -158,11 +158,14 @@ TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "");
 }
 
-TEST_F(XyzExport, FileWithoutEpochsAppendsNothing) {
+TEST_F(XyzExport, FileWithoutEpochsAppendsNothingAndSaysSo) {
   sp3_test::write_text("sp3.txt", "#cP2025  8 11  0  0  0.00000000\nPG07 1.0 2.0 3.0\nEOF\n");
   sp3_test::write_text("DIFF_XYZ.CSV", "earlier\n");
   EXPECT_FALSE(failed(run_with_answers({"7", ""})));
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + kPrompt +
+                "\a\nWARNING  --  sp3.txt holds no epoch line the program can read...\n\n" +
+                kPrompt);
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "earlier\n");
 }
 
