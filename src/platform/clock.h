@@ -1,5 +1,6 @@
 // The PC clock: the machine's local wall-clock time as calendar fields.
 #pragma once
+#include <cstdint>
 
 struct ClockReading {
   int year;
@@ -14,3 +15,14 @@ ClockReading read_clock();
 // Sleeps until the clock's second has changed from the one read last by
 // read_clock, or a little less when a signal arrives. Never spins.
 void sleep_until_next_second();
+
+// How far the clock's reading taken last by read_clock was from UTC, seconds
+// east (the machine's own offset, daylight saving included). False when the
+// platform does not know it.
+bool clock_utc_offset(int32_t* seconds);
+
+enum class WaitOutcome { next_second, key, redraw };
+// Waits until the clock's second has changed from the one read last by
+// read_clock, a key is waiting (end of input counts as one), or the screen is
+// to be drawn again, whichever comes first; says which. Never spins.
+WaitOutcome wait_for_key_or_next_second();

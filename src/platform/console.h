@@ -5,7 +5,9 @@
 // own carriage returns); on standard output a line feed ends the line.
 #pragma once
 
-// Text colours, numbers of the 16-colour text palette.
+// Text colours, numbers of the 16-colour text palette. White is drawn in the
+// terminal's own foreground colour (SGR 39), readable on light and dark
+// backgrounds; the others as ANSI colours.
 enum ConsoleColour : int {
   kColourGreen = 2,
   kColourRed = 4,
@@ -30,6 +32,21 @@ void stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // A frame: what is written between begin and end replaces the screen in one
 // write, each line cleared to its end and everything below it cleared, so a
-// redraw does not flicker. Stands in place of console_clear_screen.
+// redraw does not flicker. Stands in place of console_clear_screen. Lines are
+// cut at the window's width, never wrapped. On a terminal without cursor
+// codes (or into a file) a frame starts on a line of its own instead.
 void console_begin_frame();
 void console_end_frame();
+
+// The window's size in rows and columns, read afresh; 0 when unknown (not a
+// terminal).
+struct ConsoleSize {
+  int rows;
+  int cols;
+};
+ConsoleSize console_size();
+
+// While on, console and standard-output lines are cut at the window's width
+// instead of wrapping into the next line, as in a frame. For screens whose
+// lines must keep their places (the menu).
+void console_set_line_cut(bool on);

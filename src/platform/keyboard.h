@@ -5,16 +5,23 @@
 inline constexpr int kKeyEscape = 27;
 // Function and cursor keys arrive as one key with a code above 255, never ESC.
 inline constexpr int kKeySpecial = 256;
+// Not a key: the screen is to be drawn again, because the window changed size
+// or the program was continued after a stop. Only read_key_or_redraw gives it.
+inline constexpr int kKeyRedraw = 1024;
 
 // True when a key press is waiting; at end of input a key always counts as waiting.
 bool key_waiting();
 // Reads one key, waiting for it; gives ESC at end of input.
 int read_key();
+// The same, or kKeyRedraw when the screen is to be drawn again first.
+int read_key_or_redraw();
 // Reads and drops every key already waiting.
 void discard_waiting_keys();
 
-// Reads one line of standard input (echoed, editable as the terminal allows)
-// into `buffer` without its line break. A longer answer is cut to size - 1
-// characters and the rest of its line is dropped. End of input gives an empty
-// answer.
+// Reads one line of standard input into `buffer` without its line break. On a
+// terminal the answer is echoed and edited with the terminal's erase, kill
+// and word-erase characters; a stop and continue or a resize draw the line
+// it stands on (the prompt) again with what was typed so far. A longer
+// answer is cut to size - 1 characters and the rest of its line is dropped.
+// End of input, or the end-of-file character, ends the answer as it stands.
 void read_answer_line(char* buffer, size_t size);

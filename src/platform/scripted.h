@@ -13,9 +13,11 @@ struct ProgramExit {
 
 // Forgets keys, answers and output; clock back to 2025-08-11 12:00:00.
 void scripted_reset();
-// Queues a key. It becomes visible after `after_sleeps` calls of
-// sleep_until_next_second (0: at once). With no key queued, input has ended:
-// a key counts as waiting and reads as ESC.
+// Queues a key. It becomes visible after `after_sleeps` sleeps, that is
+// calls of sleep_until_next_second or waits of wait_for_key_or_next_second
+// that reached the next second (0: at once); it comes with that second's
+// start. With no key queued, input has ended: a key counts as waiting and
+// reads as ESC.
 void scripted_push_key(int key, int after_sleeps = 0);
 // Queues an answer line for read_answer_line; with none queued the answer is empty.
 void scripted_push_answer(const std::string& line);
@@ -23,6 +25,18 @@ void scripted_push_answer(const std::string& line);
 // text as written, '\a' for the bell, '\f' for a cleared screen.
 std::string scripted_take_output();
 int scripted_colour();
-// Sets the clock; each sleep_until_next_second advances it by one second.
+// Sets the clock; each sleep advances it by one second.
 void scripted_set_clock(const ClockReading& reading);
 int scripted_sleep_count();
+
+// Queues a key typed in the middle of a second: after `after_sleeps` sleeps,
+// while the program waits for the next second (a key queued by
+// scripted_push_key comes with the second's start instead).
+void scripted_push_key_during_wait(int key, int after_sleeps);
+// Queues a redraw event (a resize, a continue after a stop) with the timing
+// of a key; only the waits that take redraws see it.
+void scripted_push_redraw(int after_sleeps, bool during_wait);
+// The window's size; 0 rows and columns (the default) mean unknown.
+void scripted_set_console_size(int rows, int cols);
+// The clock's offset from UTC, seconds east; unknown until set.
+void scripted_set_utc_offset(int32_t seconds);

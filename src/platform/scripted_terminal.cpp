@@ -20,6 +20,9 @@ namespace {
 struct ScriptedKey {
   int key;
   int visible_after;  // sleep count from which the key can be read
+  // Visible from the middle of that second on: while the program waits for
+  // the next second, not at the second's start.
+  bool during_wait = false;
 };
 
 struct ScriptedState {
@@ -29,6 +32,11 @@ struct ScriptedState {
   int colour = kColourWhite;
   int64_t clock = 0;
   int sleeps = 0;
+  bool mid_second = false;           // a wait has gone past the start of this second
+  std::deque<ScriptedKey> redraws;   // redraw events, in the keys' timing
+  ConsoleSize size{0, 0};
+  bool utc_offset_known = false;
+  int32_t utc_offset = 0;
 };
 
 ScriptedState& state() {
@@ -81,8 +89,30 @@ void append_formatted(const char* format, va_list args) {
   state().output += text;
 }
 
-bool front_key_visible() {
-  return !state().keys.empty() && state().keys.front().visible_after <= state().sleeps;
+bool visible(const ScriptedKey& k) {
+  return k.visible_after < state().sleeps ||
+         (k.visible_after == state().sleeps && (!k.during_wait || state().mid_second));
+}
+
+bool front_key_visible() { return !state().keys.empty() && visible(state().keys.front()); }
+
+// Time passes until `k` can be read.
+void wait_until_visible(const ScriptedKey& k) {
+  if (k.visible_after > state().sleeps) {
+    state().sleeps = k.visible_after;
+    state().mid_second = false;
+  }
+  if (k.during_wait) state().mid_second = true;
+}
+
+// True when a is typed no later than b.
+bool not_later(const ScriptedKey& a, const ScriptedKey& b) {
+  return a.visible_after < b.visible_after ||
+         (a.visible_after == b.visible_after && (!a.during_wait || b.during_wait));
+}
+
+void drop_visible_redraws() {
+  while (!state().redraws.empty() && visible(state().redraws.front())) state().redraws.pop_front();
 }
 
 }  // namespace
@@ -123,7 +153,10 @@ void console_printf(const char* format, ...) {
   va_end(args);
 }
 void console_bell() { state().output += '\a'; }
-void console_clear_screen() { state().output += '\f'; }
+void console_clear_screen() {
+  drop_visible_redraws();
+  state().output += '\f';
+}
 void console_clear_to_eol() {}
 void stdout_write(const char* text) { state().output += text; }
 void stdout_printf(const char* format, ...) {
@@ -132,7 +165,10 @@ void stdout_printf(const char* format, ...) {
   append_formatted(format, args);
   va_end(args);
 }
-void console_begin_frame() { state().output += '\f'; }
+void console_begin_frame() {
+  drop_visible_redraws();
+  state().output += '\f';
+}
 void console_end_frame() {}
 
 // Keyboard: with no key left, input has ended: a key waits and reads as ESC.
@@ -141,7 +177,7 @@ bool key_waiting() { return state().keys.empty() || front_key_visible(); }
 int read_key() {
   if (state().keys.empty()) return kKeyEscape;
   // A key queued for later is waited for: time passes until it arrives.
-  state().sleeps = std::max(state().sleeps, state().keys.front().visible_after);
+  wait_until_visible(state().keys.front());
   int key = state().keys.front().key;
   state().keys.pop_front();
   return key;
@@ -166,6 +202,7 @@ ClockReading read_clock() { return reading_of(state().clock); }
 void sleep_until_next_second() {
   state().clock += 1;
   state().sleeps += 1;
+  state().mid_second = false;
 }
 
 // Process: no terminal to set up; the end is an exception the test catches.
@@ -177,3 +214,52 @@ void end_program(int code) {
 }
 
 void check_signals() {}
+
+// ---------------------------------------------------------------- waits,
+// redraws, the window and the clock's offset
+
+void scripted_push_key_during_wait(int key, int after_sleeps) {
+  state().keys.push_back({key, state().sleeps + after_sleeps, true});
+}
+
+void scripted_push_redraw(int after_sleeps, bool during_wait) {
+  state().redraws.push_back({kKeyRedraw, state().sleeps + after_sleeps, during_wait});
+}
+
+void scripted_set_console_size(int rows, int cols) { state().size = {rows, cols}; }
+
+void scripted_set_utc_offset(int32_t seconds) {
+  state().utc_offset_known = true;
+  state().utc_offset = seconds;
+}
+
+int read_key_or_redraw() {
+  auto& redraws = state().redraws;
+  if (!redraws.empty() && (state().keys.empty() || not_later(redraws.front(), state().keys.front()))) {
+    wait_until_visible(redraws.front());
+    redraws.pop_front();
+    return kKeyRedraw;
+  }
+  return read_key();
+}
+
+WaitOutcome wait_for_key_or_next_second() {
+  // The wait starts after the second's start: keys typed during it show now.
+  state().mid_second = true;
+  if (state().keys.empty() || front_key_visible()) return WaitOutcome::key;
+  if (!state().redraws.empty() && visible(state().redraws.front())) {
+    state().redraws.pop_front();
+    return WaitOutcome::redraw;
+  }
+  sleep_until_next_second();
+  return WaitOutcome::next_second;
+}
+
+bool clock_utc_offset(int32_t* seconds) {
+  *seconds = state().utc_offset;
+  return state().utc_offset_known;
+}
+
+ConsoleSize console_size() { return state().size; }
+
+void console_set_line_cut(bool) {}

@@ -21,13 +21,27 @@ void print_almanac_record(int slot) {
   stdout_printf("File Week\t%3d\nActual Week\t%3d\n\n", r.week % kFileWeekModulus, r.week);
 }
 
-void almanac_listing() {
-  console_clear_screen();
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
+namespace {
+
+// The record and its prompt, and the key that answers it. After a stop and
+// continue or a resize the screen is cleared and both are drawn again.
+int show_record(int slot) {
+  for (;;) {
     print_almanac_record(slot);
     discard_waiting_keys();
     stdout_write("ESC for Menu, any key for next Satellite\r");
-    const int key = read_key();
+    const int key = read_key_or_redraw();
+    if (key != kKeyRedraw) return key;
+    console_clear_screen();
+  }
+}
+
+}  // namespace
+
+void almanac_listing() {
+  console_clear_screen();
+  for (int slot = 0; slot < almanac_table.count; ++slot) {
+    const int key = show_record(slot);
     console_clear_to_eol();
     if (key == kKeyEscape) return;
   }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "input/almanac.h"
 #include "input/site.h"
@@ -23,23 +25,26 @@ namespace {
 constexpr double kAlmanacWarningDays = 7.0;
 // Satellites strictly above this elevation are listed. Degrees.
 constexpr double kHorizonDegrees = 0.0;
+// Lines above the rows: title, empty, PC time, GPS time, age, empty, column header.
+constexpr int kHeaderLines = 7;
+// Offsets closer than this are the same, minutes (SITE.TXT's hours are decimals).
+constexpr double kOffsetToleranceMinutes = 0.5;
+constexpr double kSecondsPerHour = 3600.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kMinutesPerHour = 60.0;
 
 int64_t clock_count() {
   const ClockReading r = read_clock();
   return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
 }
 
-// Reads the clock until its count differs from `previous`, sleeping to the
-// next second in between (never spinning), and returns the new reading.
-int64_t wait_for_new_second(int64_t previous) {
-  int64_t reading = clock_count();
-  while (reading == previous) {
-    check_signals();
-    sleep_until_next_second();
-    reading = clock_count();
-  }
-  return reading;
-}
+// What one row shows: a satellite above the horizon.
+struct SkyRow {
+  int16_t prn;
+  double azimuth_degrees;
+  double elevation_degrees;
+  EnuVector enu;  // metres
+};
 
 // Lines 1 to 4: title, PC local time and the GPS time of the same reading.
 void write_time_lines(int64_t clock, const GpsTime& gps) {
@@ -62,20 +67,31 @@ void write_age_line(const GpsTime& gps) {
   if (std::fabs(age) > kAlmanacWarningDays) stdout_write("    --> Almanac needs UPDATING <--");
 }
 
-// One table row for a satellite above the horizon; relative_enu holds its offset.
-void write_row(int16_t prn, double azimuth_degrees, double elevation_degrees) {
+// One table row for a satellite above the horizon.
+void write_row(const SkyRow& row) {
   const double range_km =
-      (relative_enu.up / kMetresPerKilometre) / std::sin(degrees_to_radians(elevation_degrees));
-  stdout_printf("\n%2d    %6.2f  %6.2f  ", prn, azimuth_degrees, elevation_degrees);
-  stdout_printf("%6.0f  %6.0f  %6.0f", relative_enu.east / kMetresPerKilometre,
-                relative_enu.north / kMetresPerKilometre, relative_enu.up / kMetresPerKilometre);
+      (row.enu.up / kMetresPerKilometre) / std::sin(degrees_to_radians(row.elevation_degrees));
+  stdout_printf("\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees, row.elevation_degrees);
+  stdout_printf("%6.0f  %6.0f  %6.0f", row.enu.east / kMetresPerKilometre,
+                row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre);
   stdout_printf("   %6.0f", range_km);
 }
 
-// The rows and the count. False, after the failure text, when azimuth and
-// elevation cannot be computed for this site.
+// The rows that fit in a window of `window_rows` (0: unknown, all of them)
+// below the header, with `extra_lines` more lines wanted below the count.
+// When they do not all fit, the last line left says how many are not shown.
+size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
+  if (window_rows <= 0 || rows == 0) return rows;
+  const int room = window_rows - kHeaderLines - extra_lines;  // lines for rows and count
+  if (static_cast<long>(rows) <= room) return rows;
+  return room > 1 ? static_cast<size_t>(room - 1) : 0;
+}
+
+// The rows and the count, with the clock-offset note below them, cut to the
+// window. False, after the failure text, when azimuth and elevation cannot
+// be computed for this site.
 bool write_rows(const GpsTime& gps) {
-  int16_t listed = 0;
+  std::vector<SkyRow> rows;
   for (int slot = 0; slot < almanac_table.count; ++slot) {
     const AlmanacRecord& record = almanac_table.records[slot];
     const EcefPosition position =
@@ -83,6 +99,7 @@ bool write_rows(const GpsTime& gps) {
     double azimuth = 0.0;
     double elevation = 0.0;
     if (azimuth_elevation(position, site.ecef, &azimuth, &elevation) == 0) {
+      for (const SkyRow& row : rows) write_row(row);
       stdout_printf("\n\nSat AzEl failed for PRN %2d", record.prn);
       stdout_write("\n\nPress any key to continue...");
       return false;
@@ -90,15 +107,31 @@ bool write_rows(const GpsTime& gps) {
     const double azimuth_degrees = radians_to_degrees(azimuth);
     const double elevation_degrees = radians_to_degrees(elevation);
     if (elevation_degrees > kHorizonDegrees) {
-      ++listed;
-      write_row(record.prn, azimuth_degrees, elevation_degrees);
+      rows.push_back({record.prn, azimuth_degrees, elevation_degrees, relative_enu});
     }
   }
-  stdout_printf("  %d SV's", listed);
+  char note[kClockOffsetNoteSize];
+  const bool noted = clock_offset_note(note, sizeof note);
+  const size_t shown = rows_that_fit(rows.size(), console_size().rows, noted ? 1 : 0);
+  for (size_t i = 0; i < shown; ++i) write_row(rows[i]);
+  if (shown < rows.size()) stdout_printf("\n... and %zu more", rows.size() - shown);
+  stdout_printf("  %d SV's", static_cast<int>(rows.size()));
+  if (noted) stdout_printf("\n%s", note);
   return true;
 }
 
 }  // namespace
+
+bool clock_offset_note(char* text, size_t size) {
+  int32_t offset = 0;
+  if (!clock_utc_offset(&offset)) return false;
+  const double hours = site.local_to_utc_hours;
+  const double difference_minutes = offset / kSecondsPerMinute - hours * kMinutesPerHour;
+  if (std::fabs(difference_minutes) < kOffsetToleranceMinutes) return false;
+  std::snprintf(text, size, "Note: the PC clock is now UTC%+.2f, SITE.TXT says %+.2f",
+                offset / kSecondsPerHour, hours);
+  return true;
+}
 
 bool draw_realtime_refresh(long long clock) {
   console_begin_frame();
@@ -115,7 +148,24 @@ void run_realtime_display() {
   discard_waiting_keys();
   int64_t previous = 0;
   for (;;) {
-    const int64_t reading = wait_for_new_second(previous);
+    // The next second, or at once a key (the screen ends) or a redraw (the
+    // same second drawn again, to the window's new size).
+    int64_t reading = clock_count();
+    bool redraw = false;
+    while (reading == previous && !redraw) {
+      check_signals();
+      switch (wait_for_key_or_next_second()) {
+        case WaitOutcome::key:
+          discard_waiting_keys();
+          return;
+        case WaitOutcome::redraw:
+          redraw = true;
+          break;
+        case WaitOutcome::next_second:
+          reading = clock_count();
+          break;
+      }
+    }
     previous = reading;
     if (!draw_realtime_refresh(reading)) {
       // Only a key pressed after the failure text counts.

@@ -1,5 +1,6 @@
 // Menu key 1: the satellites above the site's horizon, redrawn every second.
 #pragma once
+#include <cstddef>
 
 void run_realtime_display();
 
@@ -8,3 +9,11 @@ void run_realtime_display();
 // Returns false when azimuth_elevation failed for a record (the failure text
 // has then been written, ending the frame).
 bool draw_realtime_refresh(long long clock);
+
+// The note shown below the menu and the live table when the PC clock's own
+// offset from UTC (read with the clock last) differs from SITE.TXT's hours,
+// e.g. "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00" after a
+// change to summer time. False, with `text` untouched, when they agree or the
+// clock's offset is not known.
+inline constexpr size_t kClockOffsetNoteSize = 128;
+bool clock_offset_note(char* text, size_t size);

@@ -2,6 +2,7 @@
 #include "shell/main_menu.h"
 
 #include "input/site.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -14,6 +15,8 @@
 namespace {
 
 void draw_main_screen() {
+  // Lines cut at the window's width, so that the menu keeps its shape.
+  console_set_line_cut(true);
   console_clear_screen();
   discard_waiting_keys();
   console_set_colour(kColourYellow);
@@ -38,13 +41,19 @@ void draw_main_screen() {
   stdout_write("  7 = Display Almanac\n");
   stdout_write("  8 = Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n");
   stdout_write("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n");
+  read_clock();
+  char note[kClockOffsetNoteSize];
+  if (clock_offset_note(note, sizeof note)) stdout_write(note);
+  console_set_line_cut(false);
 }
 
 }  // namespace
 
 bool main_menu_pass() {
   draw_main_screen();
-  switch (read_key()) {
+  // A redraw (a resize, a continue after a stop) is any other key: the
+  // screen is drawn again.
+  switch (read_key_or_redraw()) {
     case kKeyEscape: return false;
     case '1': run_realtime_display(); break;
     case '7': almanac_listing(); break;

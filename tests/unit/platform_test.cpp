@@ -1,4 +1,5 @@
-// Key decoding from terminal bytes, and the text-file line discipline.
+// Key decoding from terminal bytes, the answer's line editing, the output
+// path's text shaping, terminal capabilities, and the text-file line discipline.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,13 +10,24 @@
 #include <sstream>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/line_editor.h"
+#include "platform/terminal_caps.h"
+#include "platform/terminal_output.h"
 #include "platform/text_file.h"
 
 namespace {
+
+// Bytes made readable for a message.
+std::string readable(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += (c == '\x1b') ? std::string("\\e") : std::string(1, c);
+  return out;
+}
 
 struct KeyCase {
   const char* bytes;
@@ -23,7 +35,7 @@ struct KeyCase {
   bool special;  // a function or cursor key: one key, never ESC
 };
 
-TEST(KeyDecoder, SequencesAreOneKeyThatIsNotEscape) {
+TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
   const KeyCase cases[] = {
       {"\x1b[A", 3, true},       // cursor up
       {"\x1b[D", 3, true},       // cursor left
@@ -32,25 +44,204 @@ TEST(KeyDecoder, SequencesAreOneKeyThatIsNotEscape) {
       {"\x1b[1;5C", 6, true},    // ctrl + right
       {"\x1b[3~x", 4, true},     // delete, then another key
       {"\x1b[200~", 6, true},    // bracketed paste start
-      {"\x1bx", 2, true},        // alt + x
       {"\x1b[", 2, true},        // incomplete CSI taken whole
+      {"\x1bO", 2, true},        // bare SS3 taken whole
+      {"\x1bx", 1, false},       // ESC, then x: two keys, not one Alt key
+      {"\x1b" "7", 1, false},    // ESC typed just before a menu key
+      {"\x1b\r", 1, false},
       {"\x1b", 1, false},        // a lone ESC
       {"\x1b\x1b", 1, false},    // two quick ESCs are two keys
       {"\x1b\x1b[A", 1, false},  // ESC, then a cursor key
       {"a", 1, false},
       {"1\x1b[A", 1, false},
+      {"\xc3\xa9", 1, false},    // a UTF-8 character comes a byte at a time
   };
   for (const KeyCase& c : cases) {
     std::string bytes = c.bytes;
+    SCOPED_TRACE(bytes.substr(1));
     size_t consumed = 0;
     int key = decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                          &consumed);
-    EXPECT_EQ(consumed, c.consumed) << "bytes of length " << bytes.size();
-    EXPECT_EQ(key >= kKeySpecial, c.special) << bytes.substr(1);
+    EXPECT_EQ(consumed, c.consumed);
+    EXPECT_EQ(key >= kKeySpecial, c.special);
     if (!c.special) {
       EXPECT_EQ(key, static_cast<unsigned char>(bytes[0]));
     }
-    EXPECT_NE(c.special && key == kKeyEscape, true);
+  }
+}
+
+// Whether the reader waits for more bytes: only while a sequence can still
+// grow, so a lone ESC followed by another key never waits.
+TEST(KeyDecoder, IncompleteOnlyWhileASequenceCanGrow) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\x1b", true},   {"\x1b[", true},   {"\x1b[1;5", true}, {"\x1bO", true},
+      {"\x1b[A", false}, {"\x1bOP", false}, {"\x1bx", false},  {"\x1b\x1b", false},
+      {"a", false},      {"", false},
+  };
+  for (const auto& [text, incomplete] : cases) {
+    const std::string bytes = text;
+    EXPECT_EQ(key_sequence_incomplete(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      bytes.size()),
+              incomplete)
+        << readable(bytes);
+  }
+}
+
+TEST(KeyDecoder, EscapeDelayFromEscdelay) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 100}, {"", 100},     {"25", 25},   {"0", 0},        {"1000", 1000},
+      {"10000", 10000}, {"10001", 100}, {"-5", 100}, {"abc", 100}, {"50ms", 100},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(escape_delay_ms(value), expected) << (value != nullptr ? value : "(unset)");
+  }
+}
+
+// ---------------------------------------------------------------- line editing
+
+LineEditKeys default_keys() { return {0x7F, 0x15, 0x17, 0x04, 0x12}; }
+
+struct EditCase {
+  const char* name;
+  std::vector<int> keys;
+  std::string line;  // after the keys
+  std::string echo;  // what the terminal was sent
+  LineEdit last;     // the outcome of the last key
+};
+
+TEST(LineEditor, KeysEditTheAnswerAndEchoIt) {
+  const EditCase cases[] = {
+      {"digits", {'1', '2'}, "12", "12", LineEdit::editing},
+      {"enter ends it", {'7', '\r'}, "7", "7\n", LineEdit::done},
+      {"line feed ends it", {'7', '\n'}, "7", "7\n", LineEdit::done},
+      {"erase (DEL)", {'8', 0x7F, '5'}, "5", "8\b \b5", LineEdit::editing},
+      {"backspace erases too", {'8', 0x08}, "", "8\b \b", LineEdit::editing},
+      {"erase on an empty line", {0x7F}, "", "", LineEdit::editing},
+      {"kill", {'1', '2', 0x15}, "", "12\b \b\b \b", LineEdit::editing},
+      {"word erase", {'1', ' ', '2', '3', 0x17}, "1 ", "1 23\b \b\b \b", LineEdit::editing},
+      {"end of file on an empty line", {0x04}, "", "", LineEdit::done},
+      {"end of file ends the answer as it stands", {'3', 0x04}, "3", "3", LineEdit::done},
+      {"reprint", {'4', 0x12}, "4", "4", LineEdit::redraw},
+      {"control keys and ESC ignored", {0x01, kKeyEscape, '9'}, "9", "9", LineEdit::editing},
+      {"cursor keys ignored", {kKeySpecial + 'A', '9'}, "9", "9", LineEdit::editing},
+      {"UTF-8 erased whole", {0xC3, 0xA9, 0x7F}, "", "\xc3\xa9\b \b", LineEdit::editing},
+      {"past the limit dropped", {'1', '2', '3', '4', '5'}, "1234", "1234", LineEdit::editing},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    std::string echo;
+    LineEdit last = LineEdit::editing;
+    for (int key : c.keys) last = edit_line(&line, 4, key, default_keys(), &echo);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(echo, c.echo);
+    EXPECT_EQ(last, c.last);
+  }
+}
+
+TEST(LineEditor, TheTerminalsOwnCharactersAreUsed) {
+  // stty erase ^H kill ^X werase ^B eof ^E: DEL still erases, ^U no longer kills.
+  const LineEditKeys keys{0x08, 0x18, 0x02, 0x05, 0x12};
+  std::string line;
+  std::string echo;
+  for (int key : {int{'1'}, int{'2'}, int{'3'}, 0x15, 0x18}) edit_line(&line, 10, key, keys, &echo);
+  EXPECT_EQ(line, "");
+  for (int key : {int{'4'}, int{' '}, int{'5'}, 0x02}) edit_line(&line, 10, key, keys, &echo);
+  EXPECT_EQ(line, "4 ");
+  EXPECT_EQ(edit_line(&line, 10, 0x05, keys, &echo), LineEdit::done);
+  EXPECT_EQ(edit_line(&line, 10, 0x04, keys, &echo), LineEdit::editing);  // ^D is no longer EOF
+}
+
+// ---------------------------------------------------------------- output shaping
+
+struct ShapeCase {
+  const char* name;
+  const char* text;
+  bool console;
+  bool cursor_codes;
+  int cut_width;
+  bool in_frame;
+  const char* out;
+  int column;  // afterwards
+};
+
+TEST(TerminalOutput, ShapesTextForTheTerminal) {
+  const ShapeCase cases[] = {
+      {"plain text moves the column", "abc", false, true, 0, false, "abc", 3},
+      {"standard-output line feed ends the line", "ab\ncd", false, true, 0, false, "ab\ncd", 2},
+      {"console line feed moves down only", "ab\ncd", true, true, 0, false, "ab\x1b" "Dcd", 4},
+      {"console line feed without cursor codes", "ab\ncd", true, false, 0, false, "ab\ncd", 2},
+      {"carriage return", "abc\r", false, true, 0, false, "abc\r", 0},
+      {"tab to the next stop", "SatId\t01", false, true, 0, false, "SatId\t01", 10},
+      {"cut at the width", "abcdefgh\nxy", false, true, 5, false, "abcde\nxy", 2},
+      {"a tab past the width", "abcd\tx", false, true, 5, false, "abcd\t", 5},
+      {"UTF-8 counts characters", "\xc3\xa9\xc3\xa9\xc3\xa9", false, true, 2, false,
+       "\xc3\xa9\xc3\xa9", 2},
+      {"frame lines cleared to their end", "ab\ncd\n", false, true, 0, true,
+       "ab\x1b[K\ncd\x1b[K\n", 0},
+      {"a full frame line is not cleared", "abcdef\nxy\n", false, true, 4, true,
+       "abcd\nxy\x1b[K\n", 0},
+      {"no clearing without cursor codes", "ab\n", false, false, 0, true, "ab\n", 0},
+      {"the bell takes no column", "a\ab", false, true, 0, false, "a\ab", 2},
+      {"backspace", "ab\b", false, true, 0, false, "ab\b", 1},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputShape shape;
+    shape.cursor_codes = c.cursor_codes;
+    shape.cut_width = c.cut_width;
+    shape.in_frame = c.in_frame;
+    std::string out;
+    shape_text(&shape, c.text, c.console, &out);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(shape.column, c.column);
+  }
+}
+
+TEST(TerminalOutput, ColumnCarriesAcrossPieces) {
+  OutputShape shape;
+  shape.cut_width = 6;
+  std::string out;
+  shape_text(&shape, "abcd", false, &out);
+  shape_text(&shape, "efgh", false, &out);
+  shape_text(&shape, "\nij", false, &out);
+  EXPECT_EQ(out, "abcdef\nij");
+  EXPECT_EQ(shape.column, 2);
+}
+
+// ---------------------------------------------------------------- terminal capabilities
+
+struct CapsCase {
+  const char* term;
+  TerminfoEntry entry;
+  bool cursor_codes;
+  bool colour_codes;
+};
+
+TEST(TerminalCaps, AnsiCodesOnlyWhereTheEntryShowsThem) {
+  const char* xterm_setaf = "\x1b[3%p1%dm";
+  const CapsCase cases[] = {
+      {"xterm",
+       {"\x1b[H\x1b[2J", "\x1b[K", "\x1b[J", "\x1b[%i%p1%d;%p2%dH", xterm_setaf, 8}, true, true},
+      {"xterm-256color",
+       {"\x1b[H\x1b[2J", "\x1b[K", "\x1b[J", "\x1b[%i%p1%d;%p2%dH", xterm_setaf, 256}, true,
+       true},
+      {"vt100 (no colours, padding)",
+       {"\x1b[H\x1b[J$<50>", "\x1b[K$<3>", "\x1b[J$<50>", "\x1b[%i%p1%d;%p2%dH$<5>", nullptr, -1},
+       true, false},
+      {"vt52", {"\x1bH\x1bJ", "\x1bK", "\x1bJ", "\x1bY%p1%' '%+%c%p2%' '%+%c", nullptr, -1}, false,
+       false},
+      {"dumb", {nullptr, nullptr, nullptr, nullptr, nullptr, -1}, false, false},
+      {"colours but no cursor codes", {nullptr, nullptr, nullptr, nullptr, xterm_setaf, 8}, false,
+       false},
+      {"two colours", {"\x1b[H\x1b[2J", "\x1b[K", "\x1b[J", "\x1b[%d;%dH", xterm_setaf, 2}, true,
+       false},
+  };
+  for (const CapsCase& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalCaps caps = caps_from_terminfo(c.entry);
+    EXPECT_EQ(caps.cursor_codes, c.cursor_codes);
+    EXPECT_EQ(caps.colour_codes, c.colour_codes);
   }
 }
 

@@ -1,0 +1,135 @@
+// The sky plot and the plan: one frame of the live sky plot with its DOP for
+// a 32-satellite almanac, and the 24-hour plan of 144 steps.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/almanac.h"
+#include "input/site.h"
+#include "orbit/gps_time.h"
+#include "platform/scripted.h"
+#include "screens/plan_chart.h"
+#include "screens/sky_plot.h"
+#include "screens/sky_plot_frame.h"
+#include "screens/sky_view.h"
+#include "screens/visibility_plan.h"
+
+namespace {
+
+constexpr int kSatellites = 32;
+
+// A full constellation as a real almanac gives it: six planes 60 degrees
+// apart at 55 degrees inclination, semi-major axis 26 560 km, small
+// eccentricities, satellites spread along each plane.
+void load_constellation() {
+  almanac_table = AlmanacTable{};
+  for (int slot = 0; slot < kSatellites; ++slot) {
+    AlmanacRecord& record = almanac_table.records[slot];
+    const int plane = slot % 6;
+    const int in_plane = slot / 6;
+    record.prn = static_cast<int16_t>(slot + 1);
+    record.week = 2379;
+    record.health = 0;
+    record.toa = 147456.0;
+    record.eccentricity = 0.002 + 0.0005 * slot;
+    record.sqrt_a = 5153.6 + 0.01 * slot;
+    record.inclination = 0.9599 + 0.001 * (plane - 3);
+    record.right_ascension_rate = -8.0e-09;
+    record.right_ascension = -3.0 + 1.0472 * plane;
+    record.arg_of_perigee = -2.5 + 0.16 * slot;
+    record.mean_anomaly = -3.0 + 1.1 * in_plane + 0.3 * plane;
+    record.af0 = 1e-4;
+    record.af1 = 0.0;
+  }
+  almanac_table.count = kSatellites;
+}
+
+// Near Boulder, Colorado, the PC clock on local standard time (UTC-6).
+void set_site() {
+  site = SiteConfig{};
+  std::snprintf(site.name, sizeof site.name, "Boulder");
+  site.position = GeodeticPosition{-105.27, 40.01, 1655.0};
+  site.local_to_utc_hours = -6.0;
+  site.local_to_utc_seconds = -21600;
+  site.gps_utc_seconds = 18;
+  site.ecef = geodetic_to_ecef(site.position);
+}
+
+const int64_t kStart = calendar_seconds(2025, 8, 11, 12, 0, 0);
+
+void set_up() {
+  scripted_reset();
+  load_constellation();
+  set_site();
+}
+
+// One second of the sky plot: 32 positions, azimuths and elevations, the DOP
+// of those above the mask, the frame composed and written (to the scripted
+// console, whose text is taken and dropped).
+void sky_plot_frame(benchmark::State& state, bool utf8) {
+  set_up();
+  int64_t clock = kStart;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        draw_sky_plot_refresh(clock, kDefaultMaskDegrees, kSkyPlotColumns, kSkyPlotRows, utf8));
+    benchmark::DoNotOptimize(scripted_take_output());
+    ++clock;
+  }
+}
+void BM_sky_plot_frame_ascii(benchmark::State& state) { sky_plot_frame(state, false); }
+void BM_sky_plot_frame_utf8(benchmark::State& state) { sky_plot_frame(state, true); }
+BENCHMARK(BM_sky_plot_frame_ascii);
+BENCHMARK(BM_sky_plot_frame_utf8);
+
+// The composition alone with all 32 satellites above the horizon, the most
+// labels a frame can place.
+void BM_sky_frame_32_labels(benchmark::State& state) {
+  std::vector<SkySatellite> sky;
+  for (int k = 0; k < kSatellites; ++k) {
+    // Spread round the sky by the golden angle, from the horizon up.
+    sky.push_back(
+        SkySatellite{static_cast<int16_t>(k + 1), std::fmod(k * 137.508, 360.0), 2.0 + 2.7 * k});
+  }
+  const SkyPlotInput input{sky.data(),
+                           kSatellites,
+                           "PC Local Time = Mon Aug 11 12:00:00 2025",
+                           "GPS Week 2379           Secs 151218",
+                           kSatellites,
+                           kSatellites,
+                           DopFigures{true, 1.6, 1.4, 0.8, 1.1},
+                           kDefaultMaskDegrees,
+                           kSkyPlotColumns,
+                           kSkyPlotRows,
+                           true};
+  SkyFrame frame;
+  for (auto _ : state) {
+    compose_sky_frame(input, &frame);
+    benchmark::DoNotOptimize(frame.lines.data());
+  }
+}
+BENCHMARK(BM_sky_frame_32_labels);
+
+// The 24-hour plan: 144 steps of 32 satellites with their DOP, the PLAN.CSV
+// lines and the chart.
+void BM_day_plan(benchmark::State& state) {
+  set_up();
+  VisibilityPlan plan;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        compute_visibility_plan(kStart, kDefaultMaskDegrees, kPlanDaySteps, &plan));
+    const std::vector<std::string> lines = plan_csv_lines(plan);
+    const std::vector<std::string> chart = compose_plan_chart(plan, true);
+    benchmark::DoNotOptimize(lines.data());
+    benchmark::DoNotOptimize(chart.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPlanDaySteps * kSatellites);
+}
+BENCHMARK(BM_day_plan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,124 @@
+// The live sky plot: the same clock reading, GPS time and positions as key 1,
+// drawn as a polar plot with the counts and the DOP beside it.
+#include "screens/sky_plot.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "input/site.h"
+#include "orbit/gps_time.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "screens/sky_plot_frame.h"
+#include "screens/sky_view.h"
+
+namespace {
+
+int64_t clock_count() {
+  const ClockReading r = read_clock();
+  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+}
+
+// The frame's lines as one text, without the empty lines at its end (the
+// frame clears what is below).
+std::string frame_text(const SkyFrame& frame) {
+  size_t count = frame.lines.size();
+  while (count > 0 && frame.lines[count - 1].empty()) --count;
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) text += '\n';
+    text += frame.lines[i];
+  }
+  return text;
+}
+
+// What key_or_next_second gives when the second changed before a key came.
+constexpr int kNoKey = -1;
+
+// Waits for a key or for the clock's second to move on from `shown`.
+// Returns the key, or kNoKey.
+int key_or_next_second(int64_t shown) {
+  for (;;) {
+    if (key_waiting()) return read_key();
+    check_signals();
+    sleep_until_next_second();
+    if (clock_count() != shown) return kNoKey;
+  }
+}
+
+}  // namespace
+
+bool locale_is_utf8() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  const bool utf8 = codeset != nullptr &&
+                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  freelocale(locale);
+  return utf8;
+}
+
+bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int rows, bool utf8) {
+  const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+  SkyView view;
+  const bool computed = compute_sky_view(gps, mask_degrees, &view);
+  char time_line[64];
+  char gps_line[64];
+  std::snprintf(time_line, sizeof time_line, "PC Local Time = %.24s", calendar_text(clock).text);
+  std::snprintf(gps_line, sizeof gps_line, "GPS Week %ld           Secs %6.0f",
+                static_cast<long>(gps.week), gps.seconds_of_week);
+  console_begin_frame();
+  if (!computed) {
+    stdout_printf("%s\n%s", time_line, gps_line);
+    stdout_printf("\n\nSat AzEl failed for PRN %2d", view.failed_prn);
+    stdout_write("\n\nPress any key to continue...");
+    console_end_frame();
+    return false;
+  }
+  const SkyPlotInput input{view.satellites,
+                           view.above_horizon,
+                           time_line,
+                           gps_line,
+                           view.above_horizon,
+                           view.above_mask,
+                           view.dop,
+                           mask_degrees,
+                           columns,
+                           rows,
+                           utf8};
+  SkyFrame frame;
+  compose_sky_frame(input, &frame);
+  stdout_write(frame_text(frame).c_str());
+  console_end_frame();
+  return true;
+}
+
+void run_sky_plot() {
+  discard_waiting_keys();
+  const bool utf8 = locale_is_utf8();
+  int mask = kDefaultMaskDegrees;
+  for (;;) {
+    const int64_t reading = clock_count();
+    if (!draw_sky_plot_refresh(reading, mask, kSkyPlotColumns, kSkyPlotRows, utf8)) {
+      // Only a key pressed after the failure text counts.
+      discard_waiting_keys();
+      read_key();
+      return;
+    }
+    const int key = key_or_next_second(reading);
+    if (key == '+') {
+      if (mask < kMaximumMaskDegrees) ++mask;
+    } else if (key == '-') {
+      if (mask > kMinimumMaskDegrees) --mask;
+    } else if (key != kNoKey) {
+      discard_waiting_keys();
+      return;
+    }
+  }
+}

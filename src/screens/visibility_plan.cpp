@@ -1,0 +1,247 @@
+// Menu key 3: the day's plan of satellites above a mask and their DOP, in
+// ten-minute steps from the PC clock, appended to PLAN.CSV and shown as a chart.
+#include "screens/visibility_plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "input/failure.h"
+#include "input/site.h"
+#include "orbit/gps_time.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/text_file.h"
+#include "screens/plan_chart.h"
+#include "screens/sky_plot.h"
+#include "screens/sky_view.h"
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kDaysPerFourYears = 1461;  // a leap year and three common years
+constexpr int kCycleYear = 1968;             // leap year opening the cycle that holds 1970
+constexpr int64_t kDaysFromCycleYear = 731;  // 1968-01-01 to 1970-01-01
+constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+int64_t floor_div(int64_t value, int64_t divisor) {
+  int64_t quotient = value / divisor;
+  if (value % divisor != 0 && (value < 0) != (divisor < 0)) --quotient;
+  return quotient;
+}
+
+void dop_field(char* field, size_t size, bool valid, double value) {
+  if (valid) {
+    std::snprintf(field, size, "%.2f", value);
+  } else {
+    std::snprintf(field, size, "--");
+  }
+}
+
+constexpr const char* kPlanFile = "PLAN.CSV";
+
+Failure plan_file_failure(const char* message) {
+  return make_failure(FailureKind::report_file, kPlanFile, message);
+}
+Failure open_failure() { return plan_file_failure("\nCould not open PLAN.CSV, aborting program"); }
+Failure write_failure() {
+  return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
+}
+
+// The reports' note that the file opens directly in a spreadsheet, in the
+// same words.
+void write_spreadsheet_note() {
+  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
+  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
+}
+
+int64_t clock_count() {
+  const ClockReading r = read_clock();
+  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+}
+
+// Asks for the mask until the answer is empty or a whole number from 0 to 60.
+int ask_mask() {
+  char answer[64];
+  for (;;) {
+    stdout_write("Elevation mask in degrees [10] > ");
+    read_answer_line(answer, sizeof answer);
+    const int mask = parse_mask_answer(answer);
+    if (mask >= 0) return mask;
+    console_bell();
+    stdout_write("\nNot a whole number from 0 to 60, please try again\n");
+  }
+}
+
+}  // namespace
+
+bool compute_visibility_plan(int64_t start_clock, int mask_degrees, int step_count,
+                             VisibilityPlan* plan) {
+  plan->mask_degrees = mask_degrees;
+  plan->failed_prn = 0;
+  plan->steps.clear();
+  plan->steps.reserve(static_cast<size_t>(std::max(step_count, 0)));
+  for (int i = 0; i < step_count; ++i) {
+    PlanStep step{};
+    step.clock = start_clock + static_cast<int64_t>(i) * kPlanStepSeconds;
+    step.gps = gps_time_from_clock(step.clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+    SkyView view;
+    if (!compute_sky_view(step.gps, mask_degrees, &view)) {
+      plan->failed_prn = view.failed_prn;
+      return false;
+    }
+    step.satellites = view.above_mask;
+    std::copy(view.mask_prns, view.mask_prns + view.above_mask, step.prns);
+    std::sort(step.prns, step.prns + view.above_mask);
+    step.dop = view.dop;
+    plan->steps.push_back(step);
+  }
+  return true;
+}
+
+bool plan_step_poor(const PlanStep& step) {
+  return step.satellites < kPoorSatellites || !step.dop.valid || step.dop.pdop > kPoorPdop;
+}
+
+PlanSummary summarize_plan(const VisibilityPlan& plan) {
+  PlanSummary summary{0, -1, true, 0.0, -1, {}};
+  for (int i = 0; i < static_cast<int>(plan.steps.size()); ++i) {
+    const PlanStep& step = plan.steps[static_cast<size_t>(i)];
+    if (summary.fewest_step < 0 || step.satellites < summary.fewest_satellites) {
+      summary.fewest_satellites = step.satellites;
+      summary.fewest_step = i;
+    }
+    if (!step.dop.valid) {
+      if (summary.highest_pdop_valid) summary.highest_pdop_step = i;
+      summary.highest_pdop_valid = false;
+    } else if (summary.highest_pdop_valid &&
+               (summary.highest_pdop_step < 0 || step.dop.pdop > summary.highest_pdop)) {
+      summary.highest_pdop = step.dop.pdop;
+      summary.highest_pdop_step = i;
+    }
+    if (plan_step_poor(step)) {
+      if (!summary.poor_periods.empty() && summary.poor_periods.back().last_step == i - 1) {
+        summary.poor_periods.back().last_step = i;
+      } else {
+        summary.poor_periods.push_back(PlanPeriod{i, i});
+      }
+    }
+  }
+  if (!summary.highest_pdop_valid) summary.highest_pdop = 0.0;
+  return summary;
+}
+
+// Calendar fields by the clock's own count: 86400 s a day, every year
+// divisible by 4 a leap year (as calendar_seconds counts).
+PlanDate plan_date(int64_t clock) {
+  const int64_t days = floor_div(clock, kSecondsPerDay);
+  const int64_t seconds = clock - days * kSecondsPerDay;
+  const int64_t cycle_days = days + kDaysFromCycleYear;
+  const int64_t cycle = floor_div(cycle_days, kDaysPerFourYears);
+  int64_t day_of_cycle = cycle_days - cycle * kDaysPerFourYears;
+  int64_t year = kCycleYear + 4 * cycle;
+  bool leap = true;
+  if (day_of_cycle >= 366) {
+    day_of_cycle -= 366;
+    year += 1 + day_of_cycle / 365;
+    day_of_cycle %= 365;
+    leap = false;
+  }
+  int month = 0;
+  for (; month < 11; ++month) {
+    const int length = kDaysInMonth[month] + (month == 1 && leap ? 1 : 0);
+    if (day_of_cycle < length) break;
+    day_of_cycle -= length;
+  }
+  PlanDate date{};
+  std::snprintf(date.text, sizeof date.text, "%04d-%02d-%02d %02d:%02d:%02d",
+                static_cast<int>(year), month + 1, static_cast<int>(day_of_cycle + 1),
+                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                static_cast<int>(seconds % 60));
+  return date;
+}
+
+std::string plan_csv_header() { return "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs\n"; }
+
+std::string plan_csv_row(const PlanStep& step) {
+  char fields[4][16];
+  dop_field(fields[0], sizeof fields[0], step.dop.valid, step.dop.pdop);
+  dop_field(fields[1], sizeof fields[1], step.dop.valid, step.dop.hdop);
+  dop_field(fields[2], sizeof fields[2], step.dop.valid, step.dop.vdop);
+  dop_field(fields[3], sizeof fields[3], step.dop.valid, step.dop.gdop);
+  char head[256];
+  std::snprintf(head, sizeof head, "%s,%d,%s,%s,%s,%s,", plan_date(step.clock).text,
+                step.satellites, fields[0], fields[1], fields[2], fields[3]);
+  std::string row = head;
+  for (int i = 0; i < step.satellites; ++i) {
+    if (i > 0) row += ' ';
+    row += std::to_string(step.prns[i]);
+  }
+  row += '\n';
+  return row;
+}
+
+std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan) {
+  std::vector<std::string> lines;
+  lines.reserve(plan.steps.size() + 1);
+  lines.push_back(plan_csv_header());
+  for (const PlanStep& step : plan.steps) lines.push_back(plan_csv_row(step));
+  return lines;
+}
+
+int parse_mask_answer(const char* answer) {
+  const char* first = answer;
+  const char* last = answer + std::strlen(answer);
+  while (first < last && (*first == ' ' || *first == '\t')) ++first;
+  while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+  if (first == last) return kDefaultMaskDegrees;
+  int value = -1;
+  const auto [end, error] = std::from_chars(first, last, value);
+  // from_chars takes no sign but '-'; a whole answer of digits only.
+  if (error != std::errc() || end != last || *first == '-') return -1;
+  if (value < kMinimumMaskDegrees || value > kMaximumMaskDegrees) return -1;
+  return value;
+}
+
+Failure append_plan_file(const std::vector<std::string>& lines) {
+  TextFile* file = open_text_file(kPlanFile, "a");
+  if (file == nullptr) return open_failure();
+  for (const std::string& line : lines) {
+    if (!text_file_printf(file, "%s", line.c_str()) || !text_file_commit(file)) {
+      close_text_file(file);
+      return write_failure();
+    }
+  }
+  if (!close_text_file(file)) return write_failure();
+  return {};
+}
+
+Failure run_visibility_plan() {
+  console_clear_screen();
+  discard_waiting_keys();
+  stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
+  stdout_write("\nData will be appended to the file PLAN.CSV");
+  write_spreadsheet_note();
+  const int mask = ask_mask();
+  VisibilityPlan plan;
+  if (!compute_visibility_plan(clock_count(), mask, kPlanDaySteps, &plan)) {
+    stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
+    stdout_write("\n\nPress any key to continue...");
+  } else {
+    Failure failure = append_plan_file(plan_csv_lines(plan));
+    if (failed(failure)) return failure;
+    console_begin_frame();
+    for (const std::string& line : compose_plan_chart(plan, locale_is_utf8())) {
+      stdout_write(line.c_str());
+      stdout_write("\n");
+    }
+    stdout_write("\nData appended to the file PLAN.CSV\n");
+    stdout_write("Press any key to continue...");
+    console_end_frame();
+  }
+  discard_waiting_keys();
+  read_key();
+  return {};
+}

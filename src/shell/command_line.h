@@ -1,0 +1,42 @@
+// The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
+// PRN...` and `gpsalm sky`, with their options, read into a request.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+enum class CommandKind { summary, xyz, sky };
+
+struct CommandRequest {
+  CommandKind kind = CommandKind::summary;
+  std::string directory;  // -C DIR: where the inputs are read and the reports written; empty: here
+  int year = 0;           // --year (summary, xyz); 0: the year of sp3.txt's first epoch
+  std::vector<int> prns;  // xyz, in the order given, each 1 to 32
+  bool at_given = false;  // sky --at
+  ClockReading at{};      // sky --at: the PC-clock time to show
+  bool csv = false;       // sky --csv
+};
+
+// Exit codes of the commands.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // an input the program refuses, a report file
+inline constexpr int kExitUsage = 2;    // an argument the program cannot take
+
+struct ParsedCommandLine {
+  // True when `request` is to be run; otherwise the program prints `text`
+  // and ends with `exit_code`: the help or the version on standard output
+  // (0), or a usage error as one line on standard error (kExitUsage).
+  bool run = false;
+  CommandRequest request;
+  int exit_code = kExitSuccess;
+  std::string text;  // ends with a line feed
+};
+
+// Reads argv (argv[0] is the program) of a program started with arguments.
+// Never prints and never ends the program.
+ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// A PC-clock time written 'YYYY-MM-DD HH:MM:SS' (a real date, hours 0 to 23,
+// minutes and seconds 0 to 59). False, with *reading untouched, for any other text.
+bool parse_clock_text(const std::string& text, ClockReading* reading);

@@ -1,0 +1,41 @@
+// `gpsalm sky`: the satellites above the site's horizon at one PC-clock
+// reading, as one refresh of menu key 1 shows them, as text or as CSV.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orbit/types.h"
+
+struct SkyTableRow {
+  int16_t prn;
+  double azimuth_degrees;
+  double elevation_degrees;
+  double east_km;  // the local east, north, up offset of the satellite from the site
+  double north_km;
+  double up_km;
+  double range_km;
+};
+
+struct SkyTable {
+  int64_t clock;  // calendar seconds of the PC-clock reading
+  GpsTime gps;    // its GPS time, with the site's two offsets
+  double almanac_age_days;  // of the table's last record, as key 1 shows it
+  std::vector<SkyTableRow> rows;  // above the horizon, in table order
+  // False when azimuth_elevation failed (a site on the polar axis); failed_prn
+  // is then the PRN of the record it failed for, and rows hold those before it.
+  bool computed;
+  int16_t failed_prn;
+};
+
+// The sky over the site (its `ecef` set) at the PC-clock reading `clock`,
+// from the almanac table, computed as key 1 computes one refresh.
+SkyTable compute_sky_table(int64_t clock);
+
+// Key 1's refresh as text: the title (without the key hint), the PC and GPS
+// times, the age line, the column header, the rows and the count, ending
+// with a line feed.
+std::string sky_table_text(const SkyTable& table);
+// The header "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km"
+// and a row per satellite, with more decimals than the screen's.
+std::string sky_table_csv(const SkyTable& table);

@@ -1,0 +1,523 @@
+// The day's plan against the scripted platform: steps equal to the live
+// screens at the same instant, the mask, 144 CSV rows in their format, dates
+// over midnight, month and year ends and a leap day, the GPS week rollover,
+// the chart, the prompt, and PLAN.CSV with its failures.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/almanac.h"
+#include "input/site.h"
+#include "orbit/azimuth_elevation.h"
+#include "orbit/dop.h"
+#include "orbit/gps_time.h"
+#include "orbit/satellite_position.h"
+#include "platform/keyboard.h"
+#include "platform/scripted.h"
+#include "platform/text_file.h"
+#include "screens/plan_chart.h"
+#include "screens/sky_plot.h"
+#include "screens/sky_view.h"
+#include "screens/visibility_plan.h"
+#include "sky_test_support.h"
+
+namespace {
+
+using sky_test::clock_seconds;
+using sky_test::split_frames;
+using sky_test::split_lines;
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+class PlanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/gpsalm_plan_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    scripted_reset();
+    ASSERT_TRUE(sky_test::load_almanac(sky_test::kAlmanac, 2025));
+    sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  }
+  void TearDown() override {
+    close_all_files();
+    std::filesystem::current_path(old_dir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+};
+
+const int64_t kMonday = clock_seconds({2025, 8, 11, 12, 0, 0});
+
+// The PRNs above `mask` at `clock` straight from the orbit functions.
+std::vector<int16_t> prns_above(int64_t clock, double mask) {
+  const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+  std::vector<int16_t> prns;
+  for (int i = 0; i < almanac_table.count; ++i) {
+    const AlmanacRecord& record = almanac_table.records[i];
+    const EcefPosition p =
+        satellite_position(record, gps.seconds_of_week, static_cast<int16_t>(gps.week));
+    double az = 0.0;
+    double el = 0.0;
+    EXPECT_EQ(azimuth_elevation(p, site.ecef, &az, &el), 1);
+    if (el * 180.0 / std::numbers::pi > mask) prns.push_back(record.prn);
+  }
+  std::sort(prns.begin(), prns.end());
+  return prns;
+}
+
+std::vector<int16_t> step_prns(const PlanStep& step) {
+  return std::vector<int16_t>(step.prns, step.prns + step.satellites);
+}
+
+TEST_F(PlanTest, StepsMatchTheLiveScreensAtTheSameInstant) {
+  for (int mask : {0, 10, 35}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    VisibilityPlan plan;
+    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    ASSERT_EQ(plan.steps.size(), 144u);
+    for (int i : {0, 1, 71, 143}) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const PlanStep& step = plan.steps[static_cast<size_t>(i)];
+      EXPECT_EQ(step.clock, kMonday + 600 * i);
+      const sky_test::Key1Screen key1 = sky_test::key1_at(step.clock);
+      std::vector<int16_t> above;
+      std::vector<EnuVector> lines;
+      for (const sky_test::TableRow& row : key1.rows) {
+        if (row.elevation <= mask) continue;
+        above.push_back(static_cast<int16_t>(row.prn));
+        const double az = row.azimuth * kDegree;
+        const double el = row.elevation * kDegree;
+        lines.push_back(
+            EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
+      }
+      std::sort(above.begin(), above.end());
+      EXPECT_EQ(step_prns(step), above);
+      if (mask == 0) {
+        EXPECT_EQ(step.satellites, key1.count);
+      }
+      const DopFigures want = dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
+      ASSERT_EQ(step.dop.valid, want.valid);
+      if (want.valid) {
+        // Key 1 prints angles to 0.01 degree; that moves DOP by under 0.1 %.
+        EXPECT_NEAR(step.dop.pdop, want.pdop, 1e-3 * want.pdop);
+        EXPECT_NEAR(step.dop.hdop, want.hdop, 1e-3 * want.hdop);
+        EXPECT_NEAR(step.dop.vdop, want.vdop, 1e-3 * want.vdop);
+        EXPECT_NEAR(step.dop.gdop, want.gdop, 1e-3 * want.gdop);
+      }
+    }
+  }
+  // The first step against the sky plot drawn at the same instant.
+  VisibilityPlan plan;
+  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, 1, &plan));
+  scripted_take_output();
+  ASSERT_TRUE(draw_sky_plot_refresh(kMonday, 10, 80, 24, false));
+  const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
+  EXPECT_EQ(sky_test::value_after(lines, "Above mask:"), std::to_string(plan.steps[0].satellites));
+  char pdop[16];
+  std::snprintf(pdop, sizeof pdop, "%.2f", plan.steps[0].dop.pdop);
+  EXPECT_EQ(sky_test::value_after(lines, "PDOP"), pdop);
+}
+
+TEST_F(PlanTest, EveryStepHoldsExactlyTheSatellitesAboveTheMask) {
+  for (int mask : {10, 40}) {
+    VisibilityPlan plan;
+    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    for (const PlanStep& step : plan.steps) {
+      ASSERT_EQ(step_prns(step), prns_above(step.clock, mask)) << plan_date(step.clock).text;
+    }
+  }
+  // PRNs ascend whatever the almanac's order.
+  std::reverse(almanac_table.records, almanac_table.records + almanac_table.count);
+  VisibilityPlan reversed;
+  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &reversed));
+  for (const PlanStep& step : reversed.steps) {
+    ASSERT_EQ(step_prns(step), prns_above(step.clock, 10)) << plan_date(step.clock).text;
+  }
+
+  // A higher mask never shows more satellites at a step.
+  std::vector<VisibilityPlan> plans(4);
+  const int masks[] = {0, 5, 20, 60};
+  for (size_t k = 0; k < plans.size(); ++k) {
+    ASSERT_TRUE(compute_visibility_plan(kMonday, masks[k], kPlanDaySteps, &plans[k]));
+  }
+  for (size_t i = 0; i < kPlanDaySteps; ++i) {
+    for (size_t k = 1; k < plans.size(); ++k) {
+      EXPECT_LE(plans[k].steps[i].satellites, plans[k - 1].steps[i].satellites) << i;
+    }
+  }
+}
+
+TEST_F(PlanTest, CsvHasItsHeaderAndOneRowPerStep) {
+  for (int mask : {10, 60}) {
+    VisibilityPlan plan;
+    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    const std::vector<std::string> lines = plan_csv_lines(plan);
+    ASSERT_EQ(lines.size(), 145u);
+    EXPECT_EQ(lines[0], "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs\n");
+    const std::regex row(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d+(,(\d+\.\d\d|--)){4},(\d+( \d+)*)?\n)");
+    int without_figure = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const PlanStep& step = plan.steps[i - 1];
+      SCOPED_TRACE(lines[i]);
+      ASSERT_TRUE(std::regex_match(lines[i], row));
+      std::string expected =
+          std::string(plan_date(step.clock).text) + "," + std::to_string(step.satellites) + ",";
+      if (step.dop.valid) {
+        char figures[64];
+        std::snprintf(figures, sizeof figures, "%.2f,%.2f,%.2f,%.2f,", step.dop.pdop, step.dop.hdop,
+                      step.dop.vdop, step.dop.gdop);
+        expected += figures;
+      } else {
+        expected += "--,--,--,--,";
+        ++without_figure;
+      }
+      for (int k = 0; k < step.satellites; ++k) {
+        expected += (k > 0 ? " " : "") + std::to_string(step.prns[k]);
+      }
+      EXPECT_EQ(lines[i], expected + "\n");
+      EXPECT_TRUE(std::is_sorted(step.prns, step.prns + step.satellites));
+    }
+    if (mask == 60) {  // the "--" rows were exercised
+      EXPECT_GT(without_figure, 0);
+    }
+  }
+}
+
+TEST_F(PlanTest, DatesCrossMidnightMonthAndYearEndsAndLeapDays) {
+  struct Case {
+    ClockReading start;
+    int step;
+    const char* date;
+  };
+  const Case cases[] = {
+      {{2025, 8, 11, 23, 55, 0}, 0, "2025-08-11 23:55:00"},
+      {{2025, 8, 11, 23, 55, 0}, 1, "2025-08-12 00:05:00"},
+      {{2025, 8, 11, 23, 55, 0}, 143, "2025-08-12 23:45:00"},
+      {{2025, 12, 31, 23, 59, 59}, 1, "2026-01-01 00:09:59"},
+      {{2028, 2, 28, 23, 30, 0}, 3, "2028-02-29 00:00:00"},
+      {{2028, 2, 28, 23, 30, 0}, 143, "2028-02-29 23:20:00"},
+      {{2027, 2, 28, 23, 30, 0}, 3, "2027-03-01 00:00:00"},
+      {{1999, 12, 31, 12, 0, 0}, 72, "2000-01-01 00:00:00"},
+      {{2036, 12, 31, 23, 50, 0}, 2, "2037-01-01 00:10:00"},
+  };
+  for (const Case& c : cases) {
+    VisibilityPlan plan;
+    ASSERT_TRUE(compute_visibility_plan(clock_seconds(c.start), 10, kPlanDaySteps, &plan));
+    const std::string row = plan_csv_row(plan.steps[static_cast<size_t>(c.step)]);
+    EXPECT_EQ(row.substr(0, 19), c.date);
+  }
+  // Every day of the years the program runs in, against the clock's own count.
+  for (int year = 1999; year <= 2037; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days = month == 2
+                           ? (year % 4 == 0 ? 29 : 28)
+                           : (month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31);
+      for (int day = 1; day <= days; ++day) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%04d-%02d-%02d 13:04:59", year, month, day);
+        ASSERT_STREQ(plan_date(calendar_seconds(year, month, day, 13, 4, 59)).text, want);
+      }
+    }
+  }
+  EXPECT_STREQ(plan_date(calendar_seconds(2025, 8, 11, 0, 0, 0)).text, "2025-08-11 00:00:00");
+  EXPECT_STREQ(plan_date(calendar_seconds(2025, 8, 11, 23, 59, 59)).text, "2025-08-11 23:59:59");
+}
+
+TEST_F(PlanTest, GpsWeekRollsOverInsideThePlan) {
+  // Saturday 17:00 at UTC-6 is 23:00:18 GPS; week 2379 ends at 17:59:42 local.
+  const int64_t start = clock_seconds({2025, 8, 16, 17, 0, 0});
+  VisibilityPlan plan;
+  ASSERT_TRUE(compute_visibility_plan(start, 0, kPlanDaySteps, &plan));
+  for (int i = 0; i < kPlanDaySteps; ++i) {
+    const PlanStep& step = plan.steps[static_cast<size_t>(i)];
+    SCOPED_TRACE(plan_date(step.clock).text);
+    EXPECT_EQ(step.gps.week, i < 6 ? 2379 : 2380);
+    EXPECT_GE(step.gps.seconds_of_week, 0.0);
+    EXPECT_LT(step.gps.seconds_of_week, 604800.0);
+    if (i == 5) {
+      EXPECT_EQ(step.gps.seconds_of_week, 604800.0 - 3600.0 + 18.0 + 3000.0);
+    }
+    if (i == 6) {
+      EXPECT_EQ(step.gps.seconds_of_week, 18.0);
+    }
+  }
+  // Either side of the rollover, the steps are what key 1 shows then.
+  for (int i : {5, 6, 7}) {
+    const PlanStep& step = plan.steps[static_cast<size_t>(i)];
+    const sky_test::Key1Screen key1 = sky_test::key1_at(step.clock);
+    EXPECT_EQ(step.satellites, key1.count) << i;
+    EXPECT_EQ(key1.gps_line.substr(0, 13), i < 6 ? "GPS Week 2379" : "GPS Week 2380");
+  }
+  // The same instant written as the old week's seconds gives the same sky.
+  const PlanStep& after = plan.steps[7];
+  SkyView view;
+  ASSERT_TRUE(compute_sky_view(GpsTime{2379, after.gps.seconds_of_week + 604800.0}, 0, &view));
+  ASSERT_EQ(view.above_mask, after.satellites);
+  ASSERT_TRUE(after.dop.valid);
+  // Only the rounding of a second count 604800 s larger differs.
+  EXPECT_NEAR(view.dop.pdop, after.dop.pdop, 1e-9);
+}
+
+TEST_F(PlanTest, SiteOnThePolarAxisFailsLikeKey1) {
+  site.ecef = EcefPosition{0.0, 0.0, 6356752.3};
+  VisibilityPlan plan;
+  EXPECT_FALSE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &plan));
+  EXPECT_EQ(plan.failed_prn, almanac_table.records[0].prn);
+  EXPECT_TRUE(plan.steps.empty());
+
+  scripted_push_answer("");
+  scripted_push_key('z', 1);
+  EXPECT_FALSE(failed(run_visibility_plan()));
+  const std::string output = scripted_take_output();
+  EXPECT_NE(output.find("\n\nSat AzEl failed for PRN  1\n\nPress any key to continue..."),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists("PLAN.CSV"));
+}
+
+// ---------------------------------------------------------------------------
+// The summary and the chart.
+
+PlanStep made_step(int64_t clock, int satellites, double pdop) {
+  PlanStep step{};
+  step.clock = clock;
+  step.satellites = satellites;
+  for (int k = 0; k < satellites; ++k) step.prns[k] = static_cast<int16_t>(k + 1);
+  step.dop = pdop > 0.0 ? DopFigures{true, pdop * 1.2, pdop, pdop * 0.6, pdop * 0.8}
+                        : DopFigures{false, 0, 0, 0, 0};
+  return step;
+}
+
+// Steps from counts and PDOPs (0 for no figure), ten minutes apart.
+VisibilityPlan made_plan(int64_t start, const std::vector<std::pair<int, double>>& values) {
+  VisibilityPlan plan{10, {}, 0};
+  for (size_t i = 0; i < values.size(); ++i) {
+    plan.steps.push_back(
+        made_step(start + 600 * static_cast<int64_t>(i), values[i].first, values[i].second));
+  }
+  return plan;
+}
+
+TEST(PlanSummary, FewestHighestAndPoorPeriods) {
+  const int64_t start = clock_seconds({2025, 8, 11, 23, 40, 0});
+  // Exactly PDOP 6 and exactly 4 satellites are not poor.
+  const VisibilityPlan plan = made_plan(
+      start, {{8, 1.5}, {4, 6.0}, {5, 6.01}, {3, 0.0}, {9, 2.0}, {3, 0.0}, {7, 6.5}, {10, 1.2}});
+  const PlanSummary s = summarize_plan(plan);
+  EXPECT_EQ(s.fewest_satellites, 3);
+  EXPECT_EQ(s.fewest_step, 3);
+  EXPECT_FALSE(s.highest_pdop_valid);  // a step without a figure is the worst
+  EXPECT_EQ(s.highest_pdop_step, 3);
+  ASSERT_EQ(s.poor_periods.size(), 2u);
+  EXPECT_EQ(s.poor_periods[0].first_step, 2);
+  EXPECT_EQ(s.poor_periods[0].last_step, 3);
+  EXPECT_EQ(s.poor_periods[1].first_step, 5);
+  EXPECT_EQ(s.poor_periods[1].last_step, 6);
+
+  const std::vector<std::string> chart = compose_plan_chart(plan, false);
+  ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+  EXPECT_EQ(chart[16], "Fewest SV's above the mask: 3 at 2025-08-12 00:10:00");
+  EXPECT_EQ(chart[17], "Highest PDOP: -- at 2025-08-12 00:10:00");
+  EXPECT_EQ(chart[18], "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, 00:30-00:40");
+  // Columns of two steps: the worse PDOP as the next whole number, '-' for none.
+  EXPECT_EQ(chart[14], "PDOP 6--7");
+  EXPECT_EQ(chart[15], "Poor  !!!");
+
+  const VisibilityPlan good = made_plan(start, {{8, 1.5}, {6, 3.25}, {7, 2.0}});
+  const PlanSummary g = summarize_plan(good);
+  EXPECT_TRUE(g.highest_pdop_valid);
+  EXPECT_DOUBLE_EQ(g.highest_pdop, 3.25);
+  EXPECT_EQ(g.highest_pdop_step, 1);
+  EXPECT_TRUE(g.poor_periods.empty());
+  const std::vector<std::string> good_chart = compose_plan_chart(good, false);
+  EXPECT_EQ(good_chart[17], "Highest PDOP: 3.25 at 2025-08-11 23:50:00");
+  EXPECT_EQ(good_chart[18], "PDOP above 6 or fewer than 4 SV's: none");
+}
+
+TEST(PlanChart, BarsHoursAndMarksForADay) {
+  // Counts rising and falling through the day; PDOP from the count.
+  const int64_t start = clock_seconds({2025, 8, 11, 12, 7, 0});
+  std::vector<std::pair<int, double>> values;
+  for (int i = 0; i < kPlanDaySteps; ++i) {
+    // The column's later step has the fewer, 3 to 15.
+    const int count = 3 + (i / 2 * 5) % 13 + (i + 1) % 2;
+    values.emplace_back(count, count < 4 ? 0.0 : 12.0 / count);
+  }
+  const VisibilityPlan plan = made_plan(start, values);
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    const std::vector<std::string> chart = compose_plan_chart(plan, utf8);
+    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+    for (const std::string& line : chart) {
+      EXPECT_LE(sky_test::decode_utf8(line).size(), 79u) << line;
+      if (!utf8) {
+        EXPECT_TRUE(sky_test::all_ascii(line)) << line;
+      }
+    }
+    EXPECT_EQ(chart[0],
+              "Visibility and DOP plan, SV's above 10 deg, from Mon Aug 11 12:07:00 2025");
+    // The tallest bar fits the 11 rows; the scale is labelled on the odd rows.
+    int largest = 0;
+    for (int j = 0; j < kPlanChartColumns; ++j) {
+      largest = std::max(largest, std::min(values[2 * j].first, values[2 * j + 1].first));
+    }
+    const int scale = (largest + 10) / 11;
+    ASSERT_EQ(scale, 2);  // so that the partial cells are exercised
+    char label[16];
+    std::snprintf(label, sizeof label, "%3d ", 11 * scale);
+    EXPECT_EQ(chart[1].substr(0, 4), label);
+    std::snprintf(label, sizeof label, "%3d ", scale);
+    EXPECT_EQ(chart[11].substr(0, 4), label);
+    std::vector<std::u32string> cells;
+    for (const std::string& line : chart) cells.push_back(sky_test::decode_utf8(line));
+    for (int j = 0; j < kPlanChartColumns; ++j) {
+      SCOPED_TRACE("column " + std::to_string(j));
+      const int fewest = std::min(values[2 * j].first, values[2 * j + 1].first);
+      int filled = 0;
+      for (int row = 1; row <= 11; ++row) {
+        const std::u32string& line = cells[static_cast<size_t>(row)];
+        const size_t at = static_cast<size_t>(5 + j);
+        if (at < line.size() && line[at] != U' ') ++filled;
+      }
+      EXPECT_EQ(filled, (fewest + scale - 1) / scale);
+      const double worst = std::max(values[2 * j].second, values[2 * j + 1].second);
+      const bool none = values[2 * j].second == 0.0 || values[2 * j + 1].second == 0.0;
+      const char mark = none ? '-' : static_cast<char>('0' + static_cast<int>(std::ceil(worst)));
+      EXPECT_EQ(chart[14][static_cast<size_t>(5 + j)], mark);
+    }
+    // 12:07 start: the column 12:47 to 13:07 holds 13:00; even hours labelled.
+    const std::string hours = chart[13];
+    EXPECT_EQ(hours.substr(0, 5), "Hour ");
+    EXPECT_EQ(hours.find("14"), static_cast<size_t>(5 + 5));   // 13:47 to 14:07
+    EXPECT_EQ(hours.find("00"), static_cast<size_t>(5 + 35));  // 23:47 to 00:07
+    EXPECT_EQ(cells[12][5 + 2], utf8 ? U'\u2534' : U'+');      // 13:00 tick
+    EXPECT_EQ(cells[12][5 + 1], utf8 ? U'\u2500' : U'-');
+  }
+}
+
+TEST(PlanChart, ManyPoorPeriodsStayWithinThreeLines) {
+  std::vector<std::pair<int, double>> values;
+  for (int i = 0; i < kPlanDaySteps; ++i) values.emplace_back(i % 2 == 0 ? 3 : 8, 2.0);
+  const VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
+  const std::vector<std::string> chart = compose_plan_chart(plan, false);
+  ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+  EXPECT_EQ(chart[18].substr(0, 42), "PDOP above 6 or fewer than 4 SV's: 00:00, ");
+  const std::string& last = chart[20];
+  EXPECT_NE(last.find(" more"), std::string::npos) << last;
+  // The periods shown and the number left out make 72.
+  int shown = 0;
+  for (int row = 18; row <= 20; ++row) {
+    for (size_t at = chart[static_cast<size_t>(row)].find(':'); at != std::string::npos;
+         at = chart[static_cast<size_t>(row)].find(':', at + 1)) {
+      if (at >= 2 &&
+          std::isdigit(static_cast<unsigned char>(chart[static_cast<size_t>(row)][at - 1]))) {
+        ++shown;
+      }
+    }
+  }
+  const size_t and_at = last.rfind(" and ");
+  ASSERT_NE(and_at, std::string::npos);
+  EXPECT_EQ(shown + std::atoi(last.c_str() + and_at + 5), 72);
+  for (const std::string& line : chart) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// ---------------------------------------------------------------------------
+// The prompt, the file, the screen.
+
+TEST(PlanMask, AnswersAtThePrompt) {
+  struct Case {
+    const char* answer;
+    int mask;
+  };
+  const Case cases[] = {{"", 10},     {"   ", 10}, {"0", 0},    {"60", 60},    {" 15 ", 15},
+                        {"007", 7},   {"61", -1},  {"-1", -1},  {"-0", -1},    {"+5", -1},
+                        {"10.5", -1}, {"1e1", -1}, {"abc", -1}, {"12abc", -1}, {"99999999999", -1}};
+  for (const Case& c : cases) EXPECT_EQ(parse_mask_answer(c.answer), c.mask) << c.answer;
+}
+
+std::string read_file(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::string kIntro =
+    "\f\n   Visibility and DOP plan for the next 24 hours\n\n"
+    "\nData will be appended to the file PLAN.CSV"
+    "\n\nThis file uses \"commas\" as field separators, and so it can be"
+    "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n";
+const std::string kPrompt = "Elevation mask in degrees [10] > ";
+
+TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
+  for (const char* answer : {"abc", "61", "10.5", ""}) scripted_push_answer(answer);
+  scripted_push_key('x');  // typed before the chart: dropped
+  scripted_push_key('k', 1);
+  EXPECT_FALSE(failed(run_visibility_plan()));
+  const std::string output = scripted_take_output();
+  const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
+  ASSERT_EQ(output.substr(0, kIntro.size() + 4 * kPrompt.size() + 3 * retry.size()),
+            kIntro + kPrompt + retry + kPrompt + retry + kPrompt + retry + kPrompt);
+  const std::vector<std::string> frames = split_frames(output);
+  ASSERT_EQ(frames.size(), 2u);
+  const std::vector<std::string> screen = split_lines(frames[1]);
+  ASSERT_EQ(screen.size(), 24u);
+  EXPECT_EQ(screen[0].substr(0, 43), "Visibility and DOP plan, SV's above 10 deg,");
+  EXPECT_EQ(screen[22], "Data appended to the file PLAN.CSV");
+  EXPECT_EQ(screen[23], "Press any key to continue...");
+  EXPECT_EQ(scripted_sleep_count(), 1);  // waited for 'k'
+
+  VisibilityPlan plan;
+  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &plan));
+  std::string expected;
+  for (const std::string& line : plan_csv_lines(plan)) expected += line;
+  EXPECT_EQ(read_file("PLAN.CSV"), expected);
+
+  // A second run appends a header and its rows.
+  scripted_reset();
+  scripted_push_answer("15");
+  EXPECT_FALSE(failed(run_visibility_plan()));
+  ASSERT_TRUE(compute_visibility_plan(kMonday, 15, kPlanDaySteps, &plan));
+  for (const std::string& line : plan_csv_lines(plan)) expected += line;
+  EXPECT_EQ(read_file("PLAN.CSV"), expected);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
+}
+
+TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
+  std::filesystem::create_directory("PLAN.CSV");
+  scripted_push_answer("");
+  Failure failure = run_visibility_plan();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "PLAN.CSV");
+  EXPECT_EQ(failure.message, "\nCould not open PLAN.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+
+  // /dev/full: the header's write fails.
+  std::filesystem::remove("PLAN.CSV");
+  std::filesystem::create_symlink("/dev/full", "PLAN.CSV");
+  scripted_push_answer("");
+  failure = run_visibility_plan();
+  EXPECT_EQ(failure.kind, FailureKind::report_file);
+  EXPECT_EQ(failure.file, "PLAN.CSV");
+  EXPECT_EQ(failure.message, "\nCould not write PLAN.CSV, aborting program");
+  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The commands for scripts without a process: their command line (what is
+// run, and the one line and exit code 2 for what is not), the one-line form
+// of the readers' messages, and `gpsalm sky` against key 1's own refresh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/almanac.h"
+#include "input/site.h"
+#include "orbit/gps_time.h"
+#include "platform/scripted.h"
+#include "platform/text_file.h"
+#include "screens/realtime_display.h"
+#include "shell/command_line.h"
+#include "shell/commands.h"
+#include "shell/sky_table.h"
+
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "gpsalm");
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+const std::string kDataDir = GPSALM_DATA_DIR;  // an existing directory for -C
+
+TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    CommandKind kind;
+    std::string directory;
+    int year;
+    std::vector<int> prns;
+    bool at_given;
+    bool csv;
+  };
+  const Case cases[] = {
+      {{"summary"}, CommandKind::summary, "", 0, {}, false, false},
+      {{"summary", "-C", kDataDir, "--year", "2000"}, CommandKind::summary, kDataDir, 2000, {},
+       false, false},
+      {{"summary", "--year=2036"}, CommandKind::summary, "", 2036, {}, false, false},
+      // PRNs keep their order and repeats; -C before or after them.
+      {{"xyz", "12", "5", "12"}, CommandKind::xyz, "", 0, {12, 5, 12}, false, false},
+      {{"xyz", "-C", kDataDir, "07", "32", "1"}, CommandKind::xyz, kDataDir, 0, {7, 32, 1}, false,
+       false},
+      {{"xyz", "5", "--year", "1999", "-C", kDataDir}, CommandKind::xyz, kDataDir, 1999, {5},
+       false, false},
+      {{"sky"}, CommandKind::sky, "", 0, {}, false, false},
+      {{"sky", "--csv", "-C", kDataDir}, CommandKind::sky, kDataDir, 0, {}, false, true},
+      {{"sky", "--at", "2024-02-29 23:59:59"}, CommandKind::sky, "", 0, {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.words));
+    const ParsedCommandLine parsed = parse(c.words);
+    ASSERT_TRUE(parsed.run) << parsed.text;
+    EXPECT_EQ(parsed.request.kind, c.kind);
+    EXPECT_EQ(parsed.request.directory, c.directory);
+    EXPECT_EQ(parsed.request.year, c.year);
+    EXPECT_EQ(parsed.request.prns, c.prns);
+    EXPECT_EQ(parsed.request.at_given, c.at_given);
+    EXPECT_EQ(parsed.request.csv, c.csv);
+  }
+  const ClockReading at = parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at;
+  EXPECT_EQ(at.year, 2024);
+  EXPECT_EQ(at.month, 2);
+  EXPECT_EQ(at.day, 29);
+  EXPECT_EQ(at.hour, 23);
+  EXPECT_EQ(at.minute, 59);
+  EXPECT_EQ(at.second, 58);
+}
+
+TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;  // the whole line, without its line feed
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz and sky)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz or sky)"},
+      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz or sky)"},
+      {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
+      {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
+      {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
+      {{"summary", "--year", "2037"}, "gpsalm: --year: '2037' is not a year from 1999 to 2036"},
+      {{"xyz", "1", "--year", "20x5"}, "gpsalm: --year: '20x5' is not a year from 1999 to 2036"},
+      {{"summary", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
+      {{"xyz"}, "gpsalm: PRN is required"},
+      {{"xyz", "5", "0"}, "gpsalm: PRN: '0' is not a PRN from 1 to 32"},
+      {{"xyz", "33"}, "gpsalm: PRN: '33' is not a PRN from 1 to 32"},
+      {{"xyz", "-5"}, "gpsalm: PRN: '-5' is not a PRN from 1 to 32"},
+      // The menu takes "7x" as 7; an argument is taken whole or not at all.
+      {{"xyz", "7x"}, "gpsalm: PRN: '7x' is not a PRN from 1 to 32"},
+      {{"sky", "--at", "2025-02-29 12:00:00"},
+       "gpsalm: --at: '2025-02-29 12:00:00' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
+      {{"sky", "--at", "2025-08-11"},
+       "gpsalm: --at: '2025-08-11' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
+      {{"sky", "--at", "2040-01-01 00:00:00"}, "gpsalm: --at: year 2040 is outside 1999 to 2036"},
+      {{"sky", "--year", "2025"}, "gpsalm: The following arguments were not expected: 2025 --year"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.words));
+    const ParsedCommandLine parsed = parse(c.words);
+    EXPECT_FALSE(parsed.run);
+    EXPECT_EQ(parsed.exit_code, kExitUsage);
+    EXPECT_EQ(parsed.text, c.line + "\n");
+  }
+  // A value left out: CLI11's own message, made one line.
+  const ParsedCommandLine missing = parse({"summary", "--year"});
+  EXPECT_EQ(missing.exit_code, kExitUsage);
+  EXPECT_EQ(missing.text.find('\n'), missing.text.size() - 1) << missing.text;
+  EXPECT_EQ(missing.text.rfind("gpsalm: --year", 0), 0u) << missing.text;
+}
+
+TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
+  const ParsedCommandLine version = parse({"--version"});
+  EXPECT_FALSE(version.run);
+  EXPECT_EQ(version.exit_code, kExitSuccess);
+  EXPECT_EQ(version.text.rfind("gpsalm ", 0), 0u);
+  EXPECT_EQ(version.text.find('\n'), version.text.size() - 1);
+
+  const ParsedCommandLine program = parse({"--help"});
+  EXPECT_EQ(program.exit_code, kExitSuccess);
+  for (const char* text : {"Usage: gpsalm", "summary", "xyz", "sky", "With no arguments"}) {
+    EXPECT_NE(program.text.find(text), std::string::npos) << text << "\n" << program.text;
+  }
+  // Each command's help says how the almanac's weeks resolve by default.
+  for (const char* command : {"summary", "xyz"}) {
+    const ParsedCommandLine help = parse({command, "--help"});
+    EXPECT_EQ(help.exit_code, kExitSuccess);
+    EXPECT_NE(help.text.find(std::string("Usage: gpsalm ") + command), std::string::npos);
+    EXPECT_NE(help.text.find("(default: the year of sp3.txt's\n"), std::string::npos) << help.text;
+    EXPECT_NE(help.text.find("-C DIR"), std::string::npos);
+  }
+  const ParsedCommandLine sky = parse({"sky", "-h"});
+  EXPECT_NE(sky.text.find("--at 'YYYY-MM-DD HH:MM:SS'"), std::string::npos) << sky.text;
+  EXPECT_NE(sky.text.find("--csv"), std::string::npos);
+}
+
+TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {"2025-08-11 12:00:00", true},
+      {"1999-01-01 00:00:00", true},
+      {"2036-12-31 23:59:59", true},
+      {"2024-02-29 00:00:00", true},   // leap year
+      {"2000-02-29 00:00:00", true},   // divisible by 400
+      {"2100-02-29 00:00:00", false},  // divisible by 100 only
+      {"2025-02-29 00:00:00", false},
+      {"2025-04-31 00:00:00", false},
+      {"2025-13-01 00:00:00", false},
+      {"2025-00-10 00:00:00", false},
+      {"2025-08-00 00:00:00", false},
+      {"2025-08-11 24:00:00", false},
+      {"2025-08-11 12:60:00", false},
+      {"2025-08-11 12:00:60", false},
+      {"2025-8-11 12:00:00", false},
+      {"2025-08-11T12:00:00", false},
+      {"2025-08-11 12:00:00 ", false},
+      {"2025-08-11 12:00", false},
+      {"+025-08-11 12:00:00", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    ClockReading reading{1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(parse_clock_text(c.text, &reading), c.accepted) << c.text;
+    if (!c.accepted) {
+      EXPECT_EQ(reading.year, 1) << c.text;
+    }
+  }
+}
+
+TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
+  const struct {
+    const char* file;
+    const char* message;
+    const char* directory;
+    const char* line;
+  } cases[] = {
+      {"ALMANAC.TXT", "\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n", "",
+       "gpsalm: ALMANAC.TXT: < ALMANAC.TXT > File Not Found, Please see < _README_.TXT >"},
+      {"SITE.TXT", "\r\nExpecting User LAT\r\n", "/data/d1",
+       "gpsalm: /data/d1/SITE.TXT: Expecting User LAT"},
+      {"SITE.TXT", "\r\nExpecting User LAT\r\n", "/data/d1/",
+       "gpsalm: /data/d1/SITE.TXT: Expecting User LAT"},
+      {"ALMANAC.TXT",
+       "Could not find <:> with <week> in ALMANAC FILE\r\nPerhaps the ALMANAC File is corrupted "
+       "!!\r\n\r\n",
+       "",
+       "gpsalm: ALMANAC.TXT: Could not find <:> with <week> in ALMANAC FILE; Perhaps the ALMANAC "
+       "File is corrupted !!"},
+      {"SUMM_LLA.CSV", "\nCould not write SUMM_LLA.CSV, aborting program", "d",
+       "gpsalm: d/SUMM_LLA.CSV: Could not write SUMM_LLA.CSV, aborting program"},
+      {"ALMANAC.TXT", "\r\nNO < week > keyword found for PRN 100% ...", "",
+       "gpsalm: ALMANAC.TXT: NO < week > keyword found for PRN 100% ..."},
+      {"", "standard output: No space left on device", "d",
+       "gpsalm: standard output: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    const Failure failure = make_failure(FailureKind::fatal_error, c.file, c.message);
+    EXPECT_EQ(failure_line(failure, c.directory), c.line);
+  }
+}
+
+// ---------------------------------------------------------------- sky
+
+// The example almanac and site, read by the readers, the site's ECEF set.
+class SkyTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scripted_reset();
+    TextFile* almanac = open_text_file(GPSALM_EXAMPLES_DIR "/ALMANAC.TXT", "r");
+    ASSERT_NE(almanac, nullptr);
+    ASSERT_FALSE(failed(read_almanac(almanac, 2026)));
+    close_text_file(almanac);
+    TextFile* site_file = open_text_file(GPSALM_EXAMPLES_DIR "/SITE.TXT", "r");
+    ASSERT_NE(site_file, nullptr);
+    ASSERT_FALSE(failed(read_site_stream(site_file)));
+    close_text_file(site_file);
+    set_site_ecef(geodetic_to_ecef(site.position));
+    scripted_take_output();
+  }
+};
+
+// Key 1's refresh at `clock` as the scripted platform records it, without
+// the frame's mark.
+std::string key1_refresh(int64_t clock, bool* drawn) {
+  scripted_take_output();
+  *drawn = draw_realtime_refresh(clock);
+  std::string shown = scripted_take_output();
+  if (!shown.empty() && shown[0] == '\f') shown.erase(0, 1);
+  return shown;
+}
+
+TEST_F(SkyTableTest, TextIsKey1sRefreshWithoutTheKeyHint) {
+  // The example almanac's toa is 2026-12-24 16:38:24 GPS: its day, half a
+  // day before, just inside and outside the 7-day warning, and a year on.
+  const int64_t clocks[] = {
+      calendar_seconds(2026, 12, 24, 12, 0, 0),  calendar_seconds(2026, 12, 24, 4, 17, 31),
+      calendar_seconds(2026, 12, 31, 16, 37, 0), calendar_seconds(2027, 1, 1, 0, 0, 0),
+      calendar_seconds(2026, 12, 16, 8, 0, 0),   calendar_seconds(2027, 12, 24, 12, 0, 0),
+  };
+  for (int64_t clock : clocks) {
+    SCOPED_TRACE(calendar_text(clock).text);
+    bool drawn = false;
+    std::string expected = key1_refresh(clock, &drawn);
+    ASSERT_TRUE(drawn);
+    const std::string hint = "   - any Key to Quit";
+    const size_t at = expected.find(hint);
+    ASSERT_NE(at, std::string::npos) << expected;
+    expected.erase(at, hint.size());
+    const SkyTable table = compute_sky_table(clock);
+    ASSERT_TRUE(table.computed);
+    EXPECT_EQ(sky_table_text(table), expected + "\n");
+  }
+}
+
+// The rows of a text or a CSV table, as numbers: prn, azimuth, elevation,
+// east, north, up, range.
+std::vector<std::vector<double>> table_rows(const std::string& text, const char* format) {
+  std::vector<std::vector<double>> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    int prn = 0;
+    std::vector<double> v(6);
+    if (std::sscanf(text.substr(start, end - start).c_str(), format, &prn, &v[0], &v[1], &v[2],
+                    &v[3], &v[4], &v[5]) == 7) {
+      v.insert(v.begin(), prn);
+      rows.push_back(v);
+    }
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
+  const SkyTable table = compute_sky_table(calendar_seconds(2026, 12, 24, 12, 0, 0));
+  ASSERT_GT(table.rows.size(), 4u);
+  const std::string csv = sky_table_csv(table);
+  ASSERT_EQ(csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n", 0), 0u)
+      << csv;
+  const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
+  const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");
+  ASSERT_EQ(from_csv.size(), table.rows.size());
+  ASSERT_EQ(from_text.size(), table.rows.size());
+  // The text rounds angles to 0.01 degree and distances to 1 km, the CSV to
+  // 0.0001 degree and 0.001 km: the two differ by at most the sum of half of each.
+  const double tolerance[7] = {0.0, 0.00505, 0.00505, 0.5005, 0.5005, 0.5005, 0.5005};
+  for (size_t row = 0; row < from_csv.size(); ++row) {
+    for (size_t column = 0; column < 7; ++column) {
+      EXPECT_NEAR(from_csv[row][column], from_text[row][column], tolerance[column])
+          << "row " << row << ", column " << column;
+    }
+  }
+}
+
+TEST_F(SkyTableTest, ASiteOnThePolarAxisFailsAtTheFirstRecordAsKey1Does) {
+  set_site_ecef(EcefPosition{0.0, 0.0, 6356752.0});
+  const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
+  const SkyTable table = compute_sky_table(clock);
+  EXPECT_FALSE(table.computed);
+  EXPECT_TRUE(table.rows.empty());
+  EXPECT_EQ(table.failed_prn, almanac_table.records[0].prn);
+  bool drawn = true;
+  const std::string shown = key1_refresh(clock, &drawn);
+  EXPECT_FALSE(drawn);
+  char failure[64];
+  std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.failed_prn);
+  EXPECT_NE(shown.find(failure), std::string::npos) << shown;
+}
+
+}  // namespace

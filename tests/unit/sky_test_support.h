@@ -1,0 +1,156 @@
+// Helpers for the sky plot and plan tests: a real almanac and a site, key 1's
+// table read back from its screen, frames and UTF-8 lines taken apart.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/almanac.h"
+#include "input/site.h"
+#include "orbit/gps_time.h"
+#include "platform/scripted.h"
+#include "platform/text_file.h"
+#include "screens/realtime_display.h"
+
+namespace sky_test {
+
+// A real almanac of 31 satellites, GPS week 2379 (August 2025).
+inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_toa147456.txt";
+
+// Loads a YUMA file into almanac_table with the program's reader.
+inline bool load_almanac(const std::string& path, int16_t year) {
+  TextFile* file = open_text_file(path.c_str(), "r");
+  if (file == nullptr) return false;
+  const Failure failure = read_almanac(file, year);
+  close_text_file(file);
+  scripted_take_output();
+  return !failed(failure);
+}
+
+inline void set_site(double longitude, double latitude, double altitude, double hours,
+                     int32_t gps_utc) {
+  site = SiteConfig{};
+  std::snprintf(site.name, sizeof site.name, "test site");
+  site.position = GeodeticPosition{longitude, latitude, altitude};
+  site.local_to_utc_hours = hours;
+  site.local_to_utc_seconds = static_cast<int32_t>(hours * 3600.0);
+  site.gps_utc_seconds = gps_utc;
+  site.ecef = geodetic_to_ecef(site.position);
+}
+
+inline int64_t clock_seconds(const ClockReading& r) {
+  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+}
+
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// The frames written: the text after each cleared screen.
+inline std::vector<std::string> split_frames(const std::string& output) {
+  std::vector<std::string> frames;
+  for (size_t at = output.find('\f'); at != std::string::npos;) {
+    const size_t next = output.find('\f', at + 1);
+    frames.push_back(
+        output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next;
+  }
+  return frames;
+}
+
+// One row of key 1's table.
+struct TableRow {
+  int prn;
+  double azimuth, elevation;  // degrees, as printed (0.01)
+};
+
+struct Key1Screen {
+  std::string time_line;  // line 3
+  std::string gps_line;   // line 4
+  std::vector<TableRow> rows;
+  int count = -1;  // the "N SV's" at the end
+};
+
+// Draws key 1's screen at `clock` and reads it back.
+inline Key1Screen key1_at(int64_t clock) {
+  scripted_take_output();
+  Key1Screen screen;
+  if (!draw_realtime_refresh(clock)) return screen;
+  const std::vector<std::string> frames = split_frames(scripted_take_output());
+  if (frames.size() != 1) return screen;
+  const std::vector<std::string> lines = split_lines(frames[0]);
+  if (lines.size() < 7) return screen;
+  screen.time_line = lines[2];
+  screen.gps_line = lines[3];
+  for (size_t i = 7; i < lines.size(); ++i) {
+    TableRow row{};
+    if (std::sscanf(lines[i].c_str(), "%d %lf %lf", &row.prn, &row.azimuth, &row.elevation) == 3) {
+      screen.rows.push_back(row);
+    }
+  }
+  const std::string& last = lines.back();
+  const size_t at = last.rfind("  ");
+  if (at != std::string::npos) std::sscanf(last.c_str() + at, "%d SV's", &screen.count);
+  return screen;
+}
+
+// A line of UTF-8 text as code points.
+inline std::u32string decode_utf8(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int length = 1;
+    char32_t value = c;
+    if (c >= 0xF0) {
+      length = 4;
+      value = c & 0x07;
+    } else if (c >= 0xE0) {
+      length = 3;
+      value = c & 0x0F;
+    } else if (c >= 0xC0) {
+      length = 2;
+      value = c & 0x1F;
+    }
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += value;
+    i += static_cast<size_t>(length);
+  }
+  return out;
+}
+
+inline bool all_ascii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The value after `name` on some line of `lines`, e.g. "PDOP" in "PDOP 1.85";
+// empty when no line holds the name.
+inline std::string value_after(const std::vector<std::string>& lines, const std::string& name) {
+  for (const std::string& line : lines) {
+    const size_t at = line.find(name);
+    if (at == std::string::npos) continue;
+    size_t start = at + name.size();
+    while (start < line.size() && line[start] == ' ') ++start;
+    size_t end = start;
+    while (end < line.size() && line[end] != ' ') ++end;
+    return line.substr(start, end - start);
+  }
+  return "";
+}
+
+}  // namespace sky_test
