@@ -394,14 +394,15 @@ bool sp3_epoch_lla(const Sp3Position& position, int64_t epoch_seconds, LlaPoint*
 }
 
 std::string sample_interval_label(const Sp3Epoch* first, const Sp3Epoch* second) {
-  const std::string fifteen_minutes = "15 min";
-  if (first == nullptr || second == nullptr) return fifteen_minutes;
+  // The label of 15-minute files, and of files whose interval is not known.
+  constexpr const char* kFifteenMinutes = "15 min";
+  if (first == nullptr || second == nullptr) return kFifteenMinutes;
   const auto minute_start = [](const Sp3Epoch& e) {
     return calendar_seconds(e.year, e.month, e.day, e.hour, e.minute, 0);
   };
   const double seconds = static_cast<double>(minute_start(*second) - minute_start(*first)) +
                          (second->seconds - first->seconds);
-  if (!(seconds > 0.0) || !std::isfinite(seconds)) return fifteen_minutes;
+  if (!(seconds > 0.0) || !std::isfinite(seconds)) return kFifteenMinutes;
   char label[64];
   if (seconds == std::floor(seconds) && std::fmod(seconds, 60.0) == 0.0 &&
       seconds / 60.0 <= 2147483647.0) {

@@ -65,7 +65,8 @@ bool write_row(TextFile* file, const CalendarText& epoch_text, const Sp3Position
                                  precise.y - almanac.y / kMetresPerKilometre,
                                  precise.z - almanac.z / kMetresPerKilometre};
   // Room for the date and three numbers of any size (1e308 has 309 digits).
-  char row[sizeof epoch_text.text + 3 * 330];
+  constexpr size_t kNumberRoom = 330;
+  char row[sizeof epoch_text.text + 3 * kNumberRoom];
   char* const end = row + sizeof row;
   const size_t date_length = std::strcspn(epoch_text.text, "\n");
   std::memcpy(row, epoch_text.text, date_length);
