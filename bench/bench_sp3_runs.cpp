@@ -15,7 +15,7 @@
 // Fails (exit 1) when key 8 takes more than 1.5 times the 32 reads, key 9
 // more than 2 times its one read, or key 8 on the large file 32 MB or more.
 //   bench_sp3_runs [--runs N] [--before OLD_GPSALM] [--large-mb MB]
-// --before also times an older gpsalm's key 8 in the same runs.
+// --before also times an older gpsalm's keys 8 and 9 in the same runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -162,6 +162,15 @@ ProcessRun key8_run(const std::string& program, const std::string& dir) {
   return run.finish();
 }
 
+// Start-up to the menu and ESC, nothing else: the part of a key's run that
+// is the process itself.
+ProcessRun menu_run(const std::string& program, const std::string& dir) {
+  PtyRun run(program, dir);
+  run.wait_for(kMenuLine);
+  run.type("\x1b");
+  return run.finish();
+}
+
 ProcessRun key9_run(const std::string& program, const std::string& dir) {
   fs::remove(fs::path(dir) / "DIFF_XYZ.CSV");
   PtyRun run(program, dir);
@@ -245,18 +254,19 @@ int main(int argc, char** argv) {
   const std::string bench = bench_folder();
   const std::string sp3 = bench + "/sp3.txt";
 
-  std::vector<double> key8, before8, reads32, reads1;
+  std::vector<double> key8, before8, reads32, reads1, menu;
   for (int r = 0; r < runs; ++r) {
     reads32.push_back(fgets_reads(sp3, 32));
     key8.push_back(key8_run(program, bench).cpu_seconds);
     if (!before.empty()) before8.push_back(key8_run(before, bench).cpu_seconds);
     reads1.push_back(fgets_reads(sp3, 1));
+    menu.push_back(menu_run(program, bench).cpu_seconds);
   }
 
   const std::string large = large_folder(bench, large_mb);
   const std::string large_sp3 = large + "/sp3.txt";
   const double large_size_mb = static_cast<double>(fs::file_size(large_sp3)) / 1e6;
-  std::vector<double> key9, read_large;
+  std::vector<double> key9, before9, read_large;
   long key9_peak_kb = 0;
   const int large_runs = std::max(1, runs / 3);
   for (int r = 0; r < large_runs; ++r) {
@@ -264,6 +274,7 @@ int main(int argc, char** argv) {
     const ProcessRun run = key9_run(program, large);
     key9.push_back(run.cpu_seconds);
     key9_peak_kb = std::max(key9_peak_kb, run.peak_kb);
+    if (!before.empty()) before9.push_back(key9_run(before, large).cpu_seconds);
   }
   const ProcessRun key8_large = key8_run(program, large);
 
@@ -279,6 +290,7 @@ int main(int argc, char** argv) {
   std::printf("  one plain fgets read of sp3.txt             %8.4f s\n", f1);
   std::printf("  key 8, whole run in a pseudo-terminal       %8.4f s   %.2fx the 32 reads, %.1fx one read\n",
               k8, k8 / f32, k8 / f1);
+  std::printf("  of which start-up, menu and ESC alone        %8.4f s\n", minimum(menu));
   if (!before.empty()) {
     const double b8 = minimum(before8);
     std::printf("  key 8 of %s  %8.4f s   %.2fx the 32 reads, %.1fx one read\n", before.c_str(), b8,
@@ -288,6 +300,10 @@ int main(int argc, char** argv) {
               large_runs);
   std::printf("  one plain fgets read                        %8.4f s\n", fl);
   std::printf("  key 9, export of PRN 5, whole run           %8.4f s   %.2fx the read\n", k9, k9 / fl);
+  if (!before.empty()) {
+    const double b9 = minimum(before9);
+    std::printf("  key 9 of %s  %8.4f s   %.2fx the read\n", before.c_str(), b9, b9 / fl);
+  }
   std::printf("  peak memory: key 9 %.1f MB, key 8 %.1f MB (key 8 took %.2f s)\n",
               static_cast<double>(key9_peak_kb) / 1024.0,
               static_cast<double>(key8_large.peak_kb) / 1024.0, key8_large.cpu_seconds);

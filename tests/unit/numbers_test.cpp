@@ -100,7 +100,10 @@ TEST(LeadingDouble, RandomDecimalTextGivesWhatStrtodGives) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   for (int k = 0; k < 200000; ++k) {
-    std::string text = pick(0, 3) == 0 ? "-" : "";
+    // Blanks before, as in the fixed columns of the input files, and
+    // something after: the short fields are read eight characters at a time.
+    std::string text(static_cast<size_t>(pick(0, 3) == 0 ? pick(0, 12) : 0), ' ');
+    text += pick(0, 3) == 0 ? "-" : pick(0, 9) == 0 ? "+" : "";
     const int digits = pick(1, 25);
     const int point = pick(-1, digits);
     for (int d = 0; d < digits; ++d) {
@@ -112,6 +115,8 @@ TEST(LeadingDouble, RandomDecimalTextGivesWhatStrtodGives) {
       case 1: text += "E" + std::to_string(pick(-340, 320)); break;
       default: break;
     }
+    const char* const tails[] = {"", "  686.231069", "\n", " x", "e", ".", "5e+"};
+    text += tails[pick(0, 6)];
     expect_like_strtod(text);
     if (::testing::Test::HasFailure()) return;
   }
