@@ -56,17 +56,6 @@ constexpr int kExportPrn = 5;
 
 // ---------------------------------------------------------------- input sets
 
-// Full path of `name` on PATH, or empty.
-std::string find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 using e2e::example_clock;
 using e2e::write_bench_set;
 using e2e::write_example_set;
@@ -497,6 +486,17 @@ TEST(FaultsJobControlE2e, StoppedAtThePrnPromptComesBackWithEchoAndLineEditing) 
 // Valgrind cannot run a program built with AddressSanitizer, so the sanitizer
 // build has no such test.
 #ifndef GPSALM_TEST_SANITIZED
+
+// Full path of `name` on PATH, or empty.
+std::string find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
 
 // Waits for the program to be quiet, so the key that follows comes after the
 // screen is shown and its keys discarded, then types it.
