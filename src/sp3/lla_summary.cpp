@@ -299,6 +299,9 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks) 
   const bool no_epoch = whole_pass && facts.epochs == 0;
   // A file without a usable epoch says so once, in place of a bell per satellite.
   if (no_epoch) warn_no_sp3_epoch();
+  // A header is written only for a first satellite with samples, and a scan
+  // that has one and has ended has met the file's second epoch line: after a
+  // stop as after a whole pass, the header names the interval of a full run.
   const std::string interval =
       sample_interval_label(facts.epochs > 0 ? &facts.first : nullptr,
                             facts.epochs > 1 ? &facts.second : nullptr);
