@@ -1,6 +1,6 @@
 // gpsalm: GPS almanac satellite positions, live sky table and SP3 comparisons.
 // With no arguments, the interactive program; with arguments, a command for
-// scripts (gpsalm summary, xyz, sky).
+// scripts (gpsalm summary, xyz, sky, plan).
 #include "platform/process.h"
 #include "shell/commands.h"
 #include "shell/startup.h"

@@ -2,6 +2,7 @@
 // through the text; the value is the number after the first ':' that follows.
 #include "input/almanac.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -210,13 +211,7 @@ int16_t resolve_week(int16_t week_mod_1024, int16_t year_of_reading) {
   int year = year_of_reading;
   int resolved;
   if (w < 500) {
-    if (year <= 2009) {
-      resolved = w + 1024;
-    } else if (year <= 2028) {
-      resolved = w + 2048;
-    } else {
-      resolved = w;
-    }
+    resolved = (year <= 2009) ? w + 1024 : w + 2048;
   } else {
     if (year <= 1999) {
       resolved = w;
@@ -235,4 +230,78 @@ int16_t find_almanac_index(int16_t prn) {
   }
   note_stdout_printf("Satellite %d not found in Almanac!\n", prn);
   return -1;
+}
+
+namespace {
+
+// No almanac field comes near this size (the largest, the time of
+// applicability, stays below 604800 s); a value this large is no orbit.
+constexpr double kLargestAlmanacValue = 1e100;
+// GM of the earth, m^3/s^2 (IS-GPS-200), for the mean motion sqrt(GM / A^3).
+constexpr double kEarthGravitationalConstant = 398600500000000.0;
+
+struct DecimalField {
+  const char* keyword;
+  double AlmanacRecord::*member;
+  bool used_by_orbit;
+};
+
+// The decimal fields in the order the reader takes them.
+const DecimalField kDecimalFields[] = {
+    {"Eccentricity", &AlmanacRecord::eccentricity, true},
+    {"Time of App", &AlmanacRecord::toa, true},
+    {"Orbital Incl", &AlmanacRecord::inclination, true},
+    {"Rate of Right", &AlmanacRecord::right_ascension_rate, true},
+    {"SQRT(A)", &AlmanacRecord::sqrt_a, true},
+    {"Right Ascen at", &AlmanacRecord::right_ascension, true},
+    {"Argument of Perig", &AlmanacRecord::arg_of_perigee, true},
+    {"Mean Anom", &AlmanacRecord::mean_anomaly, true},
+    {"Af0(s)", &AlmanacRecord::af0, false},
+    {"Af1(s/s)", &AlmanacRecord::af1, false},
+};
+
+// What is wrong with `value` in field `member`; false when nothing is.
+bool field_problem(double AlmanacRecord::*member, double value, AlmanacProblem* problem) {
+  if (std::isnan(value)) {
+    *problem = AlmanacProblem::not_a_number;
+  } else if (std::isinf(value)) {
+    *problem = AlmanacProblem::infinite;
+  } else if (member == &AlmanacRecord::eccentricity && !(value >= 0.0 && value < 1.0)) {
+    *problem = AlmanacProblem::not_in_0_to_1;
+  } else if (member == &AlmanacRecord::sqrt_a && value <= 0.0) {
+    *problem = AlmanacProblem::not_positive;
+  } else if (std::fabs(value) >= kLargestAlmanacValue) {
+    *problem = AlmanacProblem::too_large;
+  } else if (member == &AlmanacRecord::sqrt_a &&
+             !std::isfinite(std::sqrt(kEarthGravitationalConstant /
+                                      (value * value * value * value * value * value)))) {
+    *problem = AlmanacProblem::too_small;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<AlmanacFieldProblem> almanac_record_problems(const AlmanacRecord& record) {
+  std::vector<AlmanacFieldProblem> problems;
+  for (const DecimalField& field : kDecimalFields) {
+    const double value = record.*field.member;
+    AlmanacProblem problem{};
+    if (field_problem(field.member, value, &problem)) {
+      problems.push_back(AlmanacFieldProblem{field.keyword, problem, value});
+    }
+  }
+  return problems;
+}
+
+const char* unusable_almanac_field(const AlmanacRecord& record) {
+  for (const DecimalField& field : kDecimalFields) {
+    AlmanacProblem problem{};
+    if (field.used_by_orbit && field_problem(field.member, record.*field.member, &problem)) {
+      return field.keyword;
+    }
+  }
+  return nullptr;
 }

@@ -6,6 +6,7 @@
 // way it can fail comes back as a Failure, and its notes go to the note sink.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "input/failure.h"
 #include "orbit/types.h"
@@ -58,8 +59,38 @@ KeywordSearch find_keyword(const char* keyword);
 // ends before one of the record's keywords.
 Failure parse_almanac_record();
 
-// Full GPS week of an almanac week modulo 1024, by the year.
+// Full GPS week of an almanac week modulo 1024, by the year: below 500 it is
+// w + 1024 up to 2009 and w + 2048 from 2010 (no almanac of 1980-1989 is
+// meant on a clock of 1999-2036); from 500 it is w in 1999, w + 1024 up to
+// 2019 and w + 2048 from 2020.
 int16_t resolve_week(int16_t week_mod_1024, int16_t year);
+
+// What keeps a field of a record from serving the orbit model.
+enum class AlmanacProblem {
+  not_a_number,
+  infinite,
+  too_large,      // finite, but no almanac value comes near (|value| >= 1e100)
+  not_in_0_to_1,  // an eccentricity outside [0, 1): no ellipse
+  not_positive,   // SQRT(A) <= 0
+  too_small,      // SQRT(A) so small that the mean motion is infinite
+};
+
+struct AlmanacFieldProblem {
+  const char* field;  // the field's keyword as the reader searches for it ("SQRT(A)")
+  AlmanacProblem problem;
+  double value;  // the value as loaded
+};
+
+// Every unusable field of `record`, in the order the reader takes them: any
+// decimal field not a number, infinite or of 1e100 or more, an eccentricity
+// outside [0, 1), SQRT(A) <= 0 or too small. Empty when all are usable. A
+// pure function of the record.
+std::vector<AlmanacFieldProblem> almanac_record_problems(const AlmanacRecord& record);
+
+// The keyword of the first field, among those satellite_position uses (all
+// but Af0 and Af1), that almanac_record_problems finds unusable; nullptr when
+// there is none, and then the record gives a finite position at any time.
+const char* unusable_almanac_field(const AlmanacRecord& record);
 // Slot of the first record with that PRN, or -1 after a note on the note
 // sink's standard output.
 int16_t find_almanac_index(int16_t prn);

@@ -1,16 +1,21 @@
 // SITE.TXT reader and the site's earth-centred position.
 #include "input/site.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "input/line_buffer.h"
 #include "input/numbers.h"
+#include "input/screen_text.h"
 #include "orbit/constants.h"
 
 SiteConfig site;
+std::vector<SiteFinding> site_findings;
 
 namespace {
 
@@ -21,6 +26,25 @@ constexpr double kSemiMajorAxis = 6378137.0;             // a, metres
 constexpr double kEccentricitySquared = 0.00669437999;   // e^2
 constexpr double kOneMinusEccentricitySquared = 0.99330562001;  // 1 - e^2, for Z
 constexpr double kSecondsPerHour = 3600.0;
+
+const char* const kValueLabels[kSiteValueCount] = {
+    "name", "LON", "LAT", "ALT", "UTC to Local Time", "GPS-UTC",
+};
+
+// Natural ranges of values 1 to 5, both ends included: beyond them the file
+// almost surely means something else (a swapped line, a unit slip).
+struct ValueRange {
+  double low;
+  double high;
+};
+const ValueRange kValueRanges[kSiteValueCount] = {
+    {0.0, 0.0},               // the name: no range
+    {-360.0, 360.0},          // longitude, degrees
+    {-90.0, 90.0},            // latitude, degrees
+    {-12000.0, 100000000.0},  // altitude, metres: the deepest trench to 100,000 km
+    {-24.0, 24.0},            // hours between UTC and the PC clock
+    {-100.0, 100.0},          // GPS minus UTC, seconds (18 since 2017)
+};
 
 const char* const kMissingValueMessages[6] = {
     "\r\nExpecting User name\r\n",
@@ -33,11 +57,13 @@ const char* const kMissingValueMessages[6] = {
 
 // The name: text before the first ';' that follows the line's first character
 // that is not a ';'; the whole line, line feed included, when there is none.
+// Cut to 60 bytes, or a little less where the 60th byte falls inside a UTF-8
+// character, so the name never ends in half of one.
 void take_name(const char* line) {
   size_t start = std::strspn(line, ";");
   const char* cut = (line[start] != '\0') ? std::strchr(line + start + 1, ';') : nullptr;
   size_t length = (cut != nullptr) ? static_cast<size_t>(cut - line) : std::strlen(line);
-  if (length > static_cast<size_t>(kSiteNameLength)) length = kSiteNameLength;
+  length = utf8_cut(std::string_view(line, length), static_cast<size_t>(kSiteNameLength));
   std::memcpy(site.name, line, length);
   site.name[length] = '\0';
 }
@@ -46,38 +72,134 @@ Failure fatal(const char* message) {
   return make_failure(FailureKind::fatal_error, kSiteFileName, message);
 }
 
-// Reads the next line that is not exactly one line feed into line_buffer;
-// false at the end of the file.
-bool read_value_line(TextFile* file) {
+// Where the reader is in the file: lines come in pieces of at most 189
+// characters, and a piece that fills the limit without a line feed is
+// followed by the rest of its line.
+struct PieceTracker {
+  int line = 0;               // the file's line of the piece read last, from 1
+  bool line_open = false;     // the piece read last did not end its line
+  bool continuation = false;  // the piece read last is the rest of a longer line
+  int reported_line = 0;      // the last long line already reported
+};
+
+// Reads the next line piece that is not exactly one line feed into
+// line_buffer; false at the end of the file.
+bool read_value_line(TextFile* file, PieceTracker* pieces) {
   do {
     if (!read_text_line(file, line_buffer, kLineReadLimit)) return false;
+    pieces->continuation = pieces->line_open;
+    if (!pieces->line_open) ++pieces->line;
+    const size_t length = std::strlen(line_buffer);
+    pieces->line_open =
+        length == static_cast<size_t>(kLineReadLimit - 1) && line_buffer[length - 1] != '\n';
   } while (std::strcmp(line_buffer, "\n") == 0);
   return true;
 }
 
-// Takes value `index` (0 to 5) from line_buffer into `site`.
-void take_value(int index) {
+void add_finding(SiteFindingKind kind, int index, int line, std::string text, double used) {
+  site_findings.push_back(SiteFinding{kind, index, line, std::move(text), used});
+}
+
+// The leading whole number's text as leading_int32 reads it: from its sign
+// to its last digit, after the white space; false when there are no digits.
+bool scan_leading_whole(const char* text, const char** start, const char** end) {
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p)) != 0) ++p;
+  *start = p;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  *end = p;
+  return p != digits;
+}
+
+// The findings of number value `index`, taken as `used` from `line`.
+void check_number(int index, const char* line, int line_number, double used) {
+  const char* start = nullptr;
+  const char* end = nullptr;
+  bool found = false;
+  if (index == kSiteValueCount - 1) {
+    found = scan_leading_whole(line, &start, &end);
+  } else {
+    double ignored = 0.0;
+    found = scan_leading_double(line, &ignored, &end);
+    if (found) {
+      start = line;
+      while (std::isspace(static_cast<unsigned char>(*start)) != 0) ++start;
+    }
+  }
+  if (!found) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    add_finding(SiteFindingKind::no_number, index, line_number, std::move(text), used);
+    return;
+  }
+  if (end[0] == ',' && end[1] >= '0' && end[1] <= '9') {
+    const char* digits_end = end + 1;
+    while (*digits_end >= '0' && *digits_end <= '9') ++digits_end;
+    add_finding(SiteFindingKind::comma_after_number, index, line_number,
+                std::string(start, digits_end), used);
+  }
+  const ValueRange range = kValueRanges[index];
+  if (!(used >= range.low && used <= range.high)) {
+    add_finding(SiteFindingKind::out_of_range, index, line_number, std::string(start, end), used);
+  }
+}
+
+// Takes value `index` (0 to 5) from line_buffer into `site`, and notes what
+// it finds: the value itself is taken as the file gives it either way.
+void take_value(int index, PieceTracker* pieces) {
+  double used = 0.0;
   switch (index) {
     case 0: take_name(line_buffer); break;
-    case 1: site.position.longitude = leading_double(line_buffer); break;
-    case 2: site.position.latitude = leading_double(line_buffer); break;
-    case 3: site.position.altitude = leading_double(line_buffer); break;
+    case 1:
+      used = site.position.longitude = leading_double(line_buffer);
+      break;
+    case 2:
+      used = site.position.latitude = leading_double(line_buffer);
+      break;
+    case 3:
+      used = site.position.altitude = leading_double(line_buffer);
+      break;
     case 4:
-      site.local_to_utc_hours = leading_double(line_buffer);
+      used = site.local_to_utc_hours = leading_double(line_buffer);
       site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHour);
       break;
-    default: site.gps_utc_seconds = leading_int32(line_buffer); break;
+    default:
+      site.gps_utc_seconds = leading_int32(line_buffer);
+      used = site.gps_utc_seconds;
+      break;
   }
+  if (pieces->continuation) {
+    // The rest of a long line: what it holds is no value the file meant
+    // here, so one finding for the line says all of it.
+    if (pieces->reported_line != pieces->line) {
+      pieces->reported_line = pieces->line;
+      add_finding(SiteFindingKind::long_line, index, pieces->line, std::string(), used);
+    }
+    return;
+  }
+  if (index > 0) check_number(index, line_buffer, pieces->line, used);
 }
 
 }  // namespace
 
+const char* site_value_label(int value) {
+  return (value >= 0 && value < kSiteValueCount) ? kValueLabels[value] : "";
+}
+
 Failure read_site_stream(TextFile* file) {
+  site_findings.clear();
+  PieceTracker pieces;
   for (int index = 0; index < 6; ++index) {
-    if (!read_value_line(file)) return fatal(kMissingValueMessages[index]);
-    take_value(index);
+    if (!read_value_line(file, &pieces)) {
+      site_findings.clear();
+      return fatal(kMissingValueMessages[index]);
+    }
+    take_value(index, &pieces);
   }
   if (site.gps_utc_seconds == 0) {
+    site_findings.clear();
     return fatal("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
   }
   return {};

@@ -1,6 +1,8 @@
 // SITE.TXT: the observer's name, position, clock offset and GPS-UTC seconds.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "input/failure.h"
 #include "orbit/types.h"
@@ -20,9 +22,40 @@ struct SiteConfig {
 // Filled by the reader; `ecef` is the shell's to set.
 extern SiteConfig site;
 
-// Reads SITE.TXT from the current directory into `site`. Fails (fatal_error)
-// when the file cannot be opened, ends before one of its six values, or gives
-// 0 as GPS minus UTC.
+// The six values in file order: name, LON, LAT, ALT, UTC to Local Time, GPS-UTC.
+inline constexpr int kSiteValueCount = 6;
+// The value's name as the main screen labels it ("LON", "UTC to Local Time").
+const char* site_value_label(int value);
+
+// What the reader noticed while it took a value exactly as the file gives
+// it. The value stands as read; the shell warns about it.
+enum class SiteFindingKind {
+  no_number,           // a number line without a number: 0 used
+  out_of_range,        // beyond its natural range: LON +-360 and LAT +-90 degrees, ALT
+                       // -12 km..100,000 km, hours +-24, GPS-UTC +-100 s (ends included)
+  comma_after_number,  // a number followed directly by ',' and a digit: read up to the comma
+  long_line,           // a line over 189 characters: its rest was read as this value, so this
+                       // value and the ones after it came from the lines before theirs
+};
+
+struct SiteFinding {
+  SiteFindingKind kind;
+  int value;  // which of the six (0 name ... 5 GPS-UTC)
+  int line;   // the file's line the value was read from, from 1
+  // The file's bytes as found: the whole line without its line feed for
+  // no_number; the number as written for out_of_range; the number with its
+  // comma and the digits after it for comma_after_number; empty for long_line.
+  std::string text;
+  double used;  // the value taken
+};
+
+// Filled by the reader with `site`: its findings in file order, empty when
+// it noticed nothing (or failed).
+extern std::vector<SiteFinding> site_findings;
+
+// Reads SITE.TXT from the current directory into `site` and its findings
+// into `site_findings`. Fails (fatal_error) when the file cannot be opened,
+// ends before one of its six values, or gives 0 as GPS minus UTC.
 Failure read_site_file();
 // The same, from an open file (closed by the caller).
 Failure read_site_stream(TextFile* file);

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "screens/realtime_display.h"
 #include "screens/sky_plot_frame.h"
 #include "screens/sky_view.h"
 
@@ -38,18 +39,27 @@ std::string frame_text(const SkyFrame& frame) {
   return text;
 }
 
-// What key_or_next_second gives when the second changed before a key came.
-constexpr int kNoKey = -1;
+// The window the frame is composed for: the platform's, or 80 x 24 when it
+// does not know (not a terminal).
+ConsoleSize frame_size() {
+  const ConsoleSize size = console_size();
+  if (size.rows <= 0 || size.cols <= 0) return ConsoleSize{kSkyPlotRows, kSkyPlotColumns};
+  return size;
+}
 
-// Waits for a key or for the clock's second to move on from `shown`.
-// Returns the key, or kNoKey.
-int key_or_next_second(int64_t shown) {
-  for (;;) {
-    if (key_waiting()) return read_key();
-    check_signals();
-    sleep_until_next_second();
-    if (clock_count() != shown) return kNoKey;
+// What a key does on this screen.
+enum class KeyAction { mask_changed, leave };
+
+KeyAction act_on_key(int key, int* mask) {
+  if (key == '+') {
+    if (*mask < kMaximumMaskDegrees) ++*mask;
+    return KeyAction::mask_changed;
   }
+  if (key == '-') {
+    if (*mask > kMinimumMaskDegrees) --*mask;
+    return KeyAction::mask_changed;
+  }
+  return KeyAction::leave;
 }
 
 }  // namespace
@@ -65,6 +75,8 @@ bool locale_is_utf8() {
 }
 
 bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int rows, bool utf8) {
+  char note[kClockOffsetNoteSize];
+  const bool noted = clock_offset_note(note, sizeof note);
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
   SkyView view;
   const bool computed = compute_sky_view(gps, mask_degrees, &view);
@@ -91,7 +103,8 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
                            mask_degrees,
                            columns,
                            rows,
-                           utf8};
+                           utf8,
+                           noted ? note : nullptr};
   SkyFrame frame;
   compose_sky_frame(input, &frame);
   stdout_write(frame_text(frame).c_str());
@@ -103,21 +116,39 @@ void run_sky_plot() {
   discard_waiting_keys();
   const bool utf8 = locale_is_utf8();
   int mask = kDefaultMaskDegrees;
+  int64_t previous = 0;
   for (;;) {
-    const int64_t reading = clock_count();
-    if (!draw_sky_plot_refresh(reading, mask, kSkyPlotColumns, kSkyPlotRows, utf8)) {
+    // The next second, or at once: a key ('+' and '-' draw the same second
+    // with the new mask, any other ends the screen) or a redraw (the same
+    // second again, to the window's new size).
+    int64_t reading = clock_count();
+    bool redraw = false;
+    while (reading == previous && !redraw) {
+      check_signals();
+      switch (wait_for_key_or_next_second()) {
+        case WaitOutcome::key:
+          if (act_on_key(read_key(), &mask) == KeyAction::leave) {
+            discard_waiting_keys();
+            return;
+          }
+          redraw = true;
+          break;
+        case WaitOutcome::redraw:
+          redraw = true;
+          break;
+        case WaitOutcome::next_second:
+          reading = clock_count();
+          break;
+      }
+    }
+    // A redraw reads the clock again: the frame shows the second it is drawn in.
+    if (redraw) reading = clock_count();
+    previous = reading;
+    const ConsoleSize size = frame_size();
+    if (!draw_sky_plot_refresh(reading, mask, size.cols, size.rows, utf8)) {
       // Only a key pressed after the failure text counts.
       discard_waiting_keys();
       read_key();
-      return;
-    }
-    const int key = key_or_next_second(reading);
-    if (key == '+') {
-      if (mask < kMaximumMaskDegrees) ++mask;
-    } else if (key == '-') {
-      if (mask > kMinimumMaskDegrees) --mask;
-    } else if (key != kNoKey) {
-      discard_waiting_keys();
       return;
     }
   }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "orbit/constants.h"
 #include "screens/utf8_text.h"
@@ -343,28 +346,64 @@ std::vector<std::string> panel_lines(const SkyPlotInput& input, int width) {
   return lines;
 }
 
+// The note's words in lines of at most `width` characters (a word longer than
+// that stands alone, to be cut at the window's edge).
+std::vector<std::string> wrapped_words(const char* text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  const char* p = text;
+  while (*p != '\0') {
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end != '\0' && *end != ' ') ++end;
+    if (end == p) break;
+    const std::string word(p, end);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    p = end;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The lines from `first_row` down at `column`, and after them the note
+// (a blank line, then its words) when all of it fits above the keys' line.
+void draw_column(Grid* grid, const SkyPlotInput& input, int first_row, int column, int width,
+                 const std::vector<std::string>& lines) {
+  const int last_row = input.rows - 2;  // the keys' line stays clear
+  int row = first_row;
+  for (const std::string& line : lines) {
+    if (row > last_row) return;
+    grid->text(row++, column, line.c_str());
+  }
+  if (input.note == nullptr) return;
+  const std::vector<std::string> note = wrapped_words(input.note, static_cast<size_t>(width));
+  if (row + static_cast<int>(note.size()) > last_row) return;
+  ++row;
+  for (const std::string& line : note) grid->text(row++, column, line.c_str());
+}
+
 constexpr const char* kKeysLine = "+ = Mask up   - = Mask down   any other Key to Quit";
 
 void draw_text(Grid* grid, const SkyPlotInput& input, const SkyGeometry& g) {
-  const int panel_width = std::max(kPanelWidth, input.columns - 1 - g.panel_column);
   if (g.has_plot) {
+    const int panel_width = std::max(kPanelWidth, input.columns - 1 - g.panel_column);
     grid->text(0, g.time_column, input.time_line);
     grid->text(1, g.time_column, input.gps_line);
-    int row = kPanelFirstRow;
-    for (const std::string& line : panel_lines(input, panel_width)) {
-      if (row >= input.rows - 1) break;  // the keys' line stays clear
-      grid->text(row++, g.panel_column, line.c_str());
-    }
+    draw_column(grid, input, kPanelFirstRow, g.panel_column, panel_width,
+                panel_lines(input, panel_width));
   } else {
     // Too small a window for a plot: the figures alone, as many as fit.
-    int row = 0;
-    grid->text(row++, 0, input.time_line);
-    grid->text(row++, 0, input.gps_line);
-    grid->text(row++, 0, "Window too small for the sky plot");
-    for (const std::string& line : panel_lines(input, input.columns - 1)) {
-      if (row >= input.rows - 1) break;
-      grid->text(row++, 0, line.c_str());
+    std::vector<std::string> lines = {input.time_line, input.gps_line,
+                                      "Window too small for the sky plot"};
+    for (std::string& line : panel_lines(input, input.columns - 1)) {
+      lines.push_back(std::move(line));
     }
+    draw_column(grid, input, 0, 0, input.columns - 1, lines);
   }
   grid->text(input.rows - 1, 0, kKeysLine);
 }

@@ -21,6 +21,9 @@ struct SkyPlotInput {
   int columns;  // window size, cells
   int rows;
   bool utf8;  // braille circles and box drawing; plain ASCII otherwise
+  // The clock-offset note as key 1 shows it ("Note: the PC clock is now
+  // UTC+2.00, SITE.TXT says +1.00"), or null for none.
+  const char* note = nullptr;
 };
 
 // Where the plot and the text stand in a window. The horizon circle is
@@ -29,6 +32,8 @@ struct SkyPlotInput {
 // twice as tall as it is wide. Zenith at the centre, elevation linear in the
 // radius. Rows 0 and 1 hold the time lines from time_column, the other
 // figures stand from row 3 at panel_column, the keys on the last row.
+// The clock-offset note follows the figures, its words wrapped to the
+// panel's width, when all of it fits above the keys.
 struct SkyGeometry {
   bool has_plot;  // false: the window is too small for a plot, text only
   int centre_row;

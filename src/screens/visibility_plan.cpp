@@ -9,6 +9,7 @@
 
 #include "input/failure.h"
 #include "input/site.h"
+#include "input/spreadsheet_note.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -50,13 +51,6 @@ Failure write_failure() {
   return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
 }
 
-// The reports' note that the file opens directly in a spreadsheet, in the
-// same words.
-void write_spreadsheet_note() {
-  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
-  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
-}
-
 int64_t clock_count() {
   const ClockReading r = read_clock();
   return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
@@ -73,6 +67,18 @@ int ask_mask() {
     console_bell();
     stdout_write("\nNot a whole number from 0 to 60, please try again\n");
   }
+}
+
+// The chart and the closing lines, as one frame.
+void draw_chart(const std::vector<std::string>& chart) {
+  console_begin_frame();
+  for (const std::string& line : chart) {
+    stdout_write(line.c_str());
+    stdout_write("\n");
+  }
+  stdout_write("\nData appended to the file PLAN.CSV\n");
+  stdout_write("Press any key to continue...");
+  console_end_frame();
 }
 
 }  // namespace
@@ -229,19 +235,17 @@ Failure run_visibility_plan() {
   if (!compute_visibility_plan(clock_count(), mask, kPlanDaySteps, &plan)) {
     stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
     stdout_write("\n\nPress any key to continue...");
-  } else {
-    Failure failure = append_plan_file(plan_csv_lines(plan));
-    if (failed(failure)) return failure;
-    console_begin_frame();
-    for (const std::string& line : compose_plan_chart(plan, locale_is_utf8())) {
-      stdout_write(line.c_str());
-      stdout_write("\n");
-    }
-    stdout_write("\nData appended to the file PLAN.CSV\n");
-    stdout_write("Press any key to continue...");
-    console_end_frame();
+    discard_waiting_keys();
+    read_key();
+    return {};
   }
+  Failure failure = append_plan_file(plan_csv_lines(plan));
+  if (failed(failure)) return failure;
+  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8());
+  draw_chart(chart);
+  // Only a key pressed after the chart counts; a resize or a continue after
+  // a stop draws the chart again.
   discard_waiting_keys();
-  read_key();
+  while (read_key_or_redraw() == kKeyRedraw) draw_chart(chart);
   return {};
 }

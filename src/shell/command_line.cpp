@@ -20,7 +20,7 @@ namespace {
 constexpr int kFirstPrn = 1;  // the GPS PRNs key 9 accepts
 constexpr int kLastPrn = 32;
 
-constexpr const char* kCommandNames[] = {"summary", "xyz", "sky"};
+constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan"};
 
 bool known_command(const char* word) {
   for (const char* name : kCommandNames) {
@@ -127,6 +127,18 @@ std::string check_clock_text(const std::string& text) {
   return {};
 }
 
+std::string check_hours(const std::string& text) {
+  if (whole_number_in(text, 1, kMaximumPlanHours)) return {};
+  return "'" + text + "' is not a whole number of hours from 1 to " +
+         std::to_string(kMaximumPlanHours);
+}
+
+std::string check_mask(const std::string& text) {
+  if (whole_number_in(text, kMinimumMaskDegrees, kMaximumMaskDegrees)) return {};
+  return "'" + text + "' is not a whole number of degrees from " +
+         std::to_string(kMinimumMaskDegrees) + " to " + std::to_string(kMaximumMaskDegrees);
+}
+
 const char* const kFooter =
     "With no arguments, gpsalm starts the interactive program (the menu).\n"
     "Exit codes: 0 done; 1 an input file refused or a report file that cannot be\n"
@@ -157,6 +169,14 @@ const char* const kSkyFooter =
     "satellite above the horizon instead.\n"
     "Example: gpsalm sky --at '2025-08-11 12:00:00' --csv";
 
+const char* const kPlanFooter =
+    "Menu key 3 without a terminal: the header\n"
+    "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs and a row per ten-minute step\n"
+    "from the PC clock now, or from the PC-clock time --at gives (the almanac's\n"
+    "weeks then resolve with that time's year), the same rows key 3 appends to\n"
+    "PLAN.CSV. Nothing is written to any file: redirect standard output.\n"
+    "Example: gpsalm plan --at '2025-08-11 06:00:00' --hours 12 --mask 15 > day.csv";
+
 // CLI11 wants a command first and says only that it is missing: name the
 // word that stands in its place. Empty when the first word is fine.
 std::string check_first_word(const char* word) {
@@ -167,9 +187,10 @@ std::string check_first_word(const char* word) {
   }
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
-           "' (options come after the command: summary, xyz or sky)";
+           "' (options come after the command: summary, xyz, sky or plan)";
   }
-  return std::string("unknown command '") + word + "' (the commands are summary, xyz and sky)";
+  return std::string("unknown command '") + word +
+         "' (the commands are summary, xyz, sky and plan)";
 }
 
 }  // namespace
@@ -230,6 +251,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   sky->add_flag("--csv", request.csv, "Comma-separated rows instead of the table");
   add_directory_option(sky, &request.directory, kSkyDirectory);
 
+  CLI::App* plan = app.add_subcommand(
+      "plan", "Key 3 for scripts: the visibility and DOP plan as CSV rows");
+  plan->footer(kPlanFooter);
+  plan->add_option("--at", at_text, "The PC-clock time to start from instead of now")
+      ->type_name("'YYYY-MM-DD HH:MM:SS'")
+      ->check(CLI::Validator(check_clock_text, "", "time"));
+  plan->add_option("--hours", request.hours,
+                   "Hours planned in ten-minute steps, 1 to 168\n(default 24)")
+      ->type_name("N")
+      ->check(CLI::Validator(check_hours, "", "hours"));
+  plan->add_option("--mask", request.mask,
+                   "Elevation mask, whole degrees from 0 to 60\n(default 10)")
+      ->type_name("DEG")
+      ->check(CLI::Validator(check_mask, "", "mask"));
+  add_directory_option(plan, &request.directory, kSkyDirectory);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -246,9 +283,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   }
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;
-  if (sky->parsed()) {
-    request.kind = CommandKind::sky;
-    request.at_given = sky->count("--at") > 0;
+  if (sky->parsed() || plan->parsed()) {
+    request.kind = sky->parsed() ? CommandKind::sky : CommandKind::plan;
+    request.at_given = (sky->parsed() ? sky : plan)->count("--at") > 0;
     // The validator has accepted the text already.
     if (request.at_given && !parse_clock_text(at_text, &request.at)) {
       return usage_error("--at: '" + at_text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'");

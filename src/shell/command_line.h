@@ -1,21 +1,29 @@
 // The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
-// PRN...` and `gpsalm sky`, with their options, read into a request.
+// PRN...`, `gpsalm sky` and `gpsalm plan`, with their options, read into a
+// request.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "screens/sky_view.h"
 
-enum class CommandKind { summary, xyz, sky };
+enum class CommandKind { summary, xyz, sky, plan };
+
+// plan --hours: the default (key 3's day) and the longest, hours.
+inline constexpr int kDefaultPlanHours = 24;
+inline constexpr int kMaximumPlanHours = 168;
 
 struct CommandRequest {
   CommandKind kind = CommandKind::summary;
   std::string directory;  // -C DIR: where the inputs are read and the reports written; empty: here
   int year = 0;           // --year (summary, xyz); 0: the year of sp3.txt's first epoch
   std::vector<int> prns;  // xyz, in the order given, each 1 to 32
-  bool at_given = false;  // sky --at
-  ClockReading at{};      // sky --at: the PC-clock time to show
+  bool at_given = false;  // sky and plan --at
+  ClockReading at{};      // sky and plan --at: the PC-clock time to show, or to start from
   bool csv = false;       // sky --csv
+  int hours = kDefaultPlanHours;   // plan --hours, 1 to kMaximumPlanHours
+  int mask = kDefaultMaskDegrees;  // plan --mask, whole degrees 0 to 60
 };
 
 // Exit codes of the commands.

@@ -1,5 +1,6 @@
-// The commands for scripts: summary (key 8), xyz (key 9) and sky (key 1),
-// run on the same readers and reports as the menu, without a terminal.
+// The commands for scripts: summary (key 8), xyz (key 9), sky (key 1) and
+// plan (key 3), run on the same readers and reports as the menu, without a
+// terminal.
 #include "shell/commands.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "screens/realtime_display.h"
+#include "screens/visibility_plan.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/startup.h"
@@ -199,27 +201,57 @@ int run_xyz(const CommandRequest& request) {
   return kExitSuccess;
 }
 
-int run_sky(const CommandRequest& request) {
-  const ClockReading reading = request.at_given ? request.at : read_clock();
+// How sky and plan start: the PC-clock reading (now, or --at), its year
+// checked as start-up checks it, the inputs loaded with that year, and key
+// 1's note when the clock's zone and SITE.TXT's hours disagree (for the clock
+// read now). 0, or the exit code.
+int load_for_clock(const CommandRequest& request, ClockReading* reading) {
+  *reading = request.at_given ? request.at : read_clock();
   // --at is checked when it is read; the clock, as start-up checks it.
-  if (!year_supported(reading.year)) return refuse_year("PC clock year", reading.year);
-  const int code = load_inputs(static_cast<int16_t>(reading.year));
+  if (!year_supported(reading->year)) return refuse_year("PC clock year", reading->year);
+  const int code = load_inputs(static_cast<int16_t>(reading->year));
   if (code != kExitSuccess) return code;
-  // Key 1's note when the clock's zone and SITE.TXT's hours disagree (after
-  // a change to summer time, say), for the clock read now.
   char note[kClockOffsetNoteSize];
   if (!request.at_given && clock_offset_note(note, sizeof note)) {
     note_to_standard_error(note);
     write_note_line();
   }
-  const SkyTable table = compute_sky_table(calendar_seconds(
-      reading.year, reading.month, reading.day, reading.hour, reading.minute, reading.second));
-  if (!table.computed) {
-    char message[64];
-    std::snprintf(message, sizeof message, "Sat AzEl failed for PRN %2d", table.failed_prn);
-    return fail("SITE.TXT", message);
-  }
+  return kExitSuccess;
+}
+
+int64_t clock_seconds(const ClockReading& r) {
+  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+}
+
+// Key 1's failure text for a site on the polar axis, as a failure line.
+int azimuth_elevation_failed(int16_t prn) {
+  char message[64];
+  std::snprintf(message, sizeof message, "Sat AzEl failed for PRN %2d", prn);
+  return fail("SITE.TXT", message);
+}
+
+int run_sky(const CommandRequest& request) {
+  ClockReading reading{};
+  const int code = load_for_clock(request, &reading);
+  if (code != kExitSuccess) return code;
+  const SkyTable table = compute_sky_table(clock_seconds(reading));
+  if (!table.computed) return azimuth_elevation_failed(table.failed_prn);
   write_result(request.csv ? sky_table_csv(table) : sky_table_text(table));
+  return kExitSuccess;
+}
+
+int run_plan(const CommandRequest& request) {
+  ClockReading reading{};
+  const int code = load_for_clock(request, &reading);
+  if (code != kExitSuccess) return code;
+  VisibilityPlan plan;
+  if (!compute_visibility_plan(clock_seconds(reading), request.mask,
+                               request.hours * kPlanStepsPerHour, &plan)) {
+    return azimuth_elevation_failed(plan.failed_prn);
+  }
+  std::string text;
+  for (const std::string& line : plan_csv_lines(plan)) text += line;
+  write_result(text);
   return kExitSuccess;
 }
 
@@ -233,6 +265,7 @@ int run_request(const CommandRequest& request) {
     case CommandKind::summary: return run_summary(request);
     case CommandKind::xyz: return run_xyz(request);
     case CommandKind::sky: return run_sky(request);
+    case CommandKind::plan: return run_plan(request);
   }
   return kExitUsage;
 }

@@ -1,6 +1,7 @@
 // The main screen: banner, site block with the site's ECEF position, menu.
 #include "shell/main_menu.h"
 
+#include "input/screen_text.h"
 #include "input/site.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -8,7 +9,10 @@
 #include "platform/process.h"
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_plot.h"
+#include "screens/visibility_plan.h"
 #include "shell/fatal_error.h"
+#include "shell/start_warnings.h"
 #include "sp3/lla_summary.h"
 #include "sp3/xyz_export.h"
 
@@ -25,19 +29,28 @@ void draw_main_screen() {
   stdout_write("\n\n");
 
   console_set_colour(kColourLightCyan);
-  console_printf("    Site: %s\r\n", site.name);
-  console_printf("Site LON: %.6f (d)\r\nSite LAT: %.6f (d)\r\nSite ALT:  %.2f (m)\r\n\r\n",
-                 site.position.longitude, site.position.latitude, site.position.altitude);
+  // File text and numbers as the screen can show them: no control
+  // characters, no number wider than a line.
+  console_printf("    Site: %s\r\n", screen_text(site.name, true).c_str());
+  console_printf("Site LON: %s (d)\r\nSite LAT: %s (d)\r\nSite ALT:  %s (m)\r\n\r\n",
+                 screen_number("%.6f", site.position.longitude).c_str(),
+                 screen_number("%.6f", site.position.latitude).c_str(),
+                 screen_number("%.2f", site.position.altitude).c_str());
   site.ecef = geodetic_to_ecef(site.position);
-  console_printf("UTC to Local Time: %.2f (Hrs)\r\n", site.local_to_utc_hours);
+  console_printf("UTC to Local Time: %s (Hrs)\r\n",
+                 screen_number("%.2f", site.local_to_utc_hours).c_str());
   console_printf("          GPS-UTC: %ld (Sec)\r\n\r\n", static_cast<long>(site.gps_utc_seconds));
-  console_printf("Site ECEF XYZ:  %.0f  %.0f  %.0f  (metres) \r\n", site.ecef.x, site.ecef.y,
-                 site.ecef.z);
+  console_printf(
+      "Site ECEF XYZ:  %s  %s  %s  (metres) \r\n", screen_number("%.0f", site.ecef.x).c_str(),
+      screen_number("%.0f", site.ecef.y).c_str(), screen_number("%.0f", site.ecef.z).c_str());
+  write_start_warnings();
 
   console_set_colour(kColourWhite);
   discard_waiting_keys();
   stdout_write("\nESC = Quit Program\n\n");
   stdout_write("  1 = Numeric Display of Sats overhead in real time\n");
+  stdout_write("  2 = Sky plot of Sats overhead in real time\n");
+  stdout_write("  3 = Visibility and DOP plan for the next 24 hours\n");
   stdout_write("  7 = Display Almanac\n");
   stdout_write("  8 = Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n");
   stdout_write("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n");
@@ -56,6 +69,8 @@ bool main_menu_pass() {
   switch (read_key_or_redraw()) {
     case kKeyEscape: return false;
     case '1': run_realtime_display(); break;
+    case '2': run_sky_plot(); break;
+    case '3': stop_on_failure(run_visibility_plan()); break;
     case '7': almanac_listing(); break;
     case '8': stop_on_failure(run_lla_summary()); break;
     case '9': stop_on_failure(run_xyz_difference()); break;

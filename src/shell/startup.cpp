@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
+#include "shell/start_warnings.h"
 
 int16_t pc_year = 0;
 
@@ -48,6 +49,7 @@ void start_up() {
   console_set_colour(kColourMagenta);
   stop_on_failure(read_almanac_file(pc_year));
   stop_on_failure(read_site_file());
+  collect_start_warnings();
 }
 
 void run_program() {

@@ -4,12 +4,6 @@
 #include <cmath>
 
 #include "input/notes.h"
-#include "platform/console.h"
-
-void write_spreadsheet_note() {
-  stdout_write("\n\nThis file uses \"commas\" as field separators, and so it can be");
-  stdout_write("\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n");
-}
 
 Failure report_file_failure(const char* file, const char* message) {
   return make_failure(FailureKind::report_file, file, message);

@@ -4,10 +4,8 @@
 #include <cstdint>
 
 #include "input/failure.h"
+#include "input/spreadsheet_note.h"  // write_spreadsheet_note, shared with the plan
 #include "orbit/types.h"
-
-// The screens' note that the report's file opens directly in a spreadsheet.
-void write_spreadsheet_note();
 
 // A report file that could not be opened or written: the caller rings the
 // bell, shows `message` and ends with exit code 1. Rows already written stay.

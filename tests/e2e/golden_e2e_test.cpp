@@ -1,7 +1,7 @@
 // Golden files for what users see: each folder under tests/golden/ is a case,
 // with a case.txt naming its inputs, the PC clock and the outputs to compare,
 // and one expected file per output. The driver runs the real program in a
-// pseudo-terminal through one session (menu, key 7, key 1, key 8, key 9, ESC),
+// pseudo-terminal through one session (menu, keys 7, 2, 3, 1, 8 and 9, ESC),
 // keeps the screens and report files named in case.txt, and compares each with
 // its expected file, failing with a unified diff. With GPSALM_UPDATE_GOLDEN=1
 // it writes the produced files as the new expected ones instead.
@@ -47,6 +47,9 @@ constexpr const char* kDisplayCount = " SV's";
 constexpr const char* kPcTime = "PC Local Time = ";
 constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
+constexpr const char* kSkyKeys = "+ = Mask up   - = Mask down   any other Key to Quit";
+constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
+constexpr const char* kPlanClosing = "Press any key to continue...";
 
 // The outputs a case can name, and the menu key whose visit produces each.
 struct CheckKind {
@@ -61,6 +64,9 @@ const CheckKind kChecks[] = {
     {"SUMM_LLA.CSV", '8'},          // key 8, the report file
     {"xyz.screen", '9'},            // key 9, the screen after the last PRN's export
     {"DIFF_XYZ.CSV", '9'},          // key 9, the report file after every PRN
+    {"sky.screen", '2'},            // key 2, the sky plot at the case's instant
+    {"plan.screen", '3'},           // key 3, the chart of the plan with the mask 10
+    {"PLAN.CSV", '3'},              // key 3, the plan file
 };
 
 std::optional<char> key_of_check(const std::string& name) {
@@ -416,6 +422,35 @@ void visit_display(e2e::PtyProcess& p, FrozenClock& clock, Outputs& out) {
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 
+// Key 2: the sky plot at the clock's instant, then a key, which leaves at once.
+void visit_sky_plot(e2e::PtyProcess& p, const FrozenClock& clock, Outputs& out) {
+  size_t from = p.mark();
+  p.send("2");
+  ASSERT_TRUE(settle_on(p, kSkyKeys, from)) << p.dump();
+  ASSERT_NE(p.screen_line(0).find(pc_time_line(clock.now())), std::string::npos)
+      << "the plot captured is not the one for " << clock.now() << "\n"
+      << p.dump();
+  out["sky.screen"] = screen_file(p);
+  from = p.mark();
+  p.send("x");
+  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+}
+
+// Key 3: Enter at the mask prompt (10 degrees), the chart and the file, then a key.
+void visit_plan(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
+  size_t from = p.mark();
+  p.send("3");
+  ASSERT_TRUE(settle_on(p, kMaskPrompt, from)) << p.dump();
+  from = p.mark();
+  p.send("\r");
+  ASSERT_TRUE(settle_on(p, kPlanClosing, from)) << p.dump();
+  out["plan.screen"] = screen_file(p);
+  out["PLAN.CSV"] = dir.read_file("PLAN.CSV").value_or("");
+  from = p.mark();
+  p.send("x");
+  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+}
+
 // Key 8: the finished run's screen and report, then a key.
 void visit_summary(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
   size_t from = p.mark();
@@ -469,6 +504,13 @@ TEST_P(GoldenE2e, OutputsMatchTheExpectedFiles) {
   produced["menu.screen"] = screen_file(p);
   if (c.wants('7')) {
     ASSERT_NO_FATAL_FAILURE(visit_listing(p, produced));
+  }
+  // Keys 2 and 3 before key 1, whose visit moves the clock on.
+  if (c.wants('2')) {
+    ASSERT_NO_FATAL_FAILURE(visit_sky_plot(p, clock, produced));
+  }
+  if (c.wants('3')) {
+    ASSERT_NO_FATAL_FAILURE(visit_plan(p, dir, produced));
   }
   if (c.wants('1')) {
     ASSERT_NO_FATAL_FAILURE(visit_display(p, clock, produced));

@@ -2,14 +2,18 @@
 // failures it gives back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
+#include "orbit/satellite_position.h"
 #include "unit/reader_support.h"
 
 namespace {
@@ -86,11 +90,14 @@ struct WeekCase {
 };
 
 TEST(AlmanacReader, WeekRule) {
+  // Below 500 a week is w + 1024 up to 2009 and w + 2048 from 2010 to 2036: no
+  // almanac of 1980-1989 is meant on a clock of 1999-2036.
   const WeekCase cases[] = {
       {230, 2024, 2278}, {2278, 2024, 2278}, {1000, 1999, 1000}, {300, 2005, 1324},
-      {100, 2030, 100},  {499, 2009, 1523},  {499, 2010, 2547},  {499, 2028, 2547},
-      {499, 2029, 499},  {500, 1999, 500},   {500, 2000, 1524},  {992, 2019, 2016},
-      {992, 2020, 3040}, {0, 2036, 0},       {-5, 2025, 2043},
+      {100, 2030, 2148}, {499, 2009, 1523},  {499, 2010, 2547},  {499, 2028, 2547},
+      {499, 2029, 2547}, {331, 2028, 2379},  {331, 2029, 2379},  {0, 2036, 2048},
+      {499, 2036, 2547}, {500, 1999, 500},   {500, 2000, 1524},  {992, 2019, 2016},
+      {992, 2020, 3040}, {500, 2036, 2548},  {-5, 2025, 2043},
   };
   for (const WeekCase& c : cases) {
     ReaderRun run = load_text(yuma_record(7, c.file_week), c.year);
@@ -320,6 +327,163 @@ TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
   EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(run.failure.message, "\r\nNO < Right Ascen at > keyword found for PRN 32 ...");
   EXPECT_EQ(run.output, " translates to week 2063\n" + end_note(31));  // PRN 32 is its 31st record
+}
+
+// ------------------------------------------------------------ unusable fields
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ProblemCase {
+  const char* what;
+  double AlmanacRecord::*member;
+  double value;
+  const char* field;  // nullptr: no problem
+  AlmanacProblem problem;
+  bool keeps_position;  // unusable_almanac_field still finds no field
+};
+
+TEST(AlmanacRecordProblems, EachFieldTestedAlone) {
+  using P = AlmanacProblem;
+  const ProblemCase cases[] = {
+      {"the real record", &AlmanacRecord::eccentricity, 0.6356239319E-003, nullptr, P{}, true},
+      {"a circle", &AlmanacRecord::eccentricity, 0.0, nullptr, P{}, true},
+      {"an eccentricity just below 1", &AlmanacRecord::eccentricity, 0.999999, nullptr, P{}, true},
+      {"an eccentricity of 1", &AlmanacRecord::eccentricity, 1.0, "Eccentricity", P::not_in_0_to_1,
+       false},
+      {"an eccentricity of 1.5", &AlmanacRecord::eccentricity, 1.5, "Eccentricity",
+       P::not_in_0_to_1, false},
+      {"a negative eccentricity", &AlmanacRecord::eccentricity, -0.01, "Eccentricity",
+       P::not_in_0_to_1, false},
+      {"an eccentricity of 1e308", &AlmanacRecord::eccentricity, 1e308, "Eccentricity",
+       P::not_in_0_to_1, false},
+      {"an eccentricity not a number", &AlmanacRecord::eccentricity, kNaN, "Eccentricity",
+       P::not_a_number, false},
+      {"SQRT(A) 0", &AlmanacRecord::sqrt_a, 0.0, "SQRT(A)", P::not_positive, false},
+      {"SQRT(A) negative", &AlmanacRecord::sqrt_a, -5153.6, "SQRT(A)", P::not_positive, false},
+      {"SQRT(A) 1e308", &AlmanacRecord::sqrt_a, 1e308, "SQRT(A)", P::too_large, false},
+      {"SQRT(A) so small that the mean motion is infinite", &AlmanacRecord::sqrt_a, 1e-60,
+       "SQRT(A)", P::too_small, false},
+      {"SQRT(A) small but with a finite mean motion", &AlmanacRecord::sqrt_a, 1e-40, nullptr, P{},
+       true},
+      {"a time of applicability infinite", &AlmanacRecord::toa, kInf, "Time of App", P::infinite,
+       false},
+      {"a time of applicability minus infinite", &AlmanacRecord::toa, -kInf, "Time of App",
+       P::infinite, false},
+      {"a time of applicability not a number", &AlmanacRecord::toa, kNaN, "Time of App",
+       P::not_a_number, false},
+      {"a rate of 1e308", &AlmanacRecord::right_ascension_rate, 1e308, "Rate of Right",
+       P::too_large, false},
+      {"a rate just below the limit", &AlmanacRecord::right_ascension_rate, 9.9e99, nullptr, P{},
+       true},
+      {"an inclination infinite", &AlmanacRecord::inclination, kInf, "Orbital Incl", P::infinite,
+       false},
+      {"a right ascension of -1e100", &AlmanacRecord::right_ascension, -1e100, "Right Ascen at",
+       P::too_large, false},
+      {"a perigee not a number", &AlmanacRecord::arg_of_perigee, kNaN, "Argument of Perig",
+       P::not_a_number, false},
+      {"a mean anomaly of 1e308", &AlmanacRecord::mean_anomaly, 1e308, "Mean Anom", P::too_large,
+       false},
+      {"Af0 not a number: no orbit term", &AlmanacRecord::af0, kNaN, "Af0(s)", P::not_a_number,
+       true},
+      {"Af1 infinite: no orbit term", &AlmanacRecord::af1, kInf, "Af1(s/s)", P::infinite, true},
+  };
+  for (const ProblemCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    AlmanacRecord record = fixtures::prn01_week2379();
+    record.*c.member = c.value;
+    const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
+    if (c.field == nullptr) {
+      EXPECT_TRUE(problems.empty()) << problems.front().field;
+    } else {
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_STREQ(problems[0].field, c.field);
+      EXPECT_EQ(problems[0].problem, c.problem);
+      EXPECT_TRUE(problems[0].value == c.value ||
+                  (std::isnan(c.value) && std::isnan(problems[0].value)));
+    }
+    const char* unusable = unusable_almanac_field(record);
+    if (c.keeps_position) {
+      EXPECT_EQ(unusable, nullptr) << unusable;
+    } else {
+      EXPECT_STREQ(unusable, c.field);
+    }
+  }
+}
+
+TEST(AlmanacRecordProblems, EveryFieldInTheReadersOrder) {
+  AlmanacRecord record{};  // all zero: SQRT(A) 0 is the only problem
+  std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_STREQ(problems[0].field, "SQRT(A)");
+
+  for (double AlmanacRecord::*member :
+       {&AlmanacRecord::eccentricity, &AlmanacRecord::toa, &AlmanacRecord::inclination,
+        &AlmanacRecord::right_ascension_rate, &AlmanacRecord::sqrt_a,
+        &AlmanacRecord::right_ascension, &AlmanacRecord::arg_of_perigee,
+        &AlmanacRecord::mean_anomaly, &AlmanacRecord::af0, &AlmanacRecord::af1}) {
+    record.*member = kNaN;
+  }
+  problems = almanac_record_problems(record);
+  const char* const order[] = {
+      "Eccentricity",   "Time of App",       "Orbital Incl", "Rate of Right", "SQRT(A)",
+      "Right Ascen at", "Argument of Perig", "Mean Anom",    "Af0(s)",        "Af1(s/s)"};
+  ASSERT_EQ(problems.size(), std::size(order));
+  for (size_t i = 0; i < problems.size(); ++i) {
+    EXPECT_STREQ(problems[i].field, order[i]);
+    EXPECT_EQ(problems[i].problem, AlmanacProblem::not_a_number);
+  }
+  EXPECT_STREQ(unusable_almanac_field(record), "Eccentricity");
+}
+
+TEST(AlmanacRecordProblems, ARecordWithoutAnUnusableFieldGivesAFinitePosition) {
+  // The extremes the tests allow, at times from 1980 to 2036 and beyond:
+  // every position stays finite, so a non-finite one always has its field.
+  struct Extreme {
+    double AlmanacRecord::*member;
+    double value;
+  };
+  const Extreme extremes[] = {
+      {&AlmanacRecord::eccentricity, 0.999999},
+      {&AlmanacRecord::sqrt_a, 1e-40},
+      {&AlmanacRecord::sqrt_a, 9.9e99},
+      {&AlmanacRecord::toa, -9.9e99},
+      {&AlmanacRecord::toa, 9.9e99},
+      {&AlmanacRecord::right_ascension_rate, 9.9e99},
+      {&AlmanacRecord::mean_anomaly, -9.9e99},
+      {&AlmanacRecord::inclination, 9.9e99},
+      {&AlmanacRecord::right_ascension, 9.9e99},
+      {&AlmanacRecord::arg_of_perigee, 9.9e99},
+  };
+  for (const Extreme& e : extremes) {
+    AlmanacRecord record = fixtures::prn01_week2379();
+    record.*e.member = e.value;
+    ASSERT_EQ(unusable_almanac_field(record), nullptr) << e.value;
+    for (int16_t week : {int16_t{0}, int16_t{2379}, int16_t{2900}, int16_t{32767}}) {
+      const EcefPosition p = satellite_position(record, 302400.0, week);
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+          << e.value << " week " << week;
+    }
+  }
+}
+
+TEST(AlmanacRecordProblems, TheReaderLoadsTheValuesUnchanged) {
+  // The findings are the shell's to show: the table keeps what the file says.
+  std::string text = yuma_record(3, 331, "1.5");
+  text.replace(text.find("5153.668457"), 11, "-5153.6");
+  text.replace(text.find("147456.0000"), 11, "1e999");
+  ReaderRun run = load_text(text);
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+  ASSERT_EQ(almanac_table.count, 1);
+  const AlmanacRecord& r = almanac_table.records[0];
+  EXPECT_EQ(r.eccentricity, 1.5);
+  EXPECT_EQ(r.sqrt_a, -5153.6);
+  EXPECT_TRUE(std::isinf(r.toa));
+  const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(r);
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_STREQ(problems[0].field, "Eccentricity");
+  EXPECT_STREQ(problems[1].field, "Time of App");
+  EXPECT_STREQ(problems[2].field, "SQRT(A)");
 }
 
 }  // namespace

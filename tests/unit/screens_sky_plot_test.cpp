@@ -21,166 +21,18 @@
 #include "platform/scripted.h"
 #include "screens/sky_plot.h"
 #include "screens/sky_plot_frame.h"
+#include "sky_plot_check.h"
 #include "sky_test_support.h"
 
 namespace {
 
+using sky_test::check_plot;
 using sky_test::clock_seconds;
 using sky_test::decode_utf8;
 using sky_test::split_frames;
 using sky_test::split_lines;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-
-// ---------------------------------------------------------------------------
-// Checking where the labels stand, from the frame's text alone.
-
-struct Cell {
-  int dx, dy;  // from the plot's centre
-  bool operator==(const Cell& o) const { return dx == o.dx && dy == o.dy; }
-};
-
-struct Run {
-  int row, column, width;
-};
-
-// The cell an azimuth and elevation give, from the centre: r = (90 - el) / 90
-// of the radius, east = r sin(az), north = r cos(az), rounded to whole
-// cells. Near a half cell the printed rounding of key 1's angles could tip
-// it either way, so both neighbours count.
-std::vector<Cell> ideal_cells(const SkyGeometry& g, double azimuth, double elevation) {
-  const double r = (90.0 - std::clamp(elevation, 0.0, 90.0)) / 90.0;
-  const double x = g.horizontal_radius * r * std::sin(azimuth * kDegree);
-  const double y = g.vertical_radius * r * std::cos(azimuth * kDegree);
-  auto choices = [](double v) {
-    std::vector<int> out{static_cast<int>(std::lround(v))};
-    const double frac = v - std::floor(v);
-    if (std::fabs(frac - 0.5) < 0.01) {
-      out = {static_cast<int>(std::floor(v)), static_cast<int>(std::floor(v)) + 1};
-    }
-    return out;
-  };
-  std::vector<Cell> cells;
-  for (int dx : choices(x)) {
-    for (int north : choices(y)) cells.push_back(Cell{dx, -north});
-  }
-  return cells;
-}
-
-struct LabelChecker {
-  const SkyGeometry& g;
-  std::vector<Run> occupied;
-
-  bool inside(int dx, int dy) const {
-    const double x = std::max(std::abs(dx) - 0.5, 0.0) / g.horizontal_radius;
-    const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
-    return x * x + y * y <= 1.0;
-  }
-  bool usable(Cell c, int width) const {
-    const int row = g.centre_row + c.dy;
-    const int first = g.centre_column + c.dx;
-    const int last = first + width - 1;
-    if (row < 0 || row > 2 * g.vertical_radius || first < 0 || last > g.right_column) return false;
-    if (!inside(c.dx, c.dy)) return false;
-    for (const Run& o : occupied) {
-      if (o.row == row && first <= o.column + o.width && o.column <= last + 1) return false;
-    }
-    return true;
-  }
-  static int distance(Cell a, Cell b) {
-    return (a.dx - b.dx) * (a.dx - b.dx) + 4 * (a.dy - b.dy) * (a.dy - b.dy);
-  }
-  // Found at its ideal cell, or the ideal cell is taken and no usable cell
-  // lies nearer to it than the one found.
-  bool placed_right(Cell found, Cell ideal, int width) const {
-    if (!usable(found, width)) return false;
-    if (found == ideal) return true;
-    if (usable(ideal, width)) return false;
-    const int d = distance(found, ideal);
-    for (int dy = -g.vertical_radius; dy <= g.vertical_radius; ++dy) {
-      for (int dx = -g.centre_column; dx <= g.right_column - g.centre_column; ++dx) {
-        if (distance(Cell{dx, dy}, ideal) < d && usable(Cell{dx, dy}, width)) return false;
-      }
-    }
-    return true;
-  }
-};
-
-// Runs of digits inside the plot's box (left of the time lines on rows 0, 1).
-std::map<int, Run> label_runs(const std::vector<std::u32string>& cells, const SkyGeometry& g,
-                              int* duplicates) {
-  std::map<int, Run> runs;
-  *duplicates = 0;
-  for (int row = 0; row <= 2 * g.vertical_radius && row < static_cast<int>(cells.size()); ++row) {
-    const std::u32string& line = cells[static_cast<size_t>(row)];
-    const int end =
-        std::min<int>(static_cast<int>(line.size()), row < 2 ? g.time_column : g.right_column + 1);
-    for (int column = 0; column < end; ++column) {
-      if (line[column] < U'0' || line[column] > U'9') continue;
-      int value = 0;
-      int width = 0;
-      while (column + width < static_cast<int>(line.size()) && line[column + width] >= U'0' &&
-             line[column + width] <= U'9') {
-        value = value * 10 + static_cast<int>(line[column + width] - U'0');
-        ++width;
-      }
-      if (runs.count(value) != 0) ++*duplicates;
-      runs[value] = Run{row, column, width};
-      column += width;
-    }
-  }
-  return runs;
-}
-
-// Every satellite's PRN once, at its cell or the nearest free place, the
-// higher satellites first; the compass letters at the circle's edge; a blank
-// cell on either side of every label.
-void check_plot(const std::vector<std::string>& lines, const SkyGeometry& g,
-                std::vector<SkySatellite> satellites) {
-  ASSERT_TRUE(g.has_plot);
-  std::vector<std::u32string> cells;
-  for (const std::string& line : lines) cells.push_back(decode_utf8(line));
-  cells.resize(std::max<size_t>(cells.size(), static_cast<size_t>(2 * g.vertical_radius + 1)));
-  auto at = [&](int row, int column) -> char32_t {
-    const std::u32string& line = cells[static_cast<size_t>(row)];
-    return column >= 0 && column < static_cast<int>(line.size()) ? line[column] : U' ';
-  };
-  EXPECT_EQ(at(0, g.centre_column), U'N');
-  EXPECT_EQ(at(2 * g.vertical_radius, g.centre_column), U'S');
-  EXPECT_EQ(at(g.centre_row, 0), U'W');
-  EXPECT_EQ(at(g.centre_row, 2 * g.horizontal_radius), U'E');
-
-  int duplicates = 0;
-  const std::map<int, Run> runs = label_runs(cells, g, &duplicates);
-  EXPECT_EQ(duplicates, 0);
-  EXPECT_EQ(runs.size(), satellites.size());
-
-  LabelChecker checker{g, {}};
-  checker.occupied = {{0, g.centre_column, 1},
-                      {2 * g.vertical_radius, g.centre_column, 1},
-                      {g.centre_row, 0, 1},
-                      {g.centre_row, 2 * g.horizontal_radius, 1}};
-  std::stable_sort(satellites.begin(), satellites.end(),
-                   [](const SkySatellite& a, const SkySatellite& b) {
-                     return a.elevation_degrees > b.elevation_degrees;
-                   });
-  for (const SkySatellite& s : satellites) {
-    SCOPED_TRACE("PRN " + std::to_string(s.prn));
-    const auto found = runs.find(s.prn);
-    ASSERT_NE(found, runs.end());
-    const Run& run = found->second;
-    EXPECT_EQ(run.width, s.prn >= 10 ? 2 : 1);
-    const Cell cell{run.column - g.centre_column, run.row - g.centre_row};
-    bool right = false;
-    for (const Cell& ideal : ideal_cells(g, s.azimuth_degrees, s.elevation_degrees)) {
-      right = right || checker.placed_right(cell, ideal, run.width);
-    }
-    EXPECT_TRUE(right) << "drawn at row " << run.row << " column " << run.column;
-    EXPECT_EQ(at(run.row, run.column - 1), U' ');
-    EXPECT_EQ(at(run.row, run.column + run.width), U' ');
-    checker.occupied.push_back(run);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // The live plot at fixed instants against key 1's table.
@@ -402,6 +254,82 @@ TEST_F(SkyPlotTest, FunctionKeyReturnsLikeAnyOtherKey) {
   EXPECT_EQ(scripted_sleep_count(), 1);
 }
 
+// Keys typed in the middle of a second act at once: '+' and '-' draw the same
+// second again with the new mask, any other key ends the screen before the
+// next second.
+TEST_F(SkyPlotTest, KeysActAtOnceInTheMiddleOfASecond) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  scripted_push_key_during_wait('+', 0);
+  scripted_push_key_during_wait('-', 1);
+  scripted_push_key_during_wait('-', 1);
+  scripted_push_key_during_wait('q', 1);
+  scripted_push_key_during_wait('7', 2);  // left for the menu
+  run_sky_plot();
+  const std::vector<Frame> frames = frames_of(scripted_take_output());
+  const std::vector<std::pair<std::string, int>> want = {
+      {"Mon Aug 11 12:00:00 2025", 10}, {"Mon Aug 11 12:00:00 2025", 11},
+      {"Mon Aug 11 12:00:01 2025", 11}, {"Mon Aug 11 12:00:01 2025", 10},
+      {"Mon Aug 11 12:00:01 2025", 9}};
+  ASSERT_EQ(frames.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(frames[i].time, want[i].first) << i;
+    EXPECT_EQ(frames[i].mask, want[i].second) << i;
+  }
+  EXPECT_EQ(scripted_sleep_count(), 1);
+  EXPECT_EQ(read_key(), '7');
+}
+
+// A redraw event (a resize, a continue after a stop) draws the same second
+// again at once; the frame is composed for the window's size as the platform
+// reports it, 80 x 24 when it does not know.
+TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  struct Case {
+    int rows, columns;  // as the platform reports them
+    size_t lines;       // the frame's, the keys' line last
+    bool plot;
+  };
+  const Case cases[] = {{0, 0, 24, true}, {24, 80, 24, true}, {43, 132, 43, true},
+                        {15, 60, 15, true}, {12, 40, 12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    scripted_reset();
+    scripted_set_console_size(c.rows, c.columns);
+    scripted_push_redraw(0, true);
+    scripted_push_key_during_wait('q', 1);
+    run_sky_plot();
+    const std::vector<std::string> frames = split_frames(scripted_take_output());
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_NE(frames[2].find("PC Local Time = Mon Aug 11 12:00:01"), std::string::npos);
+    const std::vector<std::string> lines = split_lines(frames[0]);
+    ASSERT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.back().rfind("+ = Mask up", 0), 0u) << lines.back();
+    const size_t width = c.columns > 0 ? static_cast<size_t>(c.columns) : 80u;
+    for (const std::string& line : lines) EXPECT_LE(decode_utf8(line).size(), width - 1) << line;
+    EXPECT_EQ(frames[0].find("Window too small") == std::string::npos, c.plot);
+  }
+}
+
+// The clock-offset note, as key 1 shows it, beside the plot when the PC
+// clock's offset differs from SITE.TXT's.
+TEST_F(SkyPlotTest, TheClockOffsetNoteStandsBesideThePlot) {
+  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  for (bool differs : {false, true}) {
+    SCOPED_TRACE(differs ? "the PC clock on summer time" : "the offsets agree");
+    scripted_reset();
+    scripted_set_utc_offset(differs ? -5 * 3600 : -6 * 3600);
+    scripted_push_key_during_wait('q', 0);
+    run_sky_plot();
+    const std::string frame = split_frames(scripted_take_output()).at(0);
+    EXPECT_EQ(frame.find("Note:") != std::string::npos, differs) << frame;
+    if (differs) {
+      EXPECT_NE(frame.find("Note: the PC clock is now\n"), std::string::npos) << frame;
+      EXPECT_NE(frame.find("UTC-5.00, SITE.TXT says -6.00\n"), std::string::npos) << frame;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The frame composer on its own: many satellites, crowding, window sizes.
 
@@ -417,7 +345,8 @@ std::vector<SkySatellite> random_sky(int count, unsigned seed) {
 }
 
 SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bool utf8,
-                 int mask = 10, DopFigures dop = {true, 2.1, 1.85, 0.98, 1.57}) {
+                 int mask = 10, DopFigures dop = {true, 2.1, 1.85, 0.98, 1.57},
+                 const char* note = nullptr) {
   int above_mask = 0;
   for (const SkySatellite& s : sky) above_mask += s.elevation_degrees > mask ? 1 : 0;
   const SkyPlotInput input{sky.data(),
@@ -430,7 +359,8 @@ SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bo
                            mask,
                            columns,
                            rows,
-                           utf8};
+                           utf8,
+                           note};
   SkyFrame frame;
   compose_sky_frame(input, &frame);
   return frame;
@@ -555,6 +485,44 @@ TEST(SkyPlotFrame, NoFigureAndSmallWindows) {
   const SkyFrame least = compose(sky, 56, 9, false);
   ASSERT_TRUE(least.geometry.has_plot);
   EXPECT_EQ(least.geometry.vertical_radius, kSkyMinimumRadius);
+}
+
+// The note's words wrapped to the panel, whole or not at all.
+TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
+  const char* note = "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00";
+  const std::vector<SkySatellite> sky = random_sky(30, 5);  // a long "Below mask" list
+  struct Case {
+    int columns, rows;
+    std::vector<std::string> want;  // the note's lines; empty: not shown
+  };
+  const Case cases[] = {
+      {80, 24, {"Note: the PC clock is now", "UTC+2.00, SITE.TXT says +1.00"}},
+      {132, 43, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},
+      {60, 20, {"Note: the PC clock is now UTC+2.00,", "SITE.TXT says +1.00"}},
+      {80, 14, {}},  // the plot and the figures leave no room for it
+      {45, 22, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},  // figures only
+      {45, 12, {}},      // figures only, and they fill the window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const SkyFrame frame = compose(sky, c.columns, c.rows, false, 10, {true, 2.1, 1.85, 0.98, 1.57},
+                                   note);
+    std::vector<std::string> shown;
+    size_t column = 0;
+    for (const std::string& line : frame.lines) {
+      const size_t at = shown.empty() ? line.find("Note:") : column;
+      if (at == std::string::npos || at >= line.size()) continue;
+      if (shown.empty()) column = at;
+      shown.push_back(line.substr(at));
+      if (shown.size() == c.want.size()) break;
+    }
+    if (c.want.empty()) {
+      for (const std::string& line : frame.lines) EXPECT_EQ(line.find("Note"), std::string::npos);
+    } else {
+      EXPECT_EQ(shown, c.want);
+    }
+    EXPECT_EQ(frame.lines.back().rfind("+ = Mask up", 0), 0u);
+  }
 }
 
 TEST(SkyPlotLocale, Utf8ComesFromTheLocaleEnvironment) {

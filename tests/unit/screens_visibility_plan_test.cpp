@@ -500,6 +500,21 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
 }
 
+// A resize or a continue after a stop while the chart waits for its key
+// draws the chart again; the next key returns.
+TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
+  scripted_push_answer("");
+  scripted_push_redraw(1, false);
+  scripted_push_key('k', 2);
+  scripted_push_key('7', 3);  // left for the menu
+  EXPECT_FALSE(failed(run_visibility_plan()));
+  const std::vector<std::string> frames = split_frames(scripted_take_output());
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[2], frames[1]);
+  EXPECT_NE(frames[1].find("Press any key to continue..."), std::string::npos);
+  EXPECT_EQ(read_key(), '7');
+}
+
 TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::create_directory("PLAN.CSV");
   scripted_push_answer("");

@@ -86,9 +86,9 @@ TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
     std::string line;  // the whole line, without its line feed
   };
   const Case cases[] = {
-      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz and sky)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz or sky)"},
-      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz or sky)"},
+      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky and plan)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky or plan)"},
+      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky or plan)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},

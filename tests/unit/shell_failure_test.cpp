@@ -146,7 +146,7 @@ TEST_F(ShellFailureTest, StartUpShowsTheNotesThenTheScreen) {
 
 TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
   write("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
-                       "Rate of Right: 0\nSQRT(A): 0\nRight Ascen at: 0\nArgument of Perig: 0\n"
+                       "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
                        "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
   write("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   EXPECT_EQ(exit_code_of([] { start_up(); }), -1);

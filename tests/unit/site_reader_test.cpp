@@ -1,9 +1,13 @@
 // SITE.TXT: six values, empty lines skipped, the name rule, the failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "input/site.h"
 #include "unit/reader_support.h"
@@ -137,6 +141,189 @@ TEST(SiteReader, LongLinesComeInPieces) {
   EXPECT_EQ(site.position.longitude, 0.0);
   EXPECT_EQ(site.position.latitude, 7.0);
   EXPECT_EQ(site.gps_utc_seconds, 10);
+}
+
+// ------------------------------------------------------------ findings
+
+struct Finding {
+  SiteFindingKind kind;
+  int value;
+  int line;
+  std::string text;
+  double used;
+};
+
+struct FindingCase {
+  const char* what;
+  std::string text;
+  std::vector<Finding> findings;
+};
+
+constexpr SiteFindingKind kNoNumber = SiteFindingKind::no_number;
+constexpr SiteFindingKind kRange = SiteFindingKind::out_of_range;
+constexpr SiteFindingKind kComma = SiteFindingKind::comma_after_number;
+constexpr SiteFindingKind kLongLine = SiteFindingKind::long_line;
+
+// The example site, with one line replaced (1 to 6).
+std::string good_site_with(int line, const std::string& replacement) {
+  std::vector<std::string> lines = {"Observatory roof ; site name",
+                                    "7.5 ; longitude",
+                                    "-33.5 ; latitude",
+                                    "300.0 ; altitude",
+                                    "2.0 ; hours",
+                                    "18 ; GPS minus UTC"};
+  lines[static_cast<size_t>(line - 1)] = replacement;
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+TEST(SiteReader, FindingsNameWhatWasTakenSilently) {
+  const std::string wettzell = "12.8789\n49.1442\n666.0\n0.0\n18\n";
+  const FindingCase cases[] = {
+      {"the design's example", kGoodSite, {}},
+      {"numbers with comments and signs", "n\n+7.5e0 east\n-0.5\n-11999.9\n-24\n-100 s\n", {}},
+      {"range ends", "n\n-360\n90\n100000000\n24.0\n100\n", {}},
+      {"no number", good_site_with(2, "abc"), {{kNoNumber, 1, 2, "abc", 0.0}}},
+      {"nan and inf are no numbers",
+       "n\nnan\ninf\n-\n. ; x\n18\n",
+       {{kNoNumber, 1, 2, "nan", 0.0},
+        {kNoNumber, 2, 3, "inf", 0.0},
+        {kNoNumber, 3, 4, "-", 0.0},
+        {kNoNumber, 4, 5, ". ; x", 0.0}}},
+      {"a value line starting with ';'",
+       good_site_with(3, ";100"),
+       {{kNoNumber, 2, 3, ";100", 0.0}}},
+      {"a line of blanks", good_site_with(4, "   "), {{kNoNumber, 3, 4, "   ", 0.0}}},
+      {"line numbers count the empty lines",
+       "\n\nn\n\nabc\n1\n2\n3\n18\n",
+       {{kNoNumber, 1, 5, "abc", 0.0}}},
+      {"beyond the ranges",
+       "n\n-360.5\n90.001\n-12001\n24.01\n101\n",
+       {{kRange, 1, 2, "-360.5", -360.5},
+        {kRange, 2, 3, "90.001", 90.001},
+        {kRange, 3, 4, "-12001", -12001.0},
+        {kRange, 4, 5, "24.01", 24.01},
+        {kRange, 5, 6, "101", 101.0}}},
+      {"the tester's values",
+       "n\n500\n1000 ; lat\n1e308\n1e20\n-101\n",
+       {{kRange, 1, 2, "500", 500.0},
+        {kRange, 2, 3, "1000", 1000.0},
+        {kRange, 3, 4, "1e308", 1e308},
+        {kRange, 4, 5, "1e20", 1e20},
+        {kRange, 5, 6, "-101", -101.0}}},
+      {"an altitude beyond 100,000 km",
+       good_site_with(4, "  1.000001e8"),
+       {{kRange, 3, 4, "1.000001e8", 1.000001e8}}},
+      {"an overflow reads as infinite",
+       good_site_with(2, "1e400"),
+       {{kRange, 1, 2, "1e400", HUGE_VAL}}},
+      {"decimal commas",
+       "Wettzell\n12,8789\n 49,1442 ; lat\n666,0\n1,5\n18,9\n",
+       {{kComma, 1, 2, "12,8789", 12.0},
+        {kComma, 2, 3, "49,1442", 49.0},
+        {kComma, 3, 4, "666,0", 666.0},
+        {kComma, 4, 5, "1,5", 1.0},
+        {kComma, 5, 6, "18,9", 18.0}}},
+      {"a comma not followed by a digit", "n\n12, 5\n12,x\n12;,5\n0\n18.9,5\n", {}},
+      {"a comma and a range",
+       good_site_with(3, "1000,5"),
+       {{kComma, 2, 3, "1000,5", 1000.0}, {kRange, 2, 3, "1000", 1000.0}}},
+      {"a 189-character name with its line feed moves nothing",
+       std::string(189, 'N') + "\n" + wettzell,
+       {}},
+      {"a 190-character name moves every value",
+       std::string(190, 'N') + "\n7\n8\n9\n10\n",
+       {{kLongLine, 1, 1, "", 0.0}}},
+      {"a 400-character name: one finding for the line",
+       std::string(400, 'N') + "\n" + wettzell,
+       {{kLongLine, 1, 1, "", 0.0},
+        {kRange, 4, 3, "49.1442", 49.1442},
+        {kRange, 5, 4, "666", 666.0}}},
+      {"a long comment on a number line",
+       "n\n7.5 ; " + std::string(190, 'c') + "\n-33.5\n300\n2\n18\n",
+       {{kLongLine, 2, 2, "", 0.0}, {kRange, 4, 4, "300", 300.0}}},
+      {"a number at the start of a line's rest",
+       std::string(189, 'N') + "12.5\n49\n600\n0\n18\n",
+       {{kLongLine, 1, 1, "", 12.5}}},
+  };
+  for (const FindingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderRun run = read_site_text(c.text);
+    ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+    ASSERT_EQ(site_findings.size(), c.findings.size());
+    for (size_t i = 0; i < c.findings.size(); ++i) {
+      const SiteFinding& got = site_findings[i];
+      const Finding& want = c.findings[i];
+      EXPECT_EQ(got.kind, want.kind) << i;
+      EXPECT_EQ(got.value, want.value) << i;
+      EXPECT_EQ(got.line, want.line) << i;
+      EXPECT_EQ(got.text, want.text) << i;
+      EXPECT_EQ(got.used, want.used) << i;
+    }
+    EXPECT_EQ(run.output, "");  // findings are values: the reader writes nothing
+  }
+}
+
+TEST(SiteReader, FindingsLeaveTheValuesAsRead) {
+  // The tester's 400-character name: LON 0, LAT 0, a 49.14 h offset, GPS-UTC 666.
+  ReaderRun run = read_site_text(std::string(400, 'N') + "\n12.8789\n49.1442\n666.0\n0.0\n18\n");
+  ASSERT_FALSE(failed(run.failure));
+  EXPECT_EQ(site.position.longitude, 0.0);
+  EXPECT_EQ(site.position.latitude, 0.0);
+  EXPECT_EQ(site.position.altitude, 12.8789);
+  EXPECT_EQ(site.local_to_utc_hours, 49.1442);
+  EXPECT_EQ(site.gps_utc_seconds, 666);
+  run = read_site_text("n\n12,8789\n1000\nabc\n1e20\n18\n");
+  ASSERT_FALSE(failed(run.failure));
+  EXPECT_EQ(site.position.longitude, 12.0);
+  EXPECT_EQ(site.position.latitude, 1000.0);
+  EXPECT_EQ(site.position.altitude, 0.0);
+  EXPECT_EQ(site.local_to_utc_hours, 1e20);
+  EXPECT_EQ(site.local_to_utc_seconds, 2147483647);
+}
+
+TEST(SiteReader, FindingsStartAfreshAndGoWithAFailure) {
+  ReaderRun run = read_site_text("n\nabc\n2\n3\n4\n18\n");
+  ASSERT_EQ(site_findings.size(), 1u);
+  run = read_site_text(kGoodSite);
+  EXPECT_TRUE(site_findings.empty());
+  run = read_site_text("n\nabc\n2\n3\n4\n0\n");  // the utc2gps failure
+  ASSERT_TRUE(failed(run.failure));
+  EXPECT_TRUE(site_findings.empty());
+  run = read_site_text("n\nabc\n");  // the file ends first
+  ASSERT_TRUE(failed(run.failure));
+  EXPECT_TRUE(site_findings.empty());
+}
+
+TEST(SiteReader, ExampleSiteHasNoFindings) {
+  std::ifstream in(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  ReaderRun run = read_site_text(text);
+  ASSERT_FALSE(failed(run.failure));
+  EXPECT_TRUE(site_findings.empty());
+}
+
+TEST(SiteReader, NameCutAtSixtyBytesKeepsUtf8CharactersWhole) {
+  const std::string a59(59, 'a');
+  struct Utf8Name {
+    std::string line;
+    std::string name;
+  };
+  const Utf8Name names[] = {
+      {a59 + "\xc3\xa9x;c\n", a59},        // "é" across the 60th byte
+      {a59 + "x\xc3\xa9;c\n", a59 + "x"},  // the 60th byte ends with the "x"
+      {a59.substr(1) + "\xe2\x82\xac;c\n", a59.substr(1)},
+      {a59.substr(2) + "\xe2\x82\xac;c\n", a59.substr(2) + "\xe2\x82\xac"},
+      {"Z\xc3\xbcrich;c\n", "Z\xc3\xbcrich"},
+      {a59 + "\xc3x;c\n", a59 + "\xc3"},  // not UTF-8 there: cut at 60 as before
+  };
+  for (const Utf8Name& c : names) {
+    ReaderRun run = read_site_text(c.line + "1\n2\n3\n4\n18\n");
+    ASSERT_FALSE(failed(run.failure));
+    EXPECT_EQ(std::string(site.name), c.name) << c.line;
+  }
 }
 
 TEST(SiteReader, MissingFile) {

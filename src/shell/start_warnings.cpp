@@ -1,0 +1,141 @@
+// The main screen's warning block: composed from the readers' findings, sized
+// to the window, written in red.
+#include "shell/start_warnings.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "input/almanac.h"
+#include "input/screen_text.h"
+#include "input/site.h"
+#include "platform/console.h"
+
+namespace {
+
+// Widest file text quoted in a warning line (a line without a number).
+constexpr size_t kQuotedTextWidth = 20;
+
+std::vector<std::string> kept_warnings;
+
+// The natural ranges the site reader tests values 1 to 5 against, as the
+// warnings word them.
+const char* const kRangeTexts[kSiteValueCount] = {
+    "", "+-360 degrees", "+-90 degrees", "-12 km..100,000 km", "+-24 hours", "+-100 s",
+};
+
+std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_line(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string site_warning(const SiteFinding& finding) {
+  const char* label = site_value_label(finding.value);
+  switch (finding.kind) {
+    case SiteFindingKind::no_number:
+      return format_line("SITE.TXT line %d, %s \"%s\": no number, 0 used", finding.line, label,
+                         screen_text_cut(finding.text, kQuotedTextWidth).c_str());
+    case SiteFindingKind::out_of_range:
+      return format_line("SITE.TXT line %d, %s %s: beyond %s", finding.line, label,
+                         screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
+                         kRangeTexts[finding.value]);
+    case SiteFindingKind::comma_after_number:
+      return format_line("SITE.TXT line %d, %s \"%s\": read as %s, the comma ends the number",
+                         finding.line, label,
+                         screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
+                         screen_number("%.10g", finding.used).c_str());
+    case SiteFindingKind::long_line:
+      break;
+  }
+  return format_line("SITE.TXT line %d over 189 characters: %s and later values moved",
+                     finding.line, label);
+}
+
+const char* problem_text(AlmanacProblem problem) {
+  switch (problem) {
+    case AlmanacProblem::not_a_number:
+      return "not a number";
+    case AlmanacProblem::infinite:
+      return "infinite";
+    case AlmanacProblem::too_large:
+      return "too large for an orbit";
+    case AlmanacProblem::not_in_0_to_1:
+      return "outside [0, 1)";
+    case AlmanacProblem::not_positive:
+      return "not above 0";
+    case AlmanacProblem::too_small:
+      return "too small for an orbit";
+  }
+  return "";
+}
+
+std::string almanac_warning(const AlmanacRecord& record, const AlmanacFieldProblem& problem) {
+  return format_line("ALMANAC.TXT PRN %d, %s %s: %s", record.prn, problem.field,
+                     screen_number("%.10g", problem.value).c_str(), problem_text(problem.problem));
+}
+
+std::string fit_width(const std::string& line, int columns) {
+  if (columns == kNoLimit) return line;
+  return screen_text_cut(line, static_cast<size_t>(columns));
+}
+
+}  // namespace
+
+std::vector<std::string> start_warning_lines() {
+  std::vector<std::string> lines;
+  lines.reserve(site_findings.size());
+  for (const SiteFinding& finding : site_findings) lines.push_back(site_warning(finding));
+  for (int slot = 0; slot < almanac_table.count; ++slot) {
+    const AlmanacRecord& record = almanac_table.records[slot];
+    for (const AlmanacFieldProblem& problem : almanac_record_problems(record)) {
+      lines.push_back(almanac_warning(record, problem));
+    }
+  }
+  return lines;
+}
+
+void collect_start_warnings() {
+  kept_warnings = start_warning_lines();
+  if (!kept_warnings.empty()) console_bell();
+}
+
+const std::vector<std::string>& start_warnings() { return kept_warnings; }
+
+std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines, int rows,
+                                           int columns) {
+  std::vector<std::string> block;
+  const int count = static_cast<int>(lines.size());
+  if (count == 0 || (rows != kNoLimit && rows <= 0)) return block;
+  // The empty line above the block only when everything fits with it.
+  if (rows == kNoLimit || rows > count) block.emplace_back();
+  const int shown = (rows == kNoLimit || rows >= count) ? count : rows - 1;
+  for (int i = 0; i < shown; ++i)
+    block.push_back(fit_width(lines[static_cast<size_t>(i)], columns));
+  if (shown < count)
+    block.push_back(fit_width(format_line("... and %d more", count - shown), columns));
+  return block;
+}
+
+void write_start_warnings() {
+  if (kept_warnings.empty()) return;
+  const ConsoleSize size = console_size();
+  int rows = (size.rows > 0) ? size.rows : kNoLimit;
+  if (rows != kNoLimit) {
+    const size_t name_length = std::strlen(site.name);
+    const bool name_line_feed = name_length > 0 && site.name[name_length - 1] == '\n';
+    rows -= kMainScreenRows + (name_line_feed ? 1 : 0);
+  }
+  const std::vector<std::string> block =
+      fit_warning_block(kept_warnings, rows, (size.cols > 0) ? size.cols : kNoLimit);
+  if (block.empty()) return;
+  console_set_colour(kColourRed);
+  for (const std::string& line : block) {
+    console_write(line.c_str());
+    console_write("\r\n");
+  }
+}

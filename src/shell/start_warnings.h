@@ -1,0 +1,39 @@
+// The main screen's warning block: what the readers noticed at start-up in
+// SITE.TXT and ALMANAC.TXT, values they took as the files give them but that
+// are almost surely not what the files meant (a line without a number, a
+// latitude of 1000, a decimal comma, a line too long, an eccentricity of 1.5).
+// The values stand; the block says so, in red, one line per finding, below the
+// site block, on every drawing of the main screen.
+#pragma once
+#include <string>
+#include <vector>
+
+// One line per finding, without a line break: first SITE.TXT's findings
+// (site_findings), then every unusable field of the almanac table, in table
+// order. File text in them is made safe for the screen and cut short.
+std::vector<std::string> start_warning_lines();
+
+// Start-up, once both files are loaded: keeps start_warning_lines for the
+// main screen and sounds the bell once when there are any.
+void collect_start_warnings();
+// The lines collect_start_warnings kept.
+const std::vector<std::string>& start_warnings();
+
+// Rows the main screen takes without the block: the banner, the site block
+// and the menu (21), and the line below the menu where the cursor (or a
+// note) stands. A site name that keeps its line feed takes one more.
+inline constexpr int kMainScreenRows = 22;
+inline constexpr int kNoLimit = -1;
+
+// The block for `rows` free rows and `columns` columns (kNoLimit: no limit):
+// an empty line, then the lines, each cut at the width; the empty line only
+// when everything fits with it. When the lines do not all fit, as many as fit
+// and then "... and K more"; nothing when no row is free.
+std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines, int rows,
+                                           int columns);
+
+// The main screen's hook, after the site block: the kept lines as a block
+// that fits the window (console_size; no limit when it is unknown), in red,
+// each line ending in "\r\n".
+void write_start_warnings();
+

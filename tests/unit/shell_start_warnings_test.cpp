@@ -1,0 +1,218 @@
+// The main screen's warning block: one line per finding, file text made safe
+// and cut, the block cut to the rows free with "... and K more", the bell once
+// at start-up, the block on every drawing of the main screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fixtures/almanac_prn01_w2379.h"
+#include "input/almanac.h"
+#include "input/site.h"
+#include "platform/scripted.h"
+#include "shell/main_menu.h"
+#include "shell/start_warnings.h"
+#include "shell/startup.h"
+#include "unit/reader_support.h"
+
+namespace {
+
+void load_site(const std::string& text) {
+  ReaderRun run = run_reader(text, [](TextFile* file) { return read_site_stream(file); });
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+}
+
+TEST(StartWarnings, OneLinePerFindingNamingTheFileTheValueAndTheFinding) {
+  set_almanac_table(nullptr, 0);
+  load_site("n\nabc\n1000\n666,0\n1e20\n-300\n");
+  EXPECT_EQ(start_warning_lines(),
+            (std::vector<std::string>{
+                "SITE.TXT line 2, LON \"abc\": no number, 0 used",
+                "SITE.TXT line 3, LAT 1000: beyond +-90 degrees",
+                "SITE.TXT line 4, ALT \"666,0\": read as 666, the comma ends the number",
+                "SITE.TXT line 5, UTC to Local Time 1e20: beyond +-24 hours",
+                "SITE.TXT line 6, GPS-UTC -300: beyond +-100 s",
+            }));
+  load_site(std::string(300, 'x') + "\n1\n2\n3\n18\n");
+  EXPECT_EQ(start_warning_lines(),
+            (std::vector<std::string>{
+                "SITE.TXT line 1 over 189 characters: LON and later values moved",
+            }));
+}
+
+TEST(StartWarnings, FileTextIsMadeSafeAndCut) {
+  set_almanac_table(nullptr, 0);
+  load_site("n\n\x1b[2J\x1b]0;t\x07\n" + std::string(30, 'y') + "\n" + std::string(40, '9') +
+            "\n0\n18\n");
+  const std::vector<std::string> lines = start_warning_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "SITE.TXT line 2, LON \"?[2J?]0;t?\": no number, 0 used");
+  EXPECT_EQ(lines[1],
+            "SITE.TXT line 3, LAT \"" + std::string(17, 'y') + "...\": no number, 0 used");
+  EXPECT_EQ(lines[2],
+            "SITE.TXT line 4, ALT " + std::string(13, '9') + "...: beyond -12 km..100,000 km");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
+  load_site("n\n1\n2\n3\n0\n18\n");
+  AlmanacRecord records[3] = {fixtures::prn01_week2379_moved(4, 0.1),
+                              fixtures::prn01_week2379_moved(9, 0.1),
+                              fixtures::prn01_week2379_moved(17, 0.1)};
+  records[0].eccentricity = 1.5;
+  records[0].mean_anomaly = std::numeric_limits<double>::quiet_NaN();
+  records[2].sqrt_a = -1e308;
+  records[2].toa = -std::numeric_limits<double>::infinity();
+  set_almanac_table(records, 3);
+  EXPECT_EQ(start_warning_lines(), (std::vector<std::string>{
+                                       "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)",
+                                       "ALMANAC.TXT PRN 4, Mean Anom nan: not a number",
+                                       "ALMANAC.TXT PRN 17, Time of App -inf: infinite",
+                                       "ALMANAC.TXT PRN 17, SQRT(A) -1e+308: not above 0",
+                                   }));
+  load_site("n\nabc\n2\n3\n0\n18\n");
+  EXPECT_EQ(start_warning_lines().front(), "SITE.TXT line 2, LON \"abc\": no number, 0 used");
+  EXPECT_EQ(start_warning_lines().size(), 5u);
+}
+
+struct FitCase {
+  int rows;
+  int columns;
+  std::vector<std::string> block;
+};
+
+TEST(StartWarnings, TheBlockFitsTheRowsFree) {
+  const std::vector<std::string> lines = {"one", "two", "three", "four"};
+  const FitCase cases[] = {
+      {kNoLimit, kNoLimit, {"", "one", "two", "three", "four"}},
+      {9, kNoLimit, {"", "one", "two", "three", "four"}},
+      {5, kNoLimit, {"", "one", "two", "three", "four"}},
+      {4, kNoLimit, {"one", "two", "three", "four"}},  // no room for the empty line
+      {3, kNoLimit, {"one", "two", "... and 2 more"}},
+      {2, kNoLimit, {"one", "... and 3 more"}},
+      {1, kNoLimit, {"... and 4 more"}},
+      {0, kNoLimit, {}},
+      {-3, kNoLimit, {}},
+      {kNoLimit, 4, {"", "one", "two", "t...", "four"}},
+      {2, 8, {"one", "... a..."}},
+  };
+  for (const FitCase& c : cases) {
+    EXPECT_EQ(fit_warning_block(lines, c.rows, c.columns), c.block)
+        << "rows " << c.rows << " columns " << c.columns;
+  }
+  EXPECT_TRUE(fit_warning_block({}, kNoLimit, kNoLimit).empty());
+  EXPECT_EQ(fit_warning_block({"only"}, 1, kNoLimit), std::vector<std::string>{"only"});
+}
+
+class StartWarningsShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scripted_reset();
+    old_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/gpsalm_warnings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  static void write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  static std::string almanac(const char* eccentricity) {
+    return std::string("ID: 4\nHealth: 0\nEccentricity: ") + eccentricity +
+           "\nTime of App: 0\nOrbital Incl: 0\nRate of Right: 0\nSQRT(A): 5153\n"
+           "Right Ascen at: 0\nArgument of Perig: 0\nMean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\n"
+           "week: 331\n";
+  }
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed) {
+  write("ALMANAC.TXT", almanac("1.5"));
+  write("SITE.TXT", "roof\nabc\n2\n3\n0\n18\n");
+  start_up();
+  const std::string notes = scripted_take_output();
+  EXPECT_EQ(notes.back(), '\a');  // after the almanac's notes, once
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), '\a'), 1);
+  ASSERT_EQ(start_warnings().size(), 2u);
+
+  const std::string block =
+      "\r\nSITE.TXT line 2, LON \"abc\": no number, 0 used\r\n"
+      "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)\r\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(main_menu_pass());  // drawn, then ESC: the scripted input has ended
+    const std::string screen = scripted_take_output();
+    const size_t ecef = screen.find("  (metres) \r\n");
+    ASSERT_NE(ecef, std::string::npos) << screen;
+    EXPECT_EQ(screen.substr(ecef + 13, block.size()), block) << screen;
+    EXPECT_EQ(screen.find('\a'), std::string::npos);  // no bell on a redraw
+  }
+}
+
+TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
+  write("ALMANAC.TXT", almanac("0.01"));
+  write("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
+  start_up();
+  EXPECT_EQ(scripted_take_output().find('\a'), std::string::npos);
+  EXPECT_TRUE(start_warnings().empty());
+  EXPECT_FALSE(main_menu_pass());
+  const std::string screen = scripted_take_output();
+  EXPECT_EQ(screen.find("SITE.TXT"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  (metres) \r\n\nESC = Quit Program"), std::string::npos) << screen;
+}
+
+TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
+  // Five findings. The main screen takes 22 rows, one more for a name that
+  // keeps its line feed.
+  write("ALMANAC.TXT", almanac("0.01"));
+  const struct {
+    const char* name;
+    int rows;
+    bool empty_line;  // the block starts with an empty line
+    int shown;        // findings shown; "... and K more" follows when fewer than 5
+  } cases[] = {
+      {"roof ; name", 28, true, 5}, {"roof ; name", 27, false, 5}, {"roof ; name", 26, false, 3},
+      {"roof", 27, false, 3},       {"roof ; name", 23, false, 0}, {"roof ; name", 22, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", rows " + std::to_string(c.rows));
+    scripted_reset();
+    write("SITE.TXT", std::string(c.name) + "\n500\n100\n-1e6\n99.5\n-300\n");
+    start_up();
+    scripted_set_console_size(c.rows, 80);
+    (void)scripted_take_output();
+    EXPECT_FALSE(main_menu_pass());
+    const std::string screen = scripted_take_output();
+    const size_t start = screen.find("  (metres) \r\n") + 13;
+    const size_t end = screen.find("\nESC = Quit Program");
+    ASSERT_LE(start, end) << screen;
+    const std::string block = screen.substr(start, end - start);
+    if (c.shown < 0) {
+      EXPECT_EQ(block, "");  // no row free: no block
+      continue;
+    }
+    const int lines = static_cast<int>(std::count(block.begin(), block.end(), '\n'));
+    const int more = (c.shown < 5) ? 1 : 0;
+    EXPECT_EQ(lines, (c.empty_line ? 1 : 0) + c.shown + more) << block;
+    EXPECT_EQ(block.find("\r\n") == 0, c.empty_line) << block;
+    EXPECT_EQ(block.find("LON 500") != std::string::npos, c.shown >= 1) << block;
+    EXPECT_EQ(block.find("GPS-UTC -300") != std::string::npos, c.shown == 5) << block;
+    if (more == 1) {
+      EXPECT_NE(block.find("... and " + std::to_string(5 - c.shown) + " more\r\n"),
+                std::string::npos)
+          << block;
+    }
+  }
+}
+
+}  // namespace
