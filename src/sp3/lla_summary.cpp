@@ -381,9 +381,10 @@ bool almanac_epoch_lla(const AlmanacRecord& record, const GpsTime& time, int64_t
       geodetic_of_km(position.x / kMetresPerKilometre, position.y / kMetresPerKilometre,
                      position.z / kMetresPerKilometre, point);
   if (converged) return true;
-  // Elements that give no position are the almanac's fault, not the SP3 file's.
-  if (!finite_position(position)) {
-    warn_almanac_gives_no_position(record.prn);
+  // Elements that give no position, or none that can be converted, are the
+  // almanac's fault, not the SP3 file's.
+  if (!finite_position(position) || unusable_almanac_field(record) != nullptr) {
+    warn_almanac_gives_no_position(record);
   } else {
     report_no_convergence(epoch_seconds);
   }

@@ -97,9 +97,10 @@ double wrap_longitude_difference(double degrees);
 // One satellite at one epoch, as both ways of reading the file compute it.
 // The almanac's point of `record` at `time` (the epoch's, calendar_seconds
 // `epoch_seconds`), with the almanac's age at that time in *age_days. False
-// after its message on the note sink when the record gives no finite
-// position (naming its PRN) or the conversion to latitude and longitude
-// gave up (the epoch's time and "SP3 May be faulty").
+// after its message on the note sink when the conversion to latitude and
+// longitude gave up: the almanac record's PRN and field when the record gives
+// no finite position or has an unusable field (unusable_almanac_field),
+// otherwise the epoch's time and "SP3 May be faulty".
 bool almanac_epoch_lla(const AlmanacRecord& record, const GpsTime& time, int64_t epoch_seconds,
                        LlaPoint* point, double* age_days);
 // The point of a position line's X, Y, Z (km); false after the message when

@@ -13,7 +13,8 @@ Failure report_file_failure(const char* file, const char* message);
 
 // True when X, Y and Z are all finite numbers.
 bool finite_position(const EcefPosition& position);
-// The bell and the warning, on the note sink, that the almanac record of
-// `prn` gives no position (its elements are not numbers or out of range):
-// the almanac is at fault, not the SP3 file.
-void warn_almanac_gives_no_position(int16_t prn);
+// The bell and the warning, on the note sink, that the almanac record gives
+// no position: its PRN, and the first field of it that is not a number or
+// out of range (unusable_almanac_field) when there is one. The almanac is at
+// fault, not the SP3 file.
+void warn_almanac_gives_no_position(const AlmanacRecord& record);

@@ -137,7 +137,7 @@ Failure export_xyz_differences(int16_t prn) {
     // The rows are written as computed; the screen says once that the
     // almanac, not the SP3 file, gives no position.
     if (!gave_no_position && !finite_position(almanac)) {
-      warn_almanac_gives_no_position(prn);
+      warn_almanac_gives_no_position(almanac_table.records[slot]);
       gave_no_position = true;
     }
     if (epoch_count == 1 && !write_block_header(file, prn, epoch_text)) {

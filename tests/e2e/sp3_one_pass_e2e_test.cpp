@@ -237,7 +237,7 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   p.send("8");
   ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
   const std::string shown = p.transcript().substr(from);
-  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position", from), 1u)
+  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from), 1u)
       << shown;
   EXPECT_EQ(shown.find(kSp3Blamed), std::string::npos) << shown;
   // PRN 1 has no row; the other 30 have theirs, without a header (the run's
@@ -256,7 +256,7 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   from = p.mark();
   p.send("1\r");
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position", from),
+  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
             1u)
       << p.dump();
   const std::vector<std::string> rows = lines_of(s.dir.read_file("DIFF_XYZ.CSV").value_or(""));

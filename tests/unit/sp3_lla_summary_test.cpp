@@ -390,21 +390,35 @@ TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
 }
 
 TEST_F(LlaRun, AlmanacRecordWithoutAPositionIsNamedNotTheSp3File) {
-  // PRN 5's eccentricity gives no position: its scan ends at the first epoch
-  // with the warning that names it, and no row; PRN 9 is reported.
+  // PRN 5's record gives no position, or one the conversion gives up on
+  // while a field of it is out of range: its scan ends at the first epoch
+  // with the warning that names it and the field, and no row; PRN 9 is
+  // reported. (An equatorial orbit, inclination 0, puts every position in
+  // the plane where the conversion gives up.)
   use_almanac({5, 9});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
-  for (double eccentricity : {1.5, std::nan(""), std::numeric_limits<double>::infinity()}) {
-    SCOPED_TRACE(eccentricity);
+  const struct {
+    double eccentricity;
+    double inclination;
+  } cases[] = {
+      {1.5, 0.9594115059},
+      {std::nan(""), 0.9594115059},
+      {std::numeric_limits<double>::infinity(), 0.9594115059},
+      {-0.5, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eccentricity);
     std::remove("SUMM_LLA.CSV");
     AlmanacRecord five = sp3_test::test_record(5);
-    five.eccentricity = eccentricity;
+    five.eccentricity = c.eccentricity;
+    five.inclination = c.inclination;
     sp3_test::set_almanac({five, sp3_test::test_record(9)});
     scripted_reset();
     EXPECT_FALSE(failed(run_summary()));
     EXPECT_EQ(scripted_take_output(),
               kTitle +
-                  "\a\nWARNING  --  Almanac record of PRN 5 cannot be turned into a position...\n"
+                  "\a\nWARNING  --  Almanac record of PRN 5 cannot be turned into a position"
+                  " (Eccentricity)...\n"
                   "\a**" +
                   kPressKey);
     std::vector<std::vector<double>> rows = report_rows();

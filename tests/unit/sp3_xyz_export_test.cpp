@@ -232,7 +232,8 @@ TEST_F(XyzExport, AlmanacRecordWithoutAPositionIsNamedOnceAndItsRowsWritten) {
     EXPECT_FALSE(failed(run_with_answers({"7", ""})));
     EXPECT_EQ(scripted_take_output(),
               kIntro + kPrompt +
-                  "\a\nWARNING  --  Almanac record of PRN 7 cannot be turned into a position...\n" +
+                  "\a\nWARNING  --  Almanac record of PRN 7 cannot be turned into a position"
+                  " (Eccentricity)...\n" +
                   " 3 lines saved\n\n" + kPrompt);
     const std::vector<std::string> lines = report();
     ASSERT_EQ(lines.size(), 3u + 3u);
