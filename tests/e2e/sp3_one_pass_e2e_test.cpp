@@ -332,7 +332,10 @@ SessionOutput run_session(const e2e::RunOptions& options) {
   e2e::TempDir dir;
   EXPECT_TRUE(e2e::write_example_set(dir));
   e2e::PtyProcess p(dir, options);
-  EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  // The menu's last line, then nothing more: the whole screen is drawn.
+  EXPECT_TRUE(p.wait_for_text("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV"))
+      << p.dump();
+  EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.menu = p.screen_text();
   size_t from = p.mark();
   p.send("8");
