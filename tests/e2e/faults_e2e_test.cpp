@@ -10,21 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,17 +55,6 @@ constexpr int kBenchEpochStepSeconds = 300;
 constexpr int kExportPrn = 5;
 
 // ---------------------------------------------------------------- input sets
-
-// Full path of `name` on PATH, or empty.
-std::string find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
 
 using e2e::example_clock;
 using e2e::write_bench_set;
@@ -122,7 +111,9 @@ std::string bench_epoch_text(int index) {
 // complete line is checked; `*rows` gets the number of rows.
 ::testing::AssertionResult check_summary_lines(const std::vector<std::string>& lines, int* rows) {
   *rows = 0;
-  static const std::regex kSamples(R"([0-9]+ x 15 min samples per satellite)");
+  // A run stopped before any satellite was reported writes nothing.
+  if (lines.empty()) return ::testing::AssertionSuccess();
+  static const std::regex kSamples(R"([0-9]+ x 5 min samples per satellite)");
   const bool header =
       lines.size() >= 6 &&
       lines[0] ==
@@ -175,19 +166,6 @@ int export_rows_on_disk(const e2e::TempDir& dir) {
   return report.lines.size() > 3 ? static_cast<int>(report.lines.size()) - 3 : 0;
 }
 
-// Waits, sleeping a tenth of a millisecond at a time, until the export's
-// first lines are on disk.
-bool wait_for_first_lines(const e2e::TempDir& dir, Millis timeout) {
-  const std::string path = dir.file_path(kExportFile);
-  const auto deadline = std::chrono::steady_clock::now() + e2e::scaled(timeout);
-  struct stat info {};
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (stat(path.c_str(), &info) == 0 && info.st_size > 0) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  return false;
-}
-
 // A table case's test name: its `name` field.
 template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
@@ -228,10 +206,11 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 class FaultsSignalE2e : public ::testing::TestWithParam<SignalCase> {};
 
 // Brings the program to where the signal goes: two refreshes into the live
-// display, the first star of the summary, or the export's first rows on disk.
-// `*rows_before` gets the rows known to be written by then.
+// display, or the summary or the export blocked reading sp3.txt (a FIFO
+// held at epoch 1000). `*rows_before` gets the rows known to be written by then.
 ::testing::AssertionResult start_scene(e2e::PtyProcess& p, const e2e::TempDir& dir, Scene scene,
-                                       size_t from, int* rows_before) {
+                                       size_t from, int* rows_before,
+                                       std::unique_ptr<e2e::HeldFifo>& held) {
   *rows_before = 0;
   switch (scene) {
     case Scene::live_display:
@@ -239,20 +218,25 @@ class FaultsSignalE2e : public ::testing::TestWithParam<SignalCase> {};
       return p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
                           "two refreshes of the live display");
     case Scene::lla_summary: {
+      // The file is read once for every satellite: each is reported when the
+      // file has been read, so a signal during the read finds no row written.
+      const std::string sp3 = dir.read_file("sp3.txt").value_or("");
+      held = std::make_unique<e2e::HeldFifo>(dir.file_path("sp3.txt"), sp3,
+                                             std::vector<size_t>{e2e::offset_of_line(sp3, '*', 1000)});
       p.send("8");
-      ::testing::AssertionResult star = p.wait_for_output("*", e2e::default_timeout(), from);
-      // A satellite's star is shown after its row has been closed in the file.
-      *rows_before = static_cast<int>(p.count_in_output("*", from));
-      return star;
+      return e2e::wait_for_hold(p, *held);
     }
     case Scene::xyz_export: {
+      // The export blocked reading sp3.txt, a FIFO held at epoch 1000.
+      const std::string sp3 = dir.read_file("sp3.txt").value_or("");
+      held = std::make_unique<e2e::HeldFifo>(dir.file_path("sp3.txt"), sp3,
+                                             std::vector<size_t>{e2e::offset_of_line(sp3, '*', 1000)});
       p.send("9");
       ::testing::AssertionResult prompt = p.wait_for_output(kPrompt, e2e::default_timeout(), from);
       if (!prompt) return prompt;
       p.send(std::to_string(kExportPrn) + "\r");
-      if (!wait_for_first_lines(dir, e2e::default_timeout())) {
-        return ::testing::AssertionFailure() << "no rows of " << kExportFile << " on disk";
-      }
+      ::testing::AssertionResult hold = e2e::wait_for_hold(p, *held);
+      if (!hold) return hold;
       *rows_before = export_rows_on_disk(dir);
       return ::testing::AssertionSuccess();
     }
@@ -265,18 +249,12 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
   e2e::TempDir dir;
   ASSERT_TRUE(c.scene == Scene::live_display ? write_example_set(dir) : write_bench_set(dir));
   e2e::RunOptions options = example_clock();
-  if (c.scene == Scene::xyz_export) {
-    // The export takes some 15 ms: at the lowest priority the program yields
-    // to this test on a busy machine, so the signal still comes while it runs.
-    options.program = find_on_path("nice");
-    ASSERT_FALSE(options.program.empty()) << "nice is not on PATH";
-    options.args = {"-n", "19", GPSALM_BINARY};
-  }
+  std::unique_ptr<e2e::HeldFifo> held;  // outlives the program
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
   int rows_before = 0;
-  ASSERT_TRUE(start_scene(p, dir, c.scene, from, &rows_before)) << p.dump();
+  ASSERT_TRUE(start_scene(p, dir, c.scene, from, &rows_before, held)) << p.dump();
   if (c.typed) {
     p.send("\x03");
   } else {
@@ -508,6 +486,17 @@ TEST(FaultsJobControlE2e, StoppedAtThePrnPromptComesBackWithEchoAndLineEditing) 
 // Valgrind cannot run a program built with AddressSanitizer, so the sanitizer
 // build has no such test.
 #ifndef GPSALM_TEST_SANITIZED
+
+// Full path of `name` on PATH, or empty.
+std::string find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
 
 // Waits for the program to be quiet, so the key that follows comes after the
 // screen is shown and its keys discarded, then types it.

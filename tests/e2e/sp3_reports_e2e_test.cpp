@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -180,16 +181,21 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
 }
 
 TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItBeforeTheNextSatellite) {
-  // The benchmark set takes a few tenths of a second for its 32 satellites;
-  // the key comes one key gap after the 8.
+  // The file is read once for all satellites; the key comes while the
+  // program waits for the rest of sp3.txt (a FIFO held at epoch 1000), and
+  // the run stops before any satellite has been reported.
   e2e::TempDir dir;
   ASSERT_TRUE(write_bench_set(dir));
+  const std::string sp3 = dir.read_file("sp3.txt").value_or("");
+  e2e::HeldFifo held(dir.file_path("sp3.txt"), sp3, {e2e::offset_of_line(sp3, '*', 1000)});
   e2e::RunOptions options = e2e::example_clock();
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("8");
+  ASSERT_TRUE(e2e::wait_for_hold(p, held)) << p.dump();
   p.send("x");
+  held.release();
   // The menu comes back without the closing lines.
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
