@@ -1,6 +1,9 @@
 // Menu key 8 over a seven-day, five-minute, 32-satellite SP3 file (64,512
-// samples), against its floor: reading and classifying the same file 32 times,
-// as the summary does once per satellite.
+// samples), in the process: the run as the screen runs it, the run for
+// scripts, the per-satellite re-reading path it replaced (the reference copy
+// in tests/reference), and the floors: plain fgets reads of the file, 32
+// times and once. scripts/bench also runs bench_sp3_runs, which times the
+// whole program in a pseudo-terminal.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,9 +14,8 @@
 #include "input/almanac.h"
 #include "input/failure.h"
 #include "platform/scripted.h"
-#include "platform/text_file.h"
+#include "reference/lla_rereading_path.h"
 #include "sp3/lla_summary.h"
-#include "sp3/sp3_reader.h"
 
 namespace {
 
@@ -32,70 +34,59 @@ void prepare_inputs() {
   ready = true;
 }
 
-// The floor: 32 reads of the file in 189-character pieces.
-void BM_Bare32Reads(benchmark::State& state) {
+// The floor: `times` plain C reads of sp3.txt with fgets.
+void plain_reads(benchmark::State& state, int times) {
   prepare_inputs();
   for (auto _ : state) {
-    size_t pieces = 0;
-    for (int satellite = 0; satellite < 32; ++satellite) {
-      TextFile* file = open_text_file("sp3.txt", "r");
-      while (read_text_line(file, sp3_line, kSp3ReadLimit)) ++pieces;
-      close_text_file(file);
+    long lines = 0;
+    char line[190];
+    for (int k = 0; k < times; ++k) {
+      std::FILE* file = std::fopen("sp3.txt", "r");
+      while (std::fgets(line, sizeof line, file) != nullptr) ++lines;
+      std::fclose(file);
     }
-    benchmark::DoNotOptimize(pieces);
+    benchmark::DoNotOptimize(lines);
   }
 }
-BENCHMARK(BM_Bare32Reads)->Unit(benchmark::kMillisecond);
+void BM_PlainFgets32Reads(benchmark::State& state) { plain_reads(state, 32); }
+void BM_PlainFgetsOneRead(benchmark::State& state) { plain_reads(state, 1); }
+BENCHMARK(BM_PlainFgets32Reads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFgetsOneRead)->Unit(benchmark::kMillisecond);
 
-// The floor with each piece classified as the reader does it.
-void BM_Bare32ReadsClassified(benchmark::State& state) {
-  prepare_inputs();
-  for (auto _ : state) {
-    long matches = 0;
-    for (int16_t prn = 1; prn <= 32; ++prn) {
-      TextFile* file = open_text_file("sp3.txt", "r");
-      while (read_text_line(file, sp3_line, kSp3ReadLimit)) {
-        if (sp3_line[0] == '*') ++matches;
-        if (sp3_line[0] == 'P' && sp3_line_prn(sp3_line) == prn) ++matches;
-      }
-      close_text_file(file);
-    }
-    benchmark::DoNotOptimize(matches);
-  }
-}
-BENCHMARK(BM_Bare32ReadsClassified)->Unit(benchmark::kMillisecond);
-
-// The whole run of key 8 on its screen: every satellite read, compared and reported.
-void BM_LlaSummaryRun(benchmark::State& state) {
+// Runs `summary` once per iteration with the report file removed between.
+template <typename Summary>
+void summary_runs(benchmark::State& state, Summary summary) {
   prepare_inputs();
   for (auto _ : state) {
     scripted_reset();
-    scripted_push_key('x', 1);  // not waiting during the run; read by its closing prompt
-    if (failed(run_lla_summary())) std::abort();
+    scripted_push_key('x', 1);  // not waiting during the run; read by a closing prompt
+    if (failed(summary())) std::abort();
     state.PauseTiming();
     scripted_take_output();
     std::remove("SUMM_LLA.CSV");
     state.ResumeTiming();
   }
   state.counters["samples"] = lla_stats.sample_count * 32;
+}
+
+// The whole run of key 8 on its screen: the file read once for every satellite.
+void BM_LlaSummaryRun(benchmark::State& state) {
+  summary_runs(state, [] { return run_lla_summary(); });
 }
 BENCHMARK(BM_LlaSummaryRun)->Unit(benchmark::kMillisecond);
 
 // The same run without its screen (no key test, stars or note), as a
 // command for scripts runs it.
 void BM_LlaSummaryWithoutScreen(benchmark::State& state) {
-  prepare_inputs();
-  for (auto _ : state) {
-    scripted_reset();
-    if (failed(summarise_almanac(LlaRunHooks{}))) std::abort();
-    state.PauseTiming();
-    scripted_take_output();
-    std::remove("SUMM_LLA.CSV");
-    state.ResumeTiming();
-  }
-  state.counters["samples"] = lla_stats.sample_count * 32;
+  summary_runs(state, [] { return summarise_almanac(LlaRunHooks{}); });
 }
 BENCHMARK(BM_LlaSummaryWithoutScreen)->Unit(benchmark::kMillisecond);
+
+// Before: the screen's run by the per-satellite re-reading path.
+void BM_LlaSummaryRereadingPath(benchmark::State& state) {
+  summary_runs(state, [] { return reference::run_lla_summary_rereading(); });
+}
+BENCHMARK(BM_LlaSummaryRereadingPath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,31 +1,64 @@
-// Text files in the current directory: buffered, read a line at a time with a
+// Text files in the current directory: read a line piece at a time with a
 // length limit, appended in text mode. Every open file is registered so that
 // close_all_files can close them on any way out.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 struct TextFile {
-  std::FILE* stream;
-  bool ended = false;         // a Ctrl-Z or the end of the stream has been met
+  // Appending: the stream whose descriptor the lines are written to.
+  std::FILE* stream = nullptr;
   bool write_failed = false;  // a write to this file has failed
   // Appended text not yet written. It goes to the file in whole lines, at a
-  // commit or a close, each time in one write; a write that fails part-way is
-  // cut back to its last whole line, so the file never ends in half a line.
+  // commit, a close, or before the program waits for more of an input that
+  // can keep it waiting (a FIFO, a terminal); each time in one write. A write
+  // that fails part-way is cut back to its last whole line, so the file never
+  // ends in half a line.
   std::string pending;
+
+  // Reading: a descriptor, or bytes in memory; read a block at a time.
+  int fd = -1;
+  bool may_block = false;  // not a regular file: a read can wait for a writer
+  const char* memory = nullptr;
+  size_t memory_left = 0;
+  bool source_done = false;  // no more bytes: end of file, a read error or a Ctrl-Z
+  bool ended = false;        // every piece has been given
+  std::unique_ptr<char[]> block;
+  size_t block_size = 0;
+  size_t begin = 0;  // the bytes [begin, end) of block are read and not yet given,
+  size_t end = 0;    // carriage returns already dropped
+  uint64_t blocks_read = 0;
 };
 
 // Opens for reading ("r") or appending ("a"); nullptr when it cannot be opened.
 TextFile* open_text_file(const char* name, const char* mode);
-// Wraps bytes in memory as a file to read (tests and fuzzers).
+// Wraps bytes in memory as a file to read (tests and fuzzers). The bytes
+// must stay until the file is closed.
 TextFile* open_memory_file(const void* data, size_t size);
+
+// One line piece, as read_text_line gives it, where the file keeps it: valid
+// until the next read from the same file. Not null-terminated; it may hold
+// null characters.
+struct TextPiece {
+  const char* text;
+  size_t length;
+};
+
+// The next line piece of at most max_length characters, up to and including
+// the line feed, carriage returns dropped, a Ctrl-Z ending the file. False at
+// end of file (or after a read error), with an empty piece.
+bool read_text_piece(TextFile* file, size_t max_length, TextPiece* piece);
 
 // Reads the next line piece into buffer: at most limit - 1 characters, up to
 // and including the line feed, carriage returns dropped, a Ctrl-Z ending the
 // file. Returns false at end of file (or on a read error), with buffer empty.
 bool read_text_line(TextFile* file, char* buffer, int limit);
 
+// Appends `length` bytes as they are; false when this or an earlier write failed.
+bool text_file_append(TextFile* file, const char* text, size_t length);
 // Formatted append; false when this or an earlier write failed.
 bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the whole lines appended so far in one write, so that a block of

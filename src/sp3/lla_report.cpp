@@ -15,14 +15,15 @@ constexpr const char* kReportName = "SUMM_LLA.CSV";
 // The report gives latitude and longitude in minutes of arc.
 constexpr double kArcMinutesPerDegree = 60.0;
 
-bool write_header(TextFile* file, const LlaDifferenceStats& stats) {
+bool write_header(TextFile* file, const LlaDifferenceStats& stats, const std::string& interval) {
   const double age = stats.age_at_first_epoch;
   return text_file_printf(file, "SP3 - Almanac Position difference in Sub Satellite LLA "
                                 "(Latitude:Longitude:Altitude)\n") &&
          text_file_printf(file, "Almanac Epoch %.3f days ", std::fabs(age)) &&
          text_file_printf(file, "%s", age < 0.0 ? "in future w.r.t " : "old w.r.t. ") &&
          text_file_printf(file, "%s", stats.epoch_text.text) &&
-         text_file_printf(file, "%.0f x 15 min samples per satellite\n", stats.sample_count) &&
+         text_file_printf(file, "%.0f x %s samples per satellite\n", stats.sample_count,
+                          interval.c_str()) &&
          text_file_printf(file, "LAT and LON in units of minutes of arc (1/60th degree) : "
                                 "ALTitude in Units of Km\n") &&
          text_file_printf(file, "AVG figures are based on the ABSOLUTE value of the difference\n") &&
@@ -48,7 +49,7 @@ bool write_row(TextFile* file, int16_t prn, const LlaDifferenceStats& stats) {
 }  // namespace
 
 Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
-                              void (*block_started)()) {
+                              void (*block_started)(), const std::string& sample_interval) {
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
     return report_file_failure(kReportName, "\nCould not open SUMM_LLA.CSV, aborting program");
@@ -56,7 +57,7 @@ Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool
   bool written = true;
   if (first_of_run) {
     if (block_started != nullptr) block_started();
-    written = write_header(file, stats);
+    written = write_header(file, stats, sample_interval);
   }
   written = written && write_row(file, prn, stats);
   // Closed whatever happened: the flush may be where a full disk shows.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "input/failure.h"
 #include "sp3/lla_summary.h"
@@ -9,7 +10,10 @@
 // Appends the row of the satellite `prn` with its `stats`, and the header
 // block before it when `first_of_run` (the run's first satellite, whatever
 // became of it); then `block_started`, when given, is called once the file
-// is open and before the block is written. Fails (report_file) when the file
-// cannot be opened or written; the file is closed either way.
+// is open and before the block is written. The header's third line names
+// `sample_interval` ("15 min", "5 min", "30 s"; sample_interval_label).
+// Fails (report_file) when the file cannot be opened or written; the file is
+// closed either way.
 Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
-                              void (*block_started)() = nullptr);
+                              void (*block_started)() = nullptr,
+                              const std::string& sample_interval = "15 min");

@@ -6,10 +6,7 @@
 // identifier and X, Y, Z (km) are read; the fixed columns are not used.
 #include "sp3/sp3_reader.h"
 
-#include <cctype>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "input/notes.h"
@@ -23,19 +20,7 @@ namespace {
 // The system letter of GPS satellites in SP3-c/d identifiers ("PG05").
 constexpr char kGpsSystemLetter = 'G';
 
-// The next line piece into sp3_line; false at end of file or on a read error.
-bool read_sp3_line() { return read_text_line(sp3_file, sp3_line, kSp3ReadLimit); }
-
-// Leading decimal integer of `text` (white space skipped, optional sign) into
-// *value; *end just past it. False when there are no digits.
-bool parse_long(const char* text, long* value, const char** end) {
-  char* stop = nullptr;
-  long parsed = std::strtol(text, &stop, 10);
-  if (stop == text) return false;
-  *value = parsed;
-  *end = stop;
-  return true;
-}
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 int16_t to_int16(long value) {
   if (value > INT16_MAX) return INT16_MAX;
@@ -43,44 +28,25 @@ int16_t to_int16(long value) {
   return static_cast<int16_t>(value);
 }
 
-// The GPS satellite number of a position line and where its text ends; false
-// for another system's line or a line without a number.
-bool parse_line_prn(const char* line, long* prn, const char** end) {
-  if (line[0] != 'P') return false;
+// The GPS satellite number of a position line [line, limit) and where its
+// text ends; false for another system's line or a line without a number.
+bool parse_line_prn(const char* line, const char* limit, long* prn, const char** end) {
+  if (line >= limit || line[0] != 'P') return false;
   const char* text = line + 1;
-  if (std::isalpha(static_cast<unsigned char>(*text))) {
+  if (text < limit && is_ascii_letter(*text)) {
     if (*text != kGpsSystemLetter) return false;
     ++text;
   }
-  return parse_long(text, prn, end) && *prn >= 0;
+  return scan_leading_long(text, limit, prn, end) && *prn >= 0;
 }
 
-// Fields of an epoch line "* yyyy mm dd hh mm ss.ssss": all six or none.
-bool parse_epoch_line(const char* line, Sp3Epoch* epoch) {
-  long fields[5];
-  const char* text = line + 1;
-  for (long& field : fields) {
-    if (!parse_long(text, &field, &text)) return false;
-  }
-  double seconds = 0.0;
-  if (!scan_leading_double(text, &seconds, &text)) return false;
-  *epoch = Sp3Epoch{to_int16(fields[0]), to_int16(fields[1]), to_int16(fields[2]),
-                    to_int16(fields[3]), to_int16(fields[4]), seconds};
-  return true;
+void copy_to_sp3_line(const TextPiece& piece) {
+  std::memcpy(sp3_line, piece.text, piece.length);
+  sp3_line[piece.length] = '\0';
 }
 
-// Satellite number and X, Y, Z of a position line: all four or none.
-bool parse_position_line(const char* line, Sp3Position* position) {
-  long prn = 0;
-  const char* text = nullptr;
-  if (!parse_line_prn(line, &prn, &text)) return false;
-  double xyz[3];
-  for (double& value : xyz) {
-    if (!scan_leading_double(text, &value, &text)) return false;
-  }
-  *position = Sp3Position{to_int16(prn), xyz[0], xyz[1], xyz[2]};
-  return true;
-}
+// The next line piece of sp3_file; false at end of file or on a read error.
+bool read_sp3_piece(TextPiece* piece) { return read_text_piece(sp3_file, kSp3PieceLength, piece); }
 
 }  // namespace
 
@@ -99,36 +65,94 @@ void close_sp3_file() {
   sp3_file = nullptr;
 }
 
-int sp3_line_prn(const char* line) {
+int sp3_piece_prn(const TextPiece& piece) {
+  // The usual identifiers first: "PG05" or "P 5", one or two digits followed
+  // by a blank, as the general scan below reads them too.
+  const char* t = piece.text;
+  if (piece.length >= 5 && t[0] == 'P' && (t[1] == kGpsSystemLetter || t[1] == ' ')) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digit(t[2]) && digit(t[3]) && t[4] == ' ') return (t[2] - '0') * 10 + (t[3] - '0');
+    if (t[2] == ' ' && digit(t[3]) && t[4] == ' ') return t[3] - '0';
+  }
   long prn = 0;
   const char* end = nullptr;
-  if (!parse_line_prn(line, &prn, &end)) return -1;
+  if (!parse_line_prn(piece.text, piece.text + piece.length, &prn, &end)) return -1;
   return prn > INT_MAX ? INT_MAX : static_cast<int>(prn);
+}
+
+int sp3_line_prn(const char* line) { return sp3_piece_prn(TextPiece{line, std::strlen(line)}); }
+
+// Fields of an epoch line "* yyyy mm dd hh mm ss.ssss": all six or none.
+bool parse_sp3_epoch(const TextPiece& piece, Sp3Epoch* epoch) {
+  if (piece.length == 0 || piece.text[0] != '*') return false;
+  const char* limit = piece.text + piece.length;
+  const char* text = piece.text + 1;
+  long fields[5];
+  for (long& field : fields) {
+    if (!scan_leading_long(text, limit, &field, &text)) return false;
+  }
+  double seconds = 0.0;
+  if (!scan_leading_double(text, limit, &seconds, &text)) return false;
+  *epoch = Sp3Epoch{to_int16(fields[0]), to_int16(fields[1]), to_int16(fields[2]),
+                    to_int16(fields[3]), to_int16(fields[4]), seconds};
+  return true;
+}
+
+// Satellite number and X, Y, Z of a position line: all four or none.
+bool parse_sp3_position(const TextPiece& piece, Sp3Position* position) {
+  const char* limit = piece.text + piece.length;
+  long prn = 0;
+  const char* text = nullptr;
+  if (!parse_line_prn(piece.text, limit, &prn, &text)) return false;
+  double xyz[3];
+  for (double& value : xyz) {
+    if (!scan_leading_double(text, limit, &value, &text)) return false;
+  }
+  *position = Sp3Position{to_int16(prn), xyz[0], xyz[1], xyz[2]};
+  return true;
+}
+
+bool sp3_position_lacks_data(const Sp3Position& position) {
+  return position.x == position.y && position.y == position.z;
+}
+
+void warn_invalid_sp3_data() {
+  note_bell();
+  note_stdout("\nWARNING  --  PRN does not have valid data in SP3 file...\n");
+}
+
+void warn_no_sp3_epoch() {
+  note_bell();
+  note_stdout("\nWARNING  --  sp3.txt holds no epoch line the program can read...\n");
 }
 
 bool next_sp3_epoch(Sp3Epoch* epoch) {
   *epoch = Sp3Epoch{};
-  while (read_sp3_line()) {
-    if (sp3_line[0] == '*' && parse_epoch_line(sp3_line, epoch)) return true;
+  TextPiece piece{};
+  while (read_sp3_piece(&piece)) {
+    if (piece.text[0] == '*' && parse_sp3_epoch(piece, epoch)) {
+      copy_to_sp3_line(piece);
+      return true;
+    }
   }
   return false;
 }
 
 Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position) {
   *position = Sp3Position{};
-  while (read_sp3_line()) {
+  TextPiece piece{};
+  while (read_sp3_piece(&piece)) {
     // The position test comes first: only a star line that is not the wanted
     // position line ends the epoch.
-    if (sp3_line[0] == 'P' && prn >= 0 && sp3_line_prn(sp3_line) == prn) {
-      bool parsed = parse_position_line(sp3_line, position);
-      if (!parsed || (position->x == position->y && position->y == position->z)) {
-        note_bell();
-        note_stdout("\nWARNING  --  PRN does not have valid data in SP3 file...\n");
+    if (piece.text[0] == 'P' && prn >= 0 && sp3_piece_prn(piece) == prn) {
+      copy_to_sp3_line(piece);
+      if (!parse_sp3_position(piece, position) || sp3_position_lacks_data(*position)) {
+        warn_invalid_sp3_data();
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;
     }
-    if (sp3_line[0] == '*') return Sp3PositionOutcome::epoch_ended;
+    if (piece.text[0] == '*') return Sp3PositionOutcome::epoch_ended;
   }
   return Sp3PositionOutcome::end_of_file;
 }

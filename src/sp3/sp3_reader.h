@@ -1,6 +1,7 @@
 // sp3.txt: the subset of the SP3 precise-orbit format the reports read
 // (epoch lines and position lines), read strictly forward.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "input/failure.h"
@@ -8,8 +9,12 @@
 
 inline constexpr int kSp3LineSize = 200;
 inline constexpr int kSp3ReadLimit = 190;
+// Characters of one line piece: a longer line comes in pieces of this many.
+inline constexpr size_t kSp3PieceLength = kSp3ReadLimit - 1;
 
 extern TextFile* sp3_file;
+// The line the reader acted on last: the epoch line next_sp3_epoch parsed or
+// the position line find_sp3_position found. Key 9 reads its answer into it.
 extern char sp3_line[kSp3LineSize];
 
 struct Sp3Epoch {
@@ -47,3 +52,18 @@ Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position);
 // system letter (R, E, C, J, ...) gives -1, as do a line that is not a
 // position line and one without a satellite number (or with a negative one).
 int sp3_line_prn(const char* line);
+
+// The pieces of a line as the reader classifies them, for a report that
+// reads sp3.txt itself (piece: the characters, not null-terminated).
+// The PRN as sp3_line_prn gives it.
+int sp3_piece_prn(const TextPiece& piece);
+// The six fields of an epoch line ("*" first); false unless all six parse.
+bool parse_sp3_epoch(const TextPiece& piece, Sp3Epoch* epoch);
+// Number and X, Y, Z of a GPS position line; false unless all four parse.
+bool parse_sp3_position(const TextPiece& piece, Sp3Position* position);
+// X, Y, Z all equal (as 0.000000 written three times): no valid data.
+bool sp3_position_lacks_data(const Sp3Position& position);
+// The bell and "PRN does not have valid data" on the note sink.
+void warn_invalid_sp3_data();
+// The bell and the note that sp3.txt gave no epoch line that parses.
+void warn_no_sp3_epoch();

@@ -2,13 +2,15 @@
 // almanac in km, one row per epoch of sp3.txt appended to DIFF_XYZ.CSV.
 #include "sp3/xyz_export.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "input/almanac.h"
 #include "input/notes.h"
+#include "input/numbers.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
@@ -45,16 +47,40 @@ bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_t
          text_file_printf(file, "Date,X diff,Y diff,Z diff\n") && text_file_commit(file);
 }
 
+// A difference in km as "%f" writes it in the C locale: six decimals, a
+// minus sign when negative, "inf" or "nan" with their signs. Appends it at
+// `out`; nullptr when `end` leaves no room.
+char* put_difference(char* out, char* end, double km) {
+  const std::to_chars_result result = std::to_chars(out, end, km, std::chars_format::fixed, 6);
+  return result.ec == std::errc() ? result.ptr : nullptr;
+}
+
 // One row: the epoch's date text without its line break, then the
-// differences in km.
+// differences in km. Rows reach the file in whole lines, many at a time:
+// when enough have gathered, at the end of the export, before the program
+// waits for more of sp3.txt, and whenever the program ends.
 bool write_row(TextFile* file, const CalendarText& epoch_text, const Sp3Position& precise,
                const EcefPosition& almanac) {
-  const int date_length = static_cast<int>(std::strcspn(epoch_text.text, "\n"));
-  return text_file_printf(file, "%.*s,", date_length, epoch_text.text) &&
-         text_file_printf(file, "%f,%f,%f\n", precise.x - almanac.x / kMetresPerKilometre,
-                          precise.y - almanac.y / kMetresPerKilometre,
-                          precise.z - almanac.z / kMetresPerKilometre) &&
-         text_file_commit(file);
+  const double differences[3] = {precise.x - almanac.x / kMetresPerKilometre,
+                                 precise.y - almanac.y / kMetresPerKilometre,
+                                 precise.z - almanac.z / kMetresPerKilometre};
+  // Room for the date and three numbers of any size (1e308 has 309 digits).
+  constexpr size_t kNumberRoom = 330;
+  char row[sizeof epoch_text.text + 3 * kNumberRoom];
+  char* const end = row + sizeof row;
+  const size_t date_length = std::strcspn(epoch_text.text, "\n");
+  std::memcpy(row, epoch_text.text, date_length);
+  char* out = row + date_length;
+  for (double difference : differences) {
+    *out++ = ',';
+    out = put_difference(out, end - 1, difference);
+    if (out == nullptr) {
+      return text_file_printf(file, "%.*s,%f,%f,%f\n", static_cast<int>(date_length),
+                              epoch_text.text, differences[0], differences[1], differences[2]);
+    }
+  }
+  *out++ = '\n';
+  return text_file_append(file, row, static_cast<size_t>(out - row));
 }
 
 // Asks for a PRN until the answer is empty (0) or one from 1 to 32.
@@ -74,9 +100,9 @@ int16_t ask_prn() {
 }  // namespace
 
 int16_t parse_prn_answer(const char* answer) {
-  char* end = nullptr;
-  long value = std::strtol(answer, &end, 10);
-  if (end == answer) return 0;
+  long value = 0;
+  const char* end = nullptr;
+  if (!scan_leading_long(answer, answer + std::strlen(answer), &value, &end)) return 0;
   // Out of the 16-bit range means out of the PRN range too; never let a
   // wrap-around turn 65543 into 7.
   if (value > INT16_MAX) return INT16_MAX;
@@ -91,11 +117,15 @@ Failure export_xyz_differences(int16_t prn) {
     return report_file_failure(kReportName, "\nCould not open DIFF_XYZ.CSV, aborting program");
   }
   int16_t epoch_count = 0;
+  bool gave_no_position = false;
   Sp3Epoch epoch;
   for (;;) {
     // Held at its ceiling so that a very long file never writes a second header.
     if (epoch_count < INT16_MAX) ++epoch_count;
-    if (!next_sp3_epoch(&epoch)) break;
+    if (!next_sp3_epoch(&epoch)) {
+      if (epoch_count == 1) warn_no_sp3_epoch();
+      break;
+    }
     CalendarText epoch_text = calendar_text(epoch_calendar_seconds(
         epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, epoch.seconds));
     GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
@@ -104,6 +134,12 @@ Failure export_xyz_differences(int16_t prn) {
     if (slot < 0) break;
     EcefPosition almanac = satellite_position(almanac_table.records[slot], time.seconds_of_week,
                                               static_cast<int16_t>(time.week));
+    // The rows are written as computed; the screen says once that the
+    // almanac, not the SP3 file, gives no position.
+    if (!gave_no_position && !finite_position(almanac)) {
+      warn_almanac_gives_no_position(almanac_table.records[slot]);
+      gave_no_position = true;
+    }
     if (epoch_count == 1 && !write_block_header(file, prn, epoch_text)) {
       close_text_file(file);
       return write_failure();

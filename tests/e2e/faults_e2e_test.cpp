@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "e2e/example_inputs.h"
-#include "e2e/fifo_feeder.h"
+#include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 
@@ -115,7 +115,9 @@ std::string bench_epoch_text(int index) {
 // complete line is checked; `*rows` gets the number of rows.
 ::testing::AssertionResult check_summary_lines(const std::vector<std::string>& lines, int* rows) {
   *rows = 0;
-  static const std::regex kSamples(R"([0-9]+ x 15 min samples per satellite)");
+  // A run stopped before any satellite was reported writes nothing.
+  if (lines.empty()) return ::testing::AssertionSuccess();
+  static const std::regex kSamples(R"([0-9]+ x 5 min samples per satellite)");
   const bool header =
       lines.size() >= 6 &&
       lines[0] ==
@@ -217,7 +219,7 @@ struct SceneStart {
 // the live display, or a report blocked half-way through sp3.txt after a full
 // run of the same report (the file from the example set, then the held FIFO).
 ::testing::AssertionResult start_scene(e2e::PtyProcess& p, const e2e::TempDir& dir, Scene scene,
-                                       std::unique_ptr<e2e::FifoFeeder>& sp3, SceneStart* start) {
+                                       std::unique_ptr<e2e::HeldFifo>& sp3, SceneStart* start) {
   start->from = p.mark();
   switch (scene) {
     case Scene::menu:
@@ -269,7 +271,7 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
   const SignalCase& c = GetParam();
   e2e::TempDir dir;
   ASSERT_TRUE(write_example_set(dir));
-  std::unique_ptr<e2e::FifoFeeder> sp3;  // outlives the program
+  std::unique_ptr<e2e::HeldFifo> sp3;  // outlives the program
   e2e::PtyProcess p(dir, example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   SceneStart start;

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "e2e/fifo_feeder.h"
+#include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -356,7 +356,7 @@ TEST(FrozenClockTest, StandsStillUntilTicked) {
 }
 
 // ---------------------------------------------------------------------------
-// FIFO feeder
+// Held FIFO
 
 // Content larger than a pipe's buffer, so the writer blocks on its reader.
 std::string feeder_content() {
@@ -365,10 +365,10 @@ std::string feeder_content() {
   return text;
 }
 
-TEST(FifoFeederTest, EveryOpenReadsTheWholeContent) {
+TEST(HeldFifoTest, EveryOpenReadsTheWholeContent) {
   TempDir dir;
   const std::string content = feeder_content();
-  e2e::FifoFeeder feeder(dir.file_path("in"), content);
+  e2e::HeldFifo feeder(dir.file_path("in"), content);
   // Three opens one after the other, as a program reading once per pass does.
   PtyProcess p(dir, shell("for i in 1 2 3; do cat in; done > out; echo done"));
   ASSERT_TRUE(p.wait_for_text("done")) << p.dump();
@@ -377,28 +377,30 @@ TEST(FifoFeederTest, EveryOpenReadsTheWholeContent) {
   EXPECT_EQ(feeder.passes_done(), 3u);
 }
 
-TEST(FifoFeederTest, HeldPassBlocksTheReaderUntilReleased) {
+TEST(HeldFifoTest, HoldsBlockTheReaderInTurnUntilReleased) {
   TempDir dir;
   const std::string content = feeder_content();
-  const size_t hold = e2e::offset_of_line(content, '*', 150);
-  ASSERT_EQ(content.compare(hold, 7, "*15000\n"), 0);
-  e2e::FifoFeeder feeder(dir.file_path("in"), content, hold);
+  const std::vector<size_t> holds = {e2e::offset_of_line(content, '*', 150),
+                                     e2e::offset_of_line(content, '*', 180)};
+  ASSERT_EQ(content.compare(holds[0], 7, "*15000\n"), 0);
+  e2e::HeldFifo fifo(dir.file_path("in"), content, holds);
   PtyProcess p(dir, shell("exec cat in > out"));
-  ASSERT_TRUE(p.wait_until([&] { return feeder.holding() && p.blocked_reading(feeder.path()); },
-                           "cat blocked at the hold"));
-  EXPECT_FALSE(p.blocked_reading(dir.file_path("out")));
-  // cat writes out what it has read before it reads again.
-  EXPECT_TRUE(dir.read_file("out") == content.substr(0, hold));
-  feeder.release();
+  for (size_t hold : holds) {
+    ASSERT_TRUE(e2e::wait_for_hold(p, fifo)) << p.dump();
+    EXPECT_FALSE(p.blocked_reading(dir.file_path("out")));
+    // cat writes out what it has read before it reads again.
+    EXPECT_TRUE(dir.read_file("out") == content.substr(0, hold)) << "hold at " << hold;
+    fifo.release();
+  }
   EXPECT_EQ(p.wait_for_exit().code, 0) << p.dump();
   EXPECT_TRUE(dir.read_file("out") == content);
 }
 
-TEST(FifoFeederTest, StopsWhetherOrNotAReaderCame) {
+TEST(HeldFifoTest, StopsWhetherOrNotAReaderCame) {
   TempDir dir;
-  { e2e::FifoFeeder never_opened(dir.file_path("a"), "text\n"); }
+  { e2e::HeldFifo never_opened(dir.file_path("a"), "text\n"); }
   {
-    e2e::FifoFeeder held(dir.file_path("b"), feeder_content(), 10);
+    e2e::HeldFifo held(dir.file_path("b"), feeder_content(), {10});
     PtyProcess p(dir, shell("exec cat b > /dev/null"));
     ASSERT_TRUE(p.wait_until([&] { return held.holding(); }, "the hold"));
   }  // the program is killed, then the feeder stops

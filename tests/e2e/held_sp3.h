@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/example_inputs.h"
-#include "e2e/fifo_feeder.h"
+#include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
 
 namespace e2e {
@@ -21,17 +22,10 @@ constexpr size_t kHeldEpochs = 48;
 // Replaces sp3.txt in `dir` (a program that has it open keeps reading the
 // old file) with a FIFO of the example's sp3.txt, held before the epoch line
 // of epoch kHeldEpochs until release().
-inline std::unique_ptr<FifoFeeder> hold_example_sp3(const TempDir& dir) {
+inline std::unique_ptr<HeldFifo> hold_example_sp3(const TempDir& dir) {
   const std::string content = read_example("sp3.txt");
-  return std::make_unique<FifoFeeder>(dir.file_path("sp3.txt"), content,
-                                      offset_of_line(content, '*', kHeldEpochs));
-}
-
-// Waits until the program sits in a read of the held FIFO: every byte before
-// the hold read, the signal or key that follows comes while it waits there.
-inline ::testing::AssertionResult wait_for_hold(PtyProcess& p, const FifoFeeder& sp3) {
-  return p.wait_until([&] { return sp3.holding() && p.blocked_reading(sp3.path()); },
-                      "the program blocked reading sp3.txt at the hold");
+  return std::make_unique<HeldFifo>(dir.file_path("sp3.txt"), content,
+                                    std::vector<size_t>{offset_of_line(content, '*', kHeldEpochs)});
 }
 
 // True when `part` is the first whole lines of `full`: nothing, or at least

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "e2e/example_inputs.h"
-#include "e2e/fifo_feeder.h"
+#include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 
@@ -185,7 +185,7 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
 TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   ExampleRun run;
   ASSERT_TRUE(run.ready);
-  std::unique_ptr<e2e::FifoFeeder> sp3;  // outlives the program
+  std::unique_ptr<e2e::HeldFifo> sp3;  // outlives the program
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,47 @@ TEST(LlaStatistics, OnlyWidthsAboveTheThresholdAreCounted) {
   }
 }
 
+TEST(LlaSampleInterval, NamesTheTimeFromTheFirstEpochToTheSecond) {
+  const auto at = [](int year, int month, int day, int hour, int minute, double seconds) {
+    return Sp3Epoch{static_cast<int16_t>(year), static_cast<int16_t>(month),
+                    static_cast<int16_t>(day),  static_cast<int16_t>(hour),
+                    static_cast<int16_t>(minute), seconds};
+  };
+  const Sp3Epoch first = at(2025, 8, 11, 0, 0, 0.0);
+  const struct {
+    Sp3Epoch second;
+    const char* label;
+  } cases[] = {
+      {at(2025, 8, 11, 0, 15, 0.0), "15 min"},
+      {at(2025, 8, 11, 0, 5, 0.0), "5 min"},
+      {at(2025, 8, 11, 1, 0, 0.0), "60 min"},
+      {at(2025, 8, 12, 0, 0, 0.0), "1440 min"},
+      {at(2025, 8, 11, 0, 0, 30.0), "30 s"},
+      {at(2025, 8, 11, 0, 1, 30.0), "90 s"},
+      {at(2025, 8, 11, 0, 0, 1.0), "1 s"},
+      {at(2025, 8, 11, 0, 0, 0.5), "0.5 s"},
+      {at(2025, 8, 11, 0, 0, 30.25), "30.25 s"},
+      // Not after the first, or not a number: the 15 minutes of old.
+      {at(2025, 8, 11, 0, 0, 0.0), "15 min"},
+      {at(2025, 8, 10, 23, 45, 0.0), "15 min"},
+      {at(2025, 8, 11, 0, 5, std::nan("")), "15 min"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sample_interval_label(&first, &c.second), c.label)
+        << c.second.hour << ":" << c.second.minute << ":" << c.second.seconds;
+  }
+  // Across the end of a month and of a year.
+  const Sp3Epoch august_end = at(2025, 8, 31, 23, 55, 0.0);
+  const Sp3Epoch september = at(2025, 9, 1, 0, 0, 0.0);
+  EXPECT_EQ(sample_interval_label(&august_end, &september), "5 min");
+  const Sp3Epoch year_end = at(2025, 12, 31, 23, 59, 30.0);
+  const Sp3Epoch new_year = at(2026, 1, 1, 0, 0, 0.0);
+  EXPECT_EQ(sample_interval_label(&year_end, &new_year), "30 s");
+  // Fewer than two epochs.
+  EXPECT_EQ(sample_interval_label(&first, nullptr), "15 min");
+  EXPECT_EQ(sample_interval_label(nullptr, nullptr), "15 min");
+}
+
 // ---------------------------------------------------------------------------
 // SUMM_LLA.CSV
 
@@ -193,6 +236,14 @@ TEST_F(LlaReport, FirstSatelliteWritesNotesAndHeaderBlockThenRowsFollow) {
                 kHeaderLines4to6 + kRowPrn5 +
                 " 12,      0.06,      0.06,      0.06,       0.00,    -12.00,     30.00,     "
                 "-3.00,       9.00,     -1.50,      7.00,      2.25,      3.75\n");
+}
+
+TEST_F(LlaReport, ThirdHeaderLineNamesTheIntervalItIsGiven) {
+  EXPECT_FALSE(failed(write_lla_summary_row(5, stats_, true, nullptr, "5 min")));
+  EXPECT_FALSE(failed(write_lla_summary_row(5, stats_, false, nullptr, "5 min")));
+  const std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[2], "4 x 5 min samples per satellite");
 }
 
 TEST_F(LlaReport, AgeSignChoosesTheWording) {
@@ -336,6 +387,44 @@ TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
   ASSERT_EQ(rows.size(), 2u);
   expect_zero_row(rows[0], 5);
   expect_zero_row(rows[1], 9);
+}
+
+TEST_F(LlaRun, AlmanacRecordWithoutAPositionIsNamedNotTheSp3File) {
+  // PRN 5's record gives no position, or one the conversion gives up on
+  // while a field of it is out of range: its scan ends at the first epoch
+  // with the warning that names it and the field, and no row; PRN 9 is
+  // reported. (An equatorial orbit, inclination 0, puts every position in
+  // the plane where the conversion gives up.)
+  use_almanac({5, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
+  const struct {
+    double eccentricity;
+    double inclination;
+  } cases[] = {
+      {1.5, 0.9594115059},
+      {std::nan(""), 0.9594115059},
+      {std::numeric_limits<double>::infinity(), 0.9594115059},
+      {-0.5, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eccentricity);
+    std::remove("SUMM_LLA.CSV");
+    AlmanacRecord five = sp3_test::test_record(5);
+    five.eccentricity = c.eccentricity;
+    five.inclination = c.inclination;
+    sp3_test::set_almanac({five, sp3_test::test_record(9)});
+    scripted_reset();
+    EXPECT_FALSE(failed(run_summary()));
+    EXPECT_EQ(scripted_take_output(),
+              kTitle +
+                  "\a\nWARNING  --  Almanac record of PRN 5 cannot be turned into a position"
+                  " (Eccentricity)...\n"
+                  "\a**" +
+                  kPressKey);
+    std::vector<std::vector<double>> rows = report_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    expect_zero_row(rows[0], 9);
+  }
 }
 
 TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {

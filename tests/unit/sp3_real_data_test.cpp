@@ -23,18 +23,25 @@ struct Pair {
   const char* sp3;
   int16_t pc_year;  // resolves the almanac's 10-bit week to the true week
   int epochs;
+  const char* interval;  // the file's epoch interval as SUMM_LLA.CSV names it
   // Largest 3-D distance in km of any almanac satellite from its precise
   // position over the file, as measured for SOURCES.md.
   double max_distance_km;
 };
 
 const Pair kPairs[] = {
-    {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2025, 96, 2.16},
-    {"A1'", "yuma_w2379_toa147456.txt", "sp3d_cod_mgex_w2379_day1_20250811.sp3", 2025, 289, 2.16},
-    {"A2", "yuma_w2379_toa319488.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2025, 96, 3.72},
-    {"B", "yuma_w2086_toa503808_crlf.txt", "sp3c_igs_w2087_day2_20200107.sp3", 2025, 96, 6.28},
-    {"C", "yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2005, 96, 2.42},
-    {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 2025, 288, 10.22},
+    {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2025, 96, "15 min",
+     2.16},
+    {"A1'", "yuma_w2379_toa147456.txt", "sp3d_cod_mgex_w2379_day1_20250811.sp3", 2025, 289,
+     "5 min", 2.16},
+    {"A2", "yuma_w2379_toa319488.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2025, 96, "15 min",
+     3.72},
+    {"B", "yuma_w2086_toa503808_crlf.txt", "sp3c_igs_w2087_day2_20200107.sp3", 2025, 96,
+     "15 min", 6.28},
+    {"C", "yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2005, 96,
+     "15 min", 2.42},
+    {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 2025, 288, "5 min",
+     10.22},
 };
 
 class Sp3RealData : public sp3_test::ReportTest {
@@ -66,7 +73,8 @@ TEST_F(Sp3RealData, LlaSummaryGivesARowPerSatelliteWithinTheThreshold) {
 
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
     ASSERT_EQ(lines.size(), 6u + static_cast<size_t>(almanac_table.count));
-    EXPECT_EQ(lines[2], std::to_string(pair.epochs) + " x 15 min samples per satellite");
+    EXPECT_EQ(lines[2], std::to_string(pair.epochs) + " x " + pair.interval +
+                            " samples per satellite");
     // A satellite r km out moves its sub-satellite point by d/r radians at
     // most for a d km position error; altitude by d km at most.
     const double radius_km = 26000.0;

@@ -1,6 +1,8 @@
 // Menu key 9: the PRN prompt, the DIFF_XYZ.CSV blocks and the export cycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -158,11 +160,14 @@ TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "");
 }
 
-TEST_F(XyzExport, FileWithoutEpochsAppendsNothing) {
+TEST_F(XyzExport, FileWithoutEpochsAppendsNothingAndSaysSo) {
   sp3_test::write_text("sp3.txt", "#cP2025  8 11  0  0  0.00000000\nPG07 1.0 2.0 3.0\nEOF\n");
   sp3_test::write_text("DIFF_XYZ.CSV", "earlier\n");
   EXPECT_FALSE(failed(run_with_answers({"7", ""})));
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + "\n" + kPrompt);
+  EXPECT_EQ(scripted_take_output(),
+            kIntro + kPrompt +
+                "\a\nWARNING  --  sp3.txt holds no epoch line the program can read...\n\n" +
+                kPrompt);
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), "earlier\n");
 }
 
@@ -211,6 +216,29 @@ TEST_F(XyzExport, OtherSystemsLinesWithTheSameNumberArePassedOver) {
   sp3_test::write_text("sp3.txt", text);
   EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   expect_rows(report(), 3, dates(2), kShift);
+}
+
+TEST_F(XyzExport, AlmanacRecordWithoutAPositionIsNamedOnceAndItsRowsWritten) {
+  // Written from the good records; then PRN 7's eccentricity is made one
+  // that gives no position (beyond 1, or not a number).
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
+  for (double eccentricity : {1.5, std::nan("")}) {
+    SCOPED_TRACE(eccentricity);
+    std::remove("DIFF_XYZ.CSV");
+    AlmanacRecord seven = sp3_test::test_record(7);
+    seven.eccentricity = eccentricity;
+    sp3_test::set_almanac({sp3_test::test_record(3), seven});
+    scripted_reset();
+    EXPECT_FALSE(failed(run_with_answers({"7", ""})));
+    EXPECT_EQ(scripted_take_output(),
+              kIntro + kPrompt +
+                  "\a\nWARNING  --  Almanac record of PRN 7 cannot be turned into a position"
+                  " (Eccentricity)...\n" +
+                  " 3 lines saved\n\n" + kPrompt);
+    const std::vector<std::string> lines = report();
+    ASSERT_EQ(lines.size(), 3u + 3u);
+    for (size_t i = 3; i < lines.size(); ++i) EXPECT_NE(lines[i].find("nan"), std::string::npos);
+  }
 }
 
 TEST_F(XyzExport, KeyWaitingOrEmptyAnswerReturnsAtOnce) {

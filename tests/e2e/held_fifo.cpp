@@ -1,6 +1,6 @@
-// The FIFO feeder: one thread that serves every open of the FIFO with the
-// whole content, told the readers' closes by inotify.
-#include "e2e/fifo_feeder.h"
+// The held FIFO: one thread that serves every open of the FIFO with the whole
+// content, told the readers' closes by inotify.
+#include "e2e/held_fifo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,14 +20,14 @@ namespace e2e {
 
 namespace {
 
-// How often a waiting writer looks whether the feeder is stopping.
+// How often a waiting writer looks whether the FIFO is being stopped.
 constexpr int kStopCheckMs = 50;
 constexpr size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-FifoFeeder::FifoFeeder(std::string path, std::string content, size_t hold_at)
-    : path_(std::move(path)), content_(std::move(content)), hold_at_(hold_at) {
+HeldFifo::HeldFifo(std::string path, std::string content, std::vector<size_t> holds)
+    : path_(std::move(path)), content_(std::move(content)), holds_(std::move(holds)) {
   unlink(path_.c_str());
   if (mkfifo(path_.c_str(), 0600) != 0) {
     throw std::runtime_error("mkfifo " + path_ + ": " + std::strerror(errno));
@@ -42,7 +42,7 @@ FifoFeeder::FifoFeeder(std::string path, std::string content, size_t hold_at)
   thread_ = std::thread([this] { serve(); });
 }
 
-FifoFeeder::~FifoFeeder() {
+HeldFifo::~HeldFifo() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -55,25 +55,26 @@ FifoFeeder::~FifoFeeder() {
   close(events_fd_);
 }
 
-bool FifoFeeder::holding() const {
+bool HeldFifo::holding() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return holding_;
 }
 
-void FifoFeeder::release() {
+void HeldFifo::release() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    released_ = true;
+    holding_ = false;
+    ++released_;
   }
   changed_.notify_all();
 }
 
-size_t FifoFeeder::passes_done() const {
+size_t HeldFifo::passes_done() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return passes_done_;
 }
 
-void FifoFeeder::wait_for_reader_closes(size_t closes) {
+void HeldFifo::wait_for_reader_closes(size_t closes) {
   for (;;) {
     alignas(inotify_event) char buffer[4096];
     for (ssize_t got; (got = read(events_fd_, buffer, sizeof buffer)) > 0;) {
@@ -93,23 +94,26 @@ void FifoFeeder::wait_for_reader_closes(size_t closes) {
   }
 }
 
-bool FifoFeeder::write_pass(int fd) {
+bool HeldFifo::write_pass(int fd, const std::vector<size_t>& holds) {
   size_t sent = 0;
+  size_t next_hold = 0;
   while (sent < content_.size()) {
     size_t limit = content_.size();
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (stop_) return false;
-      if (!released_ && hold_at_ < content_.size()) {
-        if (sent >= hold_at_) {
-          holding_ = true;
-          changed_.wait(lock, [this] { return released_ || stop_; });
-          holding_ = false;
-          if (stop_) return false;
-        } else {
-          limit = hold_at_;
-        }
+    if (next_hold < holds.size()) {
+      if (sent >= holds[next_hold]) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        holding_ = true;
+        changed_.wait(lock, [&] { return stop_ || released_ > next_hold; });
+        holding_ = false;
+        if (stop_) return false;
+        ++next_hold;
+        continue;
       }
+      limit = std::min(holds[next_hold], content_.size());
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) return false;
     }
     pollfd out{fd, POLLOUT, 0};
     if (poll(&out, 1, kStopCheckMs) <= 0) continue;
@@ -124,25 +128,22 @@ bool FifoFeeder::write_pass(int fd) {
   return true;
 }
 
-void FifoFeeder::serve() {
+void HeldFifo::serve() {
   // A reader that goes away makes write() fail with EPIPE, not end the test.
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
 
-  for (size_t pass = 1;; ++pass) {
+  for (size_t pass = 1;;) {
     // Blocks until a reader opens the FIFO (or the destructor's reader).
     const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR) {
-        --pass;
-        continue;
-      }
+      if (errno == EINTR) continue;
       return;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const bool go_on = write_pass(fd);
+    const bool go_on = write_pass(fd, pass == 1 ? holds_ : std::vector<size_t>{});
     close(fd);
     if (!go_on) return;
     // The next open must be a new reader, not this one before its close (a
@@ -150,7 +151,7 @@ void FifoFeeder::serve() {
     wait_for_reader_closes(pass);
     std::lock_guard<std::mutex> lock(mutex_);
     if (stop_) return;
-    ++passes_done_;
+    passes_done_ = pass++;
   }
 }
 
@@ -166,6 +167,11 @@ size_t offset_of_line(const std::string& text, char marker, size_t index) {
     at = end + 1;
   }
   return text.size();
+}
+
+::testing::AssertionResult wait_for_hold(PtyProcess& p, const HeldFifo& fifo) {
+  return p.wait_until([&] { return fifo.holding() && p.blocked_reading(fifo.path()); },
+                      "the program blocked reading " + fifo.path() + " at a hold");
 }
 
 }  // namespace e2e

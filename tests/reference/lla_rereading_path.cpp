@@ -1,0 +1,314 @@
+// The per-satellite re-reading path of menu key 8, as the reference the
+// one pass is compared with (lla_rereading_path.h).
+#include "reference/lla_rereading_path.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "input/almanac.h"
+#include "input/notes.h"
+#include "orbit/gps_time.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "sp3/lla_report.h"
+#include "sp3/report_file.h"
+#include "sp3/sp3_reader.h"
+
+namespace reference {
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+constexpr char kGpsSystemLetter = 'G';
+
+}  // namespace
+
+LineFile open_line_file(const char* name) {
+  LineFile file;
+  file.stream = std::fopen(name, "r");
+  return file;
+}
+
+void close_line_file(LineFile* file) {
+  if (file->stream != nullptr) std::fclose(file->stream);
+  file->stream = nullptr;
+}
+
+bool read_line(LineFile* file, char* buffer, int limit) {
+  int length = 0;
+  buffer[0] = '\0';
+  if (file->stream == nullptr || file->ended) return false;
+  check_signals();
+  while (length < limit - 1) {
+    const int c = getc_unlocked(file->stream);
+    if (c == EOF && std::ferror(file->stream) && errno == EINTR) {
+      std::clearerr(file->stream);
+      check_signals();
+      continue;
+    }
+    if (c == EOF || c == kCtrlZ) {
+      file->ended = true;
+      break;
+    }
+    if (c == '\r') continue;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[length] = '\0';
+  return length > 0;
+}
+
+namespace {
+
+LineFile open_sp3() { return open_line_file("sp3.txt"); }
+void close_sp3(LineFile* file) { close_line_file(file); }
+
+// ---------------------------------------------------------------- fields
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool scan_double(const char* text, double* value, const char** end) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (is_digit(*p)) ++p, digits = true;
+  if (*p == '.') {
+    ++p;
+    while (is_digit(*p)) ++p, digits = true;
+  }
+  if (!digits) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  char* stop = nullptr;
+  double parsed = std::strtod(start, &stop);
+  if (stop != p) {
+    char number[400];
+    size_t length = static_cast<size_t>(p - start);
+    if (length >= sizeof number) length = sizeof number - 1;
+    std::memcpy(number, start, length);
+    number[length] = '\0';
+    parsed = std::strtod(number, nullptr);
+  }
+  *value = parsed;
+  *end = p;
+  return true;
+}
+
+bool parse_long(const char* text, long* value, const char** end) {
+  char* stop = nullptr;
+  const long parsed = std::strtol(text, &stop, 10);
+  if (stop == text) return false;
+  *value = parsed;
+  *end = stop;
+  return true;
+}
+
+int16_t to_int16(long value) {
+  if (value > INT16_MAX) return INT16_MAX;
+  if (value < INT16_MIN) return INT16_MIN;
+  return static_cast<int16_t>(value);
+}
+
+bool parse_line_prn(const char* line, long* prn, const char** end) {
+  if (line[0] != 'P') return false;
+  const char* text = line + 1;
+  if (std::isalpha(static_cast<unsigned char>(*text))) {
+    if (*text != kGpsSystemLetter) return false;
+    ++text;
+  }
+  return parse_long(text, prn, end) && *prn >= 0;
+}
+
+int line_prn(const char* line) {
+  long prn = 0;
+  const char* end = nullptr;
+  if (!parse_line_prn(line, &prn, &end)) return -1;
+  return prn > INT_MAX ? INT_MAX : static_cast<int>(prn);
+}
+
+bool parse_epoch_line(const char* line, Sp3Epoch* epoch) {
+  long fields[5];
+  const char* text = line + 1;
+  for (long& field : fields) {
+    if (!parse_long(text, &field, &text)) return false;
+  }
+  double seconds = 0.0;
+  if (!scan_double(text, &seconds, &text)) return false;
+  *epoch = Sp3Epoch{to_int16(fields[0]), to_int16(fields[1]), to_int16(fields[2]),
+                    to_int16(fields[3]), to_int16(fields[4]), seconds};
+  return true;
+}
+
+bool parse_position_line(const char* line, Sp3Position* position) {
+  long prn = 0;
+  const char* text = nullptr;
+  if (!parse_line_prn(line, &prn, &text)) return false;
+  double xyz[3];
+  for (double& value : xyz) {
+    if (!scan_double(text, &value, &text)) return false;
+  }
+  *position = Sp3Position{to_int16(prn), xyz[0], xyz[1], xyz[2]};
+  return true;
+}
+
+// ---------------------------------------------------------------- the scan
+
+char line[kSp3LineSize];
+
+bool next_epoch(LineFile* file, Sp3Epoch* epoch) {
+  *epoch = Sp3Epoch{};
+  while (read_line(file, line, kSp3ReadLimit)) {
+    if (line[0] == '*' && parse_epoch_line(line, epoch)) return true;
+  }
+  return false;
+}
+
+Sp3PositionOutcome find_position(LineFile* file, int16_t prn, Sp3Position* position) {
+  *position = Sp3Position{};
+  while (read_line(file, line, kSp3ReadLimit)) {
+    if (line[0] == 'P' && prn >= 0 && line_prn(line) == prn) {
+      if (!parse_position_line(line, position) ||
+          (position->x == position->y && position->y == position->z)) {
+        warn_invalid_sp3_data();
+        return Sp3PositionOutcome::invalid_data;
+      }
+      return Sp3PositionOutcome::found;
+    }
+    if (line[0] == '*') return Sp3PositionOutcome::epoch_ended;
+  }
+  return Sp3PositionOutcome::end_of_file;
+}
+
+// One epoch of current_prn's scan: true when it gave a sample.
+bool compare_epoch(LineFile* file, LlaPoint* almanac, LlaPoint* sp3) {
+  Sp3Epoch epoch;
+  if (!next_epoch(file, &epoch)) return false;
+  const int64_t epoch_seconds = epoch_calendar_seconds(epoch.year, epoch.month, epoch.day,
+                                                       epoch.hour, epoch.minute, epoch.seconds);
+  if (lla_stats.sample_count == 0.0) lla_stats.epoch_text = calendar_text(epoch_seconds);
+  const int16_t slot = find_almanac_index(current_prn);
+  if (slot < 0) return false;
+  const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
+                                              epoch.minute, epoch.seconds);
+  double age = 0.0;
+  const bool converted =
+      almanac_epoch_lla(almanac_table.records[slot], time, epoch_seconds, almanac, &age);
+  if (lla_stats.sample_count == 0.0) lla_stats.age_at_first_epoch = age;
+  if (!converted) return false;
+  Sp3Position position;
+  switch (find_position(file, current_prn, &position)) {
+    case Sp3PositionOutcome::found: break;
+    case Sp3PositionOutcome::epoch_ended: note_prn_not_in_sp3(current_prn); return false;
+    case Sp3PositionOutcome::end_of_file:
+    case Sp3PositionOutcome::invalid_data: return false;
+  }
+  return sp3_epoch_lla(position, epoch_seconds, sp3);
+}
+
+// What the file says as a whole: whether it has an epoch line that parses,
+// and the interval its first two give.
+struct FileFacts {
+  bool opened = false;
+  bool any_epoch = false;
+  std::string interval;
+};
+
+FileFacts read_file_facts() {
+  FileFacts facts;
+  LineFile file = open_sp3();
+  facts.opened = file.stream != nullptr;
+  Sp3Epoch first;
+  Sp3Epoch second;
+  facts.any_epoch = next_epoch(&file, &first);
+  const bool two = facts.any_epoch && next_epoch(&file, &second);
+  close_sp3(&file);
+  facts.interval = sample_interval_label(facts.any_epoch ? &first : nullptr, two ? &second : nullptr);
+  return facts;
+}
+
+Failure summarise_satellite(const LlaRunHooks& hooks, const FileFacts& facts) {
+  LineFile file = open_sp3();
+  if (file.stream == nullptr) {
+    return make_failure(FailureKind::fatal_error, "sp3.txt",
+                        "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
+  }
+  LlaPoint almanac{};
+  LlaPoint sp3{};
+  while (compare_epoch(&file, &almanac, &sp3)) {
+    accumulate_differences(almanac, sp3);
+    check_signals();
+  }
+  Failure failure;
+  if (lla_stats.sample_count < 1.0) {
+    if (facts.any_epoch) note_bell();
+  } else {
+    count_width_thresholds(lla_stats, &lla_run);
+    failure = write_lla_summary_row(current_prn, lla_stats, lla_run.satellites_done == 0,
+                                    hooks.block_started, facts.interval);
+  }
+  close_sp3(&file);
+  return failure;
+}
+
+}  // namespace
+
+Failure summarise_almanac_rereading(const LlaRunHooks& hooks) {
+  lla_run = LlaSummaryRun{0, 0, 0};
+  FileFacts facts;
+  for (int slot = 0; slot < almanac_table.count; ++slot) {
+    current_prn = almanac_table.records[slot].prn;
+    reset_lla_stats();
+    if (hooks.stop_requested != nullptr && hooks.stop_requested()) return {};
+    if (slot == 0) {
+      facts = read_file_facts();
+      if (facts.opened && !facts.any_epoch) warn_no_sp3_epoch();
+    }
+    Failure failure = summarise_satellite(hooks, facts);
+    if (failed(failure)) return failure;
+    if (hooks.satellite_done != nullptr) hooks.satellite_done();
+    ++lla_run.satellites_done;
+    check_signals();
+  }
+  return {};
+}
+
+namespace {
+
+void write_star() { stdout_write("*"); }
+
+void write_summary_file_note() {
+  stdout_write("Data will be appended to the file SUMM_LLA.CSV");
+  write_spreadsheet_note();
+}
+
+}  // namespace
+
+Failure run_lla_summary_rereading() {
+  console_clear_screen();
+  stdout_write("\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n");
+  const LlaRunHooks hooks{key_waiting, write_star, write_summary_file_note};
+  Failure failure = summarise_almanac_rereading(hooks);
+  if (failed(failure) || lla_run.satellites_done < almanac_table.count) return failure;
+  discard_waiting_keys();
+  const std::string thresholds = lla_threshold_lines(lla_run);
+  if (!thresholds.empty()) stdout_write(thresholds.c_str());
+  stdout_write("\n\nPress any Key to return to Menu...");
+  read_key();
+  return {};
+}
+
+}  // namespace reference
