@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -348,20 +349,24 @@ TEST(TerminalContinueE2e, TheMenuTheListingAndThePromptAreDrawnAgain) {
   EXPECT_TRUE(quit(p));
 }
 
-// During key 8 nothing is drawn again: its lines go on.
+// During key 8 nothing is drawn again: its lines go on. The stop comes while
+// the run waits for the rest of sp3.txt (a FIFO held at epoch 1000 of 2016).
 TEST(TerminalContinueE2e, TheSummaryGoesOnUndisturbed) {
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_bench_set(dir));
+  const std::string sp3 = dir.read_file("sp3.txt").value_or("");
+  e2e::HeldFifo held(dir.file_path("sp3.txt"), sp3, {e2e::offset_of_line(sp3, '*', 1000)});
   e2e::PtyProcess p(dir, e2e::example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
   const size_t from = p.mark();
   p.send("8");
-  ASSERT_TRUE(p.wait_for_output("*", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::wait_for_hold(p, held)) << p.dump();
   p.send_signal(SIGTSTP);
   ASSERT_TRUE(p.wait_for_stop()) << p.dump();
   ASSERT_EQ(p.transcript().find(kClosing, from), std::string::npos)
       << "the summary had ended before the stop";
   p.resume();
+  held.release();
   ASSERT_TRUE(p.wait_for_output(kClosing, Millis{20000}, from)) << p.dump();
   EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 0u);
   EXPECT_EQ(p.count_in_output("Write to file full summary of LLA diff", from), 1u);
