@@ -22,6 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
@@ -150,18 +151,6 @@ void console_text(const char* text) {
 void stdout_text(const char* text) {
   show_colour(kDefaultColour);
   emit_text(text, false);
-}
-
-std::string format_text(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 ConsoleSize read_window_size() {
@@ -358,7 +347,7 @@ void console_write(const char* text) { console_text(text); }
 void console_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = format_text(format, args);
+  std::string text = format_text_v(format, args);
   va_end(args);
   console_text(text.c_str());
 }
@@ -379,7 +368,7 @@ void stdout_write(const char* text) { stdout_text(text); }
 void stdout_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = format_text(format, args);
+  std::string text = format_text_v(format, args);
   va_end(args);
   stdout_text(text.c_str());
 }

@@ -3,7 +3,6 @@
 #include "shell/sky_table.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "input/almanac.h"
@@ -12,6 +11,7 @@
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
+#include "platform/format_text.h"
 
 namespace {
 
@@ -19,23 +19,6 @@ namespace {
 // almanac further than this from now, either way, needs updating, days.
 constexpr double kHorizonDegrees = 0.0;
 constexpr double kAlmanacWarningDays = 7.0;
-
-void append_format(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(std::string* out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    const size_t start = out->size();
-    out->resize(start + static_cast<size_t>(length) + 1);
-    std::vsnprintf(out->data() + start, static_cast<size_t>(length) + 1, format, args);
-    out->resize(start + static_cast<size_t>(length));
-  }
-  va_end(args);
-}
 
 }  // namespace
 
@@ -75,30 +58,30 @@ SkyTable compute_sky_table(int64_t clock) {
 
 std::string sky_table_text(const SkyTable& table) {
   std::string text;
-  append_format(&text, "     GPS SV's above LON: %f LAT: %f", site.position.longitude,
+  text += format_text("     GPS SV's above LON: %f LAT: %f", site.position.longitude,
                 site.position.latitude);
-  append_format(&text, "\n\nPC Local Time = %s", calendar_text(table.clock).text);
-  append_format(&text, "GPS Week %ld           Secs %6.0f\n", static_cast<long>(table.gps.week),
+  text += format_text("\n\nPC Local Time = %s", calendar_text(table.clock).text);
+  text += format_text("GPS Week %ld           Secs %6.0f\n", static_cast<long>(table.gps.week),
                 table.gps.seconds_of_week);
   const double age = table.almanac_age_days;
-  append_format(&text, "Almanac Epoch %6.2f days ", std::fabs(age));
+  text += format_text("Almanac Epoch %6.2f days ", std::fabs(age));
   text += age < 0.0 ? "in future" : "old";
   if (std::fabs(age) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
   text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
   for (const SkyTableRow& row : table.rows) {
-    append_format(&text, "\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees,
+    text += format_text("\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees,
                   row.elevation_degrees);
-    append_format(&text, "%6.0f  %6.0f  %6.0f", row.east_km, row.north_km, row.up_km);
-    append_format(&text, "   %6.0f", row.range_km);
+    text += format_text("%6.0f  %6.0f  %6.0f", row.east_km, row.north_km, row.up_km);
+    text += format_text("   %6.0f", row.range_km);
   }
-  append_format(&text, "  %d SV's\n", static_cast<int>(table.rows.size()));
+  text += format_text("  %d SV's\n", static_cast<int>(table.rows.size()));
   return text;
 }
 
 std::string sky_table_csv(const SkyTable& table) {
   std::string text = "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n";
   for (const SkyTableRow& row : table.rows) {
-    append_format(&text, "%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f\n", row.prn, row.azimuth_degrees,
+    text += format_text("%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f\n", row.prn, row.azimuth_degrees,
                   row.elevation_degrees, row.east_km, row.north_km, row.up_km, row.range_km);
   }
   return text;
