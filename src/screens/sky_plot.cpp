@@ -21,11 +21,6 @@
 
 namespace {
 
-int64_t clock_count() {
-  const ClockReading r = read_clock();
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
 // The frame's lines as one text, without the empty lines at its end (the
 // frame clears what is below).
 std::string frame_text(const SkyFrame& frame) {
@@ -88,8 +83,7 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
   console_begin_frame();
   if (!computed) {
     stdout_printf("%s\n%s", time_line, gps_line);
-    stdout_printf("\n\nSat AzEl failed for PRN %2d", view.failed_prn);
-    stdout_write("\n\nPress any key to continue...");
+    write_sky_failure(view.failed_prn);
     console_end_frame();
     return false;
   }
@@ -121,7 +115,7 @@ void run_sky_plot() {
     // The next second, or at once: a key ('+' and '-' draw the same second
     // with the new mask, any other ends the screen) or a redraw (the same
     // second again, to the window's new size).
-    int64_t reading = clock_count();
+    int64_t reading = read_clock_seconds();
     bool redraw = false;
     while (reading == previous && !redraw) {
       check_signals();
@@ -137,12 +131,12 @@ void run_sky_plot() {
           redraw = true;
           break;
         case WaitOutcome::next_second:
-          reading = clock_count();
+          reading = read_clock_seconds();
           break;
       }
     }
     // A redraw reads the clock again: the frame shows the second it is drawn in.
-    if (redraw) reading = clock_count();
+    if (redraw) reading = read_clock_seconds();
     previous = reading;
     const ConsoleSize size = frame_size();
     if (!draw_sky_plot_refresh(reading, mask, size.cols, size.rows, utf8)) {

@@ -51,11 +51,6 @@ Failure write_failure() {
   return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
 }
 
-int64_t clock_count() {
-  const ClockReading r = read_clock();
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
 // Asks for the mask until the answer is empty or a whole number from 0 to 60.
 int ask_mask() {
   char answer[64];
@@ -232,9 +227,8 @@ Failure run_visibility_plan() {
   write_spreadsheet_note();
   const int mask = ask_mask();
   VisibilityPlan plan;
-  if (!compute_visibility_plan(clock_count(), mask, kPlanDaySteps, &plan)) {
-    stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
-    stdout_write("\n\nPress any key to continue...");
+  if (!compute_visibility_plan(read_clock_seconds(), mask, kPlanDaySteps, &plan)) {
+    write_sky_failure(plan.failed_prn);
     discard_waiting_keys();
     read_key();
     return {};

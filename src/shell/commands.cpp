@@ -17,6 +17,7 @@
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
 #include "screens/visibility_plan.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
@@ -219,23 +220,15 @@ int load_for_clock(const CommandRequest& request, ClockReading* reading) {
   return kExitSuccess;
 }
 
-int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
 // Key 1's failure text for a site on the polar axis, as a failure line.
-int azimuth_elevation_failed(int16_t prn) {
-  char message[64];
-  std::snprintf(message, sizeof message, "Sat AzEl failed for PRN %2d", prn);
-  return fail("SITE.TXT", message);
-}
+int azimuth_elevation_failed(int16_t prn) { return fail("SITE.TXT", sky_failure_text(prn).text); }
 
 int run_sky(const CommandRequest& request) {
   ClockReading reading{};
   const int code = load_for_clock(request, &reading);
   if (code != kExitSuccess) return code;
   const SkyTable table = compute_sky_table(clock_seconds(reading));
-  if (!table.computed) return azimuth_elevation_failed(table.failed_prn);
+  if (!table.computed) return azimuth_elevation_failed(table.view.failed_prn);
   write_result(request.csv ? sky_table_csv(table) : sky_table_text(table));
   return kExitSuccess;
 }

@@ -26,33 +26,8 @@ SkyTable compute_sky_table(int64_t clock) {
   SkyTable table{};
   table.clock = clock;
   table.gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  const auto week = static_cast<int16_t>(table.gps.week);
-  // Key 1's age line: the last record's age at this time.
-  if (almanac_table.count > 0) {
-    satellite_position(almanac_table.records[almanac_table.count - 1], table.gps.seconds_of_week,
-                       week);
-  }
-  table.almanac_age_days = almanac_age_days;
-  table.computed = true;
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
-    const AlmanacRecord& record = almanac_table.records[slot];
-    const EcefPosition position = satellite_position(record, table.gps.seconds_of_week, week);
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    if (azimuth_elevation(position, site.ecef, &azimuth, &elevation) == 0) {
-      table.computed = false;
-      table.failed_prn = record.prn;
-      break;
-    }
-    const double azimuth_degrees = radians_to_degrees(azimuth);
-    const double elevation_degrees = radians_to_degrees(elevation);
-    if (!(elevation_degrees > kHorizonDegrees)) continue;
-    const double up_km = relative_enu.up / kMetresPerKilometre;
-    table.rows.push_back(SkyTableRow{record.prn, azimuth_degrees, elevation_degrees,
-                                     relative_enu.east / kMetresPerKilometre,
-                                     relative_enu.north / kMetresPerKilometre, up_km,
-                                     up_km / std::sin(degrees_to_radians(elevation_degrees))});
-  }
+  table.almanac_age_days = almanac_age_at(table.gps);
+  table.computed = compute_sky_view(table.gps, kHorizonDegrees, &table.view);
   return table;
 }
 
@@ -68,21 +43,26 @@ std::string sky_table_text(const SkyTable& table) {
   text += age < 0.0 ? "in future" : "old";
   if (std::fabs(age) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
   text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
-  for (const SkyTableRow& row : table.rows) {
+  for (int i = 0; i < table.view.above_horizon; ++i) {
+    const SkySatellite& row = table.view.satellites[i];
     text += format_text("\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees,
                   row.elevation_degrees);
-    text += format_text("%6.0f  %6.0f  %6.0f", row.east_km, row.north_km, row.up_km);
+    text += format_text("%6.0f  %6.0f  %6.0f", row.enu.east / kMetresPerKilometre,
+                        row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre);
     text += format_text("   %6.0f", row.range_km);
   }
-  text += format_text("  %d SV's\n", static_cast<int>(table.rows.size()));
+  text += format_text("  %d SV's\n", table.view.above_horizon);
   return text;
 }
 
 std::string sky_table_csv(const SkyTable& table) {
   std::string text = "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n";
-  for (const SkyTableRow& row : table.rows) {
+  for (int i = 0; i < table.view.above_horizon; ++i) {
+    const SkySatellite& row = table.view.satellites[i];
     text += format_text("%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f\n", row.prn, row.azimuth_degrees,
-                  row.elevation_degrees, row.east_km, row.north_km, row.up_km, row.range_km);
+                        row.elevation_degrees, row.enu.east / kMetresPerKilometre,
+                        row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre,
+                        row.range_km);
   }
   return text;
 }

@@ -21,6 +21,7 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
 
 namespace {
 
@@ -89,10 +90,6 @@ void set_site(double longitude, double latitude, double altitude, double hours, 
   close_text_file(file);
   ASSERT_FALSE(failed(failure)) << failure.message;
   set_site_ecef(geodetic_to_ecef(site.position));
-}
-
-int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

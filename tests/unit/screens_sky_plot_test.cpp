@@ -27,7 +27,6 @@
 namespace {
 
 using sky_test::check_plot;
-using sky_test::clock_seconds;
 using sky_test::decode_utf8;
 using sky_test::split_frames;
 using sky_test::split_lines;

@@ -33,7 +33,6 @@
 
 namespace {
 
-using sky_test::clock_seconds;
 using sky_test::split_frames;
 using sky_test::split_lines;
 

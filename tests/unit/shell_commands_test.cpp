@@ -289,14 +289,15 @@ std::vector<std::vector<double>> table_rows(const std::string& text, const char*
 
 TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
   const SkyTable table = compute_sky_table(calendar_seconds(2026, 12, 24, 12, 0, 0));
-  ASSERT_GT(table.rows.size(), 4u);
+  const auto listed = static_cast<size_t>(table.view.above_horizon);
+  ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
   ASSERT_EQ(csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n", 0), 0u)
       << csv;
   const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
   const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");
-  ASSERT_EQ(from_csv.size(), table.rows.size());
-  ASSERT_EQ(from_text.size(), table.rows.size());
+  ASSERT_EQ(from_csv.size(), listed);
+  ASSERT_EQ(from_text.size(), listed);
   // The text rounds angles to 0.01 degree and distances to 1 km, the CSV to
   // 0.0001 degree and 0.001 km: the two differ by at most the sum of half of each.
   const double tolerance[7] = {0.0, 0.00505, 0.00505, 0.5005, 0.5005, 0.5005, 0.5005};
@@ -313,13 +314,13 @@ TEST_F(SkyTableTest, ASiteOnThePolarAxisFailsAtTheFirstRecordAsKey1Does) {
   const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
   const SkyTable table = compute_sky_table(clock);
   EXPECT_FALSE(table.computed);
-  EXPECT_TRUE(table.rows.empty());
-  EXPECT_EQ(table.failed_prn, almanac_table.records[0].prn);
+  EXPECT_EQ(table.view.above_horizon, 0);
+  EXPECT_EQ(table.view.failed_prn, almanac_table.records[0].prn);
   bool drawn = true;
   const std::string shown = key1_refresh(clock, &drawn);
   EXPECT_FALSE(drawn);
   char failure[64];
-  std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.failed_prn);
+  std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.view.failed_prn);
   EXPECT_NE(shown.find(failure), std::string::npos) << shown;
 }
 

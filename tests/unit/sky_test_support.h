@@ -15,6 +15,7 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
 
 namespace sky_test {
 
@@ -40,10 +41,6 @@ inline void set_site(double longitude, double latitude, double altitude, double 
   site.local_to_utc_seconds = static_cast<int32_t>(hours * 3600.0);
   site.gps_utc_seconds = gps_utc;
   site.ecef = geodetic_to_ecef(site.position);
-}
-
-inline int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
 }
 
 inline std::vector<std::string> split_lines(const std::string& text) {
