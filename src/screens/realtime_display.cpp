@@ -11,6 +11,7 @@
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "screens/sky_view.h"
@@ -30,31 +31,6 @@ constexpr double kSecondsPerHour = 3600.0;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMinutesPerHour = 60.0;
 
-// Lines 1 to 4: title, PC local time and the GPS time of the same reading.
-void write_time_lines(int64_t clock, const GpsTime& gps) {
-  stdout_printf("     GPS SV's above LON: %f LAT: %f   - any Key to Quit", site.position.longitude,
-                site.position.latitude);
-  stdout_printf("\n\nPC Local Time = %s", calendar_text(clock).text);
-  stdout_printf("GPS Week %ld           Secs %6.0f\n", static_cast<long>(gps.week),
-                gps.seconds_of_week);
-}
-
-// Line 5: the age of the last table record at this time, not yet ended.
-void write_age_line(const GpsTime& gps) {
-  const double age = almanac_age_at(gps);
-  stdout_printf("Almanac Epoch %6.2f days ", std::fabs(age));
-  stdout_write(age < 0.0 ? "in future" : "old");
-  if (std::fabs(age) > kAlmanacWarningDays) stdout_write("    --> Almanac needs UPDATING <--");
-}
-
-// One table row for a satellite above the horizon.
-void write_row(const SkySatellite& row) {
-  stdout_printf("\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees, row.elevation_degrees);
-  stdout_printf("%6.0f  %6.0f  %6.0f", row.enu.east / kMetresPerKilometre,
-                row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre);
-  stdout_printf("   %6.0f", row.range_km);
-}
-
 // The rows that fit in a window of `window_rows` (0: unknown, all of them)
 // below the header, with `extra_lines` more lines wanted below the count.
 // When they do not all fit, the last line left says how many are not shown.
@@ -71,7 +47,9 @@ size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
 bool write_rows(const GpsTime& gps) {
   SkyView view;
   if (!compute_sky_view(gps, kHorizonDegrees, &view)) {
-    for (int i = 0; i < view.above_horizon; ++i) write_row(view.satellites[i]);
+    for (int i = 0; i < view.above_horizon; ++i) {
+      stdout_write(realtime_row_text(view.satellites[i]).c_str());
+    }
     write_sky_failure(view.failed_prn);
     return false;
   }
@@ -79,9 +57,9 @@ bool write_rows(const GpsTime& gps) {
   char note[kClockOffsetNoteSize];
   const bool noted = clock_offset_note(note, sizeof note);
   const size_t shown = rows_that_fit(listed, console_size().rows, noted ? 1 : 0);
-  for (size_t i = 0; i < shown; ++i) write_row(view.satellites[i]);
+  for (size_t i = 0; i < shown; ++i) stdout_write(realtime_row_text(view.satellites[i]).c_str());
   if (shown < listed) stdout_printf("\n... and %zu more", listed - shown);
-  stdout_printf("  %d SV's", view.above_horizon);
+  stdout_write(realtime_count_text(view.above_horizon).c_str());
   if (noted) stdout_printf("\n%s", note);
   return true;
 }
@@ -99,12 +77,36 @@ bool clock_offset_note(char* text, size_t size) {
   return true;
 }
 
+std::string realtime_header_text(int64_t clock, const GpsTime& gps, double age_days,
+                                 bool key_hint) {
+  std::string text = format_text("     GPS SV's above LON: %f LAT: %f", site.position.longitude,
+                                 site.position.latitude);
+  if (key_hint) text += "   - any Key to Quit";
+  // The calendar text ends in its own line feed.
+  text += format_text("\n\nPC Local Time = %s", calendar_text(clock).text);
+  text += format_text("GPS Week %ld           Secs %6.0f\n", static_cast<long>(gps.week),
+                      gps.seconds_of_week);
+  text += format_text("Almanac Epoch %6.2f days ", std::fabs(age_days));
+  text += age_days < 0.0 ? "in future" : "old";
+  if (std::fabs(age_days) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
+  text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
+  return text;
+}
+
+std::string realtime_row_text(const SkySatellite& satellite) {
+  return format_text("\n%2d    %6.2f  %6.2f  %6.0f  %6.0f  %6.0f   %6.0f", satellite.prn,
+                     satellite.azimuth_degrees, satellite.elevation_degrees,
+                     satellite.enu.east / kMetresPerKilometre,
+                     satellite.enu.north / kMetresPerKilometre,
+                     satellite.enu.up / kMetresPerKilometre, satellite.range_km);
+}
+
+std::string realtime_count_text(int count) { return format_text("  %d SV's", count); }
+
 bool draw_realtime_refresh(long long clock) {
   console_begin_frame();
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  write_time_lines(clock, gps);
-  write_age_line(gps);
-  stdout_write("\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)");
+  stdout_write(realtime_header_text(clock, gps, almanac_age_at(gps), true).c_str());
   const bool drawn = write_rows(gps);
   console_end_frame();
   return drawn;

@@ -11,10 +11,9 @@ struct SkyTable {
   int64_t clock;  // calendar seconds of the PC-clock reading
   GpsTime gps;    // its GPS time, with the site's two offsets
   double almanac_age_days;  // of the table's last record, as key 1 shows it
-  // The satellites above the horizon, in table order. False when
-  // azimuth_elevation failed (a site on the polar axis): view.failed_prn is
-  // then the PRN of the record it failed for, and the view holds those before it.
-  SkyView view;
+  SkyView view;  // the satellites above the horizon, in table order
+  // False when azimuth_elevation failed (a site on the polar axis):
+  // view.failed_prn names the record, and the view holds those before it.
   bool computed;
 };
 
