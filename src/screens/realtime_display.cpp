@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/format_text.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
+#include "screens/live_screen.h"
 #include "screens/sky_view.h"
 
 namespace {
@@ -114,36 +114,18 @@ bool draw_realtime_refresh(long long clock) {
 
 void run_realtime_display() {
   discard_waiting_keys();
-  int64_t previous = 0;
+  int64_t shown = 0;
   for (;;) {
-    // The next second, or at once a key (the screen ends) or a redraw (the
-    // same second drawn again, to the window's new size).
-    int64_t reading = read_clock_seconds();
-    bool redraw = false;
-    while (reading == previous && !redraw) {
-      check_signals();
-      switch (wait_for_key_or_next_second()) {
-        case WaitOutcome::key:
-          discard_waiting_keys();
-          return;
-        case WaitOutcome::redraw:
-          redraw = true;
-          break;
-        case WaitOutcome::next_second:
-          reading = read_clock_seconds();
-          break;
-      }
-    }
-    previous = reading;
-    if (!draw_realtime_refresh(reading)) {
-      // Only a key pressed after the failure text counts.
-      discard_waiting_keys();
-      read_key();
+    // The next second, or at once a key (the screen ends) or a redraw (to
+    // the window's new size).
+    int64_t clock = 0;
+    if (wait_for_live_event(shown, &clock) == LiveEvent::key) break;
+    shown = clock;
+    if (!draw_realtime_refresh(clock)) {
+      wait_after_failed_frame();
       return;
     }
-    if (key_waiting()) {
-      discard_waiting_keys();
-      return;
-    }
+    if (key_waiting()) break;
   }
+  discard_waiting_keys();
 }

@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
+#include "screens/live_screen.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_plot_frame.h"
 #include "screens/sky_view.h"
@@ -110,40 +110,22 @@ void run_sky_plot() {
   discard_waiting_keys();
   const bool utf8 = locale_is_utf8();
   int mask = kDefaultMaskDegrees;
-  int64_t previous = 0;
+  int64_t shown = 0;
   for (;;) {
-    // The next second, or at once: a key ('+' and '-' draw the same second
-    // with the new mask, any other ends the screen) or a redraw (the same
-    // second again, to the window's new size).
-    int64_t reading = read_clock_seconds();
-    bool redraw = false;
-    while (reading == previous && !redraw) {
-      check_signals();
-      switch (wait_for_key_or_next_second()) {
-        case WaitOutcome::key:
-          if (act_on_key(read_key(), &mask) == KeyAction::leave) {
-            discard_waiting_keys();
-            return;
-          }
-          redraw = true;
-          break;
-        case WaitOutcome::redraw:
-          redraw = true;
-          break;
-        case WaitOutcome::next_second:
-          reading = read_clock_seconds();
-          break;
-      }
+    // The next second, or at once: a key ('+' and '-' draw again with the
+    // new mask, any other ends the screen) or a redraw (to the window's new
+    // size).
+    int64_t clock = 0;
+    if (wait_for_live_event(shown, &clock) == LiveEvent::key) {
+      if (act_on_key(read_key(), &mask) == KeyAction::leave) break;
+      clock = read_clock_seconds();
     }
-    // A redraw reads the clock again: the frame shows the second it is drawn in.
-    if (redraw) reading = read_clock_seconds();
-    previous = reading;
+    shown = clock;
     const ConsoleSize size = frame_size();
-    if (!draw_sky_plot_refresh(reading, mask, size.cols, size.rows, utf8)) {
-      // Only a key pressed after the failure text counts.
-      discard_waiting_keys();
-      read_key();
+    if (!draw_sky_plot_refresh(clock, mask, size.cols, size.rows, utf8)) {
+      wait_after_failed_frame();
       return;
     }
   }
+  discard_waiting_keys();
 }
