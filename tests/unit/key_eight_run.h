@@ -3,12 +3,11 @@
 // target run the program's path and the reference re-reading path.
 #pragma once
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "input/failure.h"
 #include "platform/scripted.h"
+#include "unit/whole_files.h"
 
 struct KeyEightRun {
   Failure failure;
@@ -26,9 +25,6 @@ KeyEightRun run_key_eight(Run run) {
   KeyEightRun result;
   result.failure = run();
   result.screen = scripted_take_output();
-  std::ifstream in("SUMM_LLA.CSV", std::ios::binary);
-  std::stringstream report;
-  report << in.rdbuf();
-  result.report = report.str();
+  result.report = read_text("SUMM_LLA.CSV");
   return result;
 }
