@@ -22,6 +22,7 @@
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_view.h"
+#include "unit/screen_output.h"
 
 namespace {
 
@@ -90,29 +91,6 @@ void set_site(double longitude, double latitude, double altitude, double hours, 
   close_text_file(file);
   ASSERT_FALSE(failed(failure)) << failure.message;
   set_site_ecef(geodetic_to_ecef(site.position));
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
-// The frames written: the text after each cleared screen.
-std::vector<std::string> split_frames(const std::string& output) {
-  std::vector<std::string> frames;
-  for (size_t at = output.find('\f'); at != std::string::npos;) {
-    const size_t next = output.find('\f', at + 1);
-    frames.push_back(
-        output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-    at = next;
-  }
-  return frames;
 }
 
 class RealtimeDisplayTest : public ::testing::Test {
