@@ -16,6 +16,7 @@
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_view.h"
+#include "unit/reader_support.h"
 #include "unit/screen_output.h"
 
 namespace sky_test {
@@ -25,12 +26,7 @@ inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_
 
 // Loads a YUMA file into almanac_table with the program's reader.
 inline bool load_almanac(const std::string& path, int16_t year) {
-  TextFile* file = open_text_file(path.c_str(), "r");
-  if (file == nullptr) return false;
-  const Failure failure = read_almanac(file, year);
-  close_text_file(file);
-  scripted_take_output();
-  return !failed(failure);
+  return !failed(load_almanac_from(path, year));
 }
 
 inline void set_site(double longitude, double latitude, double altitude, double hours,

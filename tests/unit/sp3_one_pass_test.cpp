@@ -22,6 +22,7 @@
 #include "sp3/report_file.h"
 #include "sp3_test_support.h"
 #include "unit/key_eight_run.h"
+#include "unit/reader_support.h"
 
 namespace {
 
@@ -41,14 +42,10 @@ struct Almanac {
 // A YUMA file read as the program reads it, with the clock year `pc_year`.
 Almanac almanac_file(const std::string& path, int16_t pc_year) {
   Almanac almanac{fs::path(path).filename().string(), {}};
-  TextFile* file = open_text_file(path.c_str(), "r");
-  EXPECT_NE(file, nullptr) << path;
-  if (file == nullptr) return almanac;
-  const Failure failure = read_almanac(file, pc_year);
-  close_text_file(file);
+  const Failure failure = load_almanac_from(path, pc_year);
   EXPECT_FALSE(failed(failure)) << path << ": " << failure.message;
+  if (failed(failure)) return almanac;
   almanac.records.assign(almanac_table.records, almanac_table.records + almanac_table.count);
-  scripted_take_output();
   return almanac;
 }
 
