@@ -205,19 +205,6 @@ void install_terminating_handlers() {
   sigaction(SIGXFSZ, &action, nullptr);
 }
 
-// A closed standard stream would hand its number to the next file opened:
-// the signal pipe would become the keyboard, or a report file the screen.
-void open_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
 // ---------------------------------------------------------------- input
 
 int elapsed_ms_since(const struct timespec& start) {

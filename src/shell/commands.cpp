@@ -3,7 +3,6 @@
 // terminal.
 #include "shell/commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "input/site.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_view.h"
 #include "screens/visibility_plan.h"
@@ -108,17 +108,6 @@ int refuse_year(const char* what, int year) {
 }
 
 bool year_supported(int year) { return year >= kFirstPcYear && year <= kLastPcYear; }
-
-// Descriptors 0 to 2 held open (on /dev/null when closed), so that no file
-// the command opens takes the place of standard input, output or error.
-void hold_standard_descriptors() {
-  for (int fd = 0; fd <= kStandardError; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
-  }
-}
 
 // ---------------------------------------------------------------- inputs
 
@@ -296,7 +285,7 @@ std::string failure_line(const Failure& failure, const std::string& directory) {
 }
 
 int run_command_line(int argc, const char* const* argv) {
-  hold_standard_descriptors();
+  open_standard_streams();
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     write_all(parsed.exit_code == kExitSuccess ? kStandardOutput : kStandardError, parsed.text);
