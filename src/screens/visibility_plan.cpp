@@ -31,13 +31,6 @@ void dop_field(char* field, size_t size, bool valid, double value) {
 
 constexpr const char* kPlanFile = "PLAN.CSV";
 
-Failure plan_file_failure(const char* message) {
-  return make_failure(FailureKind::report_file, kPlanFile, message);
-}
-Failure open_failure() { return plan_file_failure("\nCould not open PLAN.CSV, aborting program"); }
-Failure write_failure() {
-  return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
-}
 
 // Asks for the mask until the answer is empty or a whole number from 0 to 60.
 int ask_mask() {
@@ -175,14 +168,14 @@ int parse_mask_answer(const char* answer) {
 
 Failure append_plan_file(const std::vector<std::string>& lines) {
   TextFile* file = open_text_file(kPlanFile, "a");
-  if (file == nullptr) return open_failure();
+  if (file == nullptr) return report_open_failure(kPlanFile);
   for (const std::string& line : lines) {
     if (!text_file_printf(file, "%s", line.c_str()) || !text_file_commit(file)) {
       close_text_file(file);
-      return write_failure();
+      return report_write_failure(kPlanFile);
     }
   }
-  if (!close_text_file(file)) return write_failure();
+  if (!close_text_file(file)) return report_write_failure(kPlanFile);
   return {};
 }
 
