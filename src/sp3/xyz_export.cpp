@@ -25,10 +25,6 @@ double rows_written;
 
 namespace {
 
-// GPS PRNs the prompt accepts.
-constexpr int16_t kFirstPrn = 1;
-constexpr int16_t kLastPrn = 32;
-
 constexpr const char* kReportName = "DIFF_XYZ.CSV";
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
@@ -87,7 +83,7 @@ int16_t ask_prn() {
     read_answer_line(sp3_line, sizeof sp3_line);
     if (sp3_line[0] == '\0') return 0;
     int16_t prn = parse_prn_answer(sp3_line);
-    if (prn >= kFirstPrn && prn <= kLastPrn) return prn;
+    if (prn >= kFirstXyzPrn && prn <= kLastXyzPrn) return prn;
     console_bell();
     stdout_write("\nNot Valid PRN !, please try again\n");
   }
