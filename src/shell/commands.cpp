@@ -102,9 +102,8 @@ int fail(const char* file, const std::string& message) {
 int refuse_year(const char* what, int year) {
   return fail(make_failure(
       FailureKind::fatal_error, "",
-      std::string(what) + " " + std::to_string(year) +
-          ": PC Yr has been found to be out of the range the program works. "
-          "Program only works when PC Yr > 1998 and < 2037."));
+      std::string(what) + " " + std::to_string(year) + ": " + kYearRefusal[0] + " " +
+          kYearRefusal[1]));
 }
 
 bool year_supported(int year) { return year >= kFirstPcYear && year <= kLastPcYear; }
