@@ -36,6 +36,15 @@ std::string joined(const std::vector<std::string>& words) {
 
 const std::string kDataDir = GPSALM_DATA_DIR;  // an existing directory for -C
 
+void expect_reading(const ClockReading& got, const ClockReading& want) {
+  EXPECT_EQ(got.year, want.year);
+  EXPECT_EQ(got.month, want.month);
+  EXPECT_EQ(got.day, want.day);
+  EXPECT_EQ(got.hour, want.hour);
+  EXPECT_EQ(got.minute, want.minute);
+  EXPECT_EQ(got.second, want.second);
+}
+
 TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
   struct Case {
     std::vector<std::string> words;
@@ -72,13 +81,8 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
     EXPECT_EQ(parsed.request.at_given, c.at_given);
     EXPECT_EQ(parsed.request.csv, c.csv);
   }
-  const ClockReading at = parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at;
-  EXPECT_EQ(at.year, 2024);
-  EXPECT_EQ(at.month, 2);
-  EXPECT_EQ(at.day, 29);
-  EXPECT_EQ(at.hour, 23);
-  EXPECT_EQ(at.minute, 59);
-  EXPECT_EQ(at.second, 58);
+  expect_reading(parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at,
+                 {2024, 2, 29, 23, 59, 58});
 }
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
@@ -211,13 +215,8 @@ TEST(PlanCommandLineTest, ReadsTheStartTheHoursAndTheMask) {
     EXPECT_EQ(parsed.request.mask, c.mask);
     EXPECT_EQ(parsed.request.directory, c.directory);
   }
-  const ClockReading at = parse({"plan", "--at", "2024-02-29 00:10:05"}).request.at;
-  EXPECT_EQ(at.year, 2024);
-  EXPECT_EQ(at.month, 2);
-  EXPECT_EQ(at.day, 29);
-  EXPECT_EQ(at.hour, 0);
-  EXPECT_EQ(at.minute, 10);
-  EXPECT_EQ(at.second, 5);
+  expect_reading(parse({"plan", "--at", "2024-02-29 00:10:05"}).request.at,
+                 {2024, 2, 29, 0, 10, 5});
 }
 
 TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
