@@ -80,7 +80,6 @@ void BM_sky_frame_32_labels(benchmark::State& state) {
                            "PC Local Time = Mon Aug 11 12:00:00 2025",
                            "GPS Week 2379           Secs 151218",
                            kSatellites,
-                           kSatellites,
                            DopFigures{true, 1.6, 1.4, 0.8, 1.1},
                            kDefaultMaskDegrees,
                            kSkyPlotColumns,

@@ -91,7 +91,6 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
                            view.above_horizon,
                            time_line,
                            gps_line,
-                           view.above_horizon,
                            view.above_mask,
                            view.dop,
                            mask_degrees,

@@ -352,7 +352,6 @@ SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bo
                            static_cast<int>(sky.size()),
                            "PC Local Time = Mon Aug 11 12:00:00 2025",
                            "GPS Week 2379           Secs 151218",
-                           static_cast<int>(sky.size()),
                            above_mask,
                            dop,
                            mask,
