@@ -2,11 +2,7 @@
 // drawn as a polar plot with the counts and the DOP beside it.
 #include "screens/sky_plot.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "input/site.h"
@@ -14,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_caps.h"
 #include "screens/live_screen.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_plot_frame.h"
@@ -58,16 +55,6 @@ KeyAction act_on_key(int key, int* mask) {
 }
 
 }  // namespace
-
-bool locale_is_utf8() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return false;
-  const char* codeset = nl_langinfo_l(CODESET, locale);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  freelocale(locale);
-  return utf8;
-}
 
 bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int rows, bool utf8) {
   char note[kClockOffsetNoteSize];

@@ -14,9 +14,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_caps.h"
 #include "platform/text_file.h"
 #include "screens/plan_chart.h"
-#include "screens/sky_plot.h"
 #include "screens/sky_view.h"
 
 namespace {

@@ -523,20 +523,4 @@ TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
   }
 }
 
-TEST(SkyPlotLocale, Utf8ComesFromTheLocaleEnvironment) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string saved_value = saved != nullptr ? saved : "";
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_TRUE(locale_is_utf8());
-  setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(locale_is_utf8());
-  setenv("LC_ALL", "no_such_locale.UTF-8", 1);
-  EXPECT_FALSE(locale_is_utf8());
-  if (saved != nullptr) {
-    setenv("LC_ALL", saved_value.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
-  }
-}
-
 }  // namespace
