@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_constellation.h"
 #include "input/almanac.h"
 #include "input/site.h"
 #include "orbit/gps_time.h"
@@ -20,32 +21,12 @@
 
 namespace {
 
-constexpr int kSatellites = 32;
+constexpr int kSatellites = kBenchSatellites;
 
-// A full constellation as a real almanac gives it: six planes 60 degrees
-// apart at 55 degrees inclination, semi-major axis 26 560 km, small
-// eccentricities, satellites spread along each plane.
 void load_constellation() {
-  almanac_table = AlmanacTable{};
-  for (int slot = 0; slot < kSatellites; ++slot) {
-    AlmanacRecord& record = almanac_table.records[slot];
-    const int plane = slot % 6;
-    const int in_plane = slot / 6;
-    record.prn = static_cast<int16_t>(slot + 1);
-    record.week = 2379;
-    record.health = 0;
-    record.toa = 147456.0;
-    record.eccentricity = 0.002 + 0.0005 * slot;
-    record.sqrt_a = 5153.6 + 0.01 * slot;
-    record.inclination = 0.9599 + 0.001 * (plane - 3);
-    record.right_ascension_rate = -8.0e-09;
-    record.right_ascension = -3.0 + 1.0472 * plane;
-    record.arg_of_perigee = -2.5 + 0.16 * slot;
-    record.mean_anomaly = -3.0 + 1.1 * in_plane + 0.3 * plane;
-    record.af0 = 1e-4;
-    record.af1 = 0.0;
-  }
-  almanac_table.count = kSatellites;
+  AlmanacRecord records[kSatellites];
+  for (int slot = 0; slot < kSatellites; ++slot) records[slot] = bench_constellation_record(slot);
+  set_almanac_table(records, kSatellites);
 }
 
 // Near Boulder, Colorado, the PC clock on local standard time (UTC-6).
@@ -98,7 +79,6 @@ void BM_sky_frame_32_labels(benchmark::State& state) {
                            kSatellites,
                            "PC Local Time = Mon Aug 11 12:00:00 2025",
                            "GPS Week 2379           Secs 151218",
-                           kSatellites,
                            kSatellites,
                            DopFigures{true, 1.6, 1.4, 0.8, 1.1},
                            kDefaultMaskDegrees,

@@ -9,6 +9,7 @@
 #include "input/line_buffer.h"
 #include "input/notes.h"
 #include "input/numbers.h"
+#include "orbit/constants.h"
 #include "platform/console.h"
 
 AlmanacTable almanac_table;
@@ -237,8 +238,6 @@ namespace {
 // No almanac field comes near this size (the largest, the time of
 // applicability, stays below 604800 s); a value this large is no orbit.
 constexpr double kLargestAlmanacValue = 1e100;
-// GM of the earth, m^3/s^2 (IS-GPS-200), for the mean motion sqrt(GM / A^3).
-constexpr double kEarthGravitationalConstant = 398600500000000.0;
 
 struct DecimalField {
   const char* keyword;

@@ -15,7 +15,8 @@ enum class FailureKind {
 
 struct [[nodiscard]] Failure {
   FailureKind kind = FailureKind::none;
-  // "ALMANAC.TXT", "SITE.TXT", "sp3.txt", "SUMM_LLA.CSV" or "DIFF_XYZ.CSV"; empty for none.
+  // "ALMANAC.TXT", "SITE.TXT", "sp3.txt", "SUMM_LLA.CSV", "DIFF_XYZ.CSV" or
+  // "PLAN.CSV"; empty for none.
   std::string file;
   // The text as the screen shows it, its line breaks included ("\r\n...\r\n").
   std::string message;
@@ -25,4 +26,17 @@ inline bool failed(const Failure& failure) { return failure.kind != FailureKind:
 
 inline Failure make_failure(FailureKind kind, const char* file, std::string message) {
   return Failure{kind, file, std::move(message)};
+}
+
+// A report file (SUMM_LLA.CSV, DIFF_XYZ.CSV, PLAN.CSV) that could not be
+// opened, or written or closed: report_file, with the message the shell shows
+// after the bell, "\nCould not open FILE, aborting program" or the same with
+// "write". Rows already written stay.
+inline Failure report_open_failure(const char* file) {
+  return make_failure(FailureKind::report_file, file,
+                      std::string("\nCould not open ") + file + ", aborting program");
+}
+inline Failure report_write_failure(const char* file) {
+  return make_failure(FailureKind::report_file, file,
+                      std::string("\nCould not write ") + file + ", aborting program");
 }

@@ -2,28 +2,16 @@
 #include "input/notes.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/format_text.h"
 
 namespace {
 
 NoteSink& current_sink() {
   static NoteSink sink = console_note_sink();
   return sink;
-}
-
-std::string format_note(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 }  // namespace
@@ -49,7 +37,7 @@ void note_console(const char* text) {
 void note_console_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = format_note(format, args);
+  const std::string text = format_text_v(format, args);
   va_end(args);
   note_console(text.c_str());
 }
@@ -61,7 +49,7 @@ void note_stdout(const char* text) {
 void note_stdout_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = format_note(format, args);
+  const std::string text = format_text_v(format, args);
   va_end(args);
   note_stdout(text.c_str());
 }

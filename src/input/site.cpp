@@ -100,34 +100,21 @@ void add_finding(SiteFindingKind kind, int index, int line, std::string text, do
   site_findings.push_back(SiteFinding{kind, index, line, std::move(text), used});
 }
 
-// The leading whole number's text as leading_int32 reads it: from its sign
-// to its last digit, after the white space; false when there are no digits.
-bool scan_leading_whole(const char* text, const char** start, const char** end) {
-  const char* p = text;
-  while (std::isspace(static_cast<unsigned char>(*p)) != 0) ++p;
-  *start = p;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  *end = p;
-  return p != digits;
-}
-
 // The findings of number value `index`, taken as `used` from `line`.
 void check_number(int index, const char* line, int line_number, double used) {
-  const char* start = nullptr;
+  // Where the number's text ends, scanned as the value was read.
+  const char* limit = line + std::strlen(line);
   const char* end = nullptr;
   bool found = false;
   if (index == kSiteValueCount - 1) {
-    found = scan_leading_whole(line, &start, &end);
+    long ignored = 0;
+    found = scan_leading_long(line, limit, &ignored, &end);
   } else {
     double ignored = 0.0;
-    found = scan_leading_double(line, &ignored, &end);
-    if (found) {
-      start = line;
-      while (std::isspace(static_cast<unsigned char>(*start)) != 0) ++start;
-    }
+    found = scan_leading_double(line, limit, &ignored, &end);
   }
+  const char* start = line;
+  while (std::isspace(static_cast<unsigned char>(*start)) != 0) ++start;
   if (!found) {
     std::string text(line);
     if (!text.empty() && text.back() == '\n') text.pop_back();

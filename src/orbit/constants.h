@@ -1,4 +1,5 @@
-// Angle and unit constants shared by the orbit code, the screens and the reports.
+// Angle, unit and earth constants shared by the orbit code, the readers, the
+// screens and the reports.
 #pragma once
 
 // Pi as the program stores it, 14 significant digits, and its multiples. They
@@ -9,6 +10,9 @@ inline constexpr double kThreeHalfPi = 4.7123889803847;
 inline constexpr double kTwoPi = 6.2831853071796;
 
 inline constexpr double kMetresPerKilometre = 1000.0;
+
+// GM of the earth, m^3/s^2 (IS-GPS-200), for the mean motion sqrt(GM / A^3).
+inline constexpr double kEarthGravitationalConstant = 398600500000000.0;
 
 // Degrees to radians: multiply by pi first, then divide by 180.
 inline double degrees_to_radians(double degrees) { return degrees * kPi / 180.0; }

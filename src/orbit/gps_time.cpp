@@ -131,22 +131,29 @@ CalendarDate date_of_day(int64_t days) {
 
 }  // namespace
 
-// "Www Mmm dd hh:mm:ss yyyy\n" of a count of calendar_seconds, its exact inverse.
-CalendarText calendar_text(int64_t count) {
+CalendarFields calendar_fields(int64_t count) {
   const int64_t days = floor_div(count, kSecondsPerDay);
   const int64_t second_of_day = floor_mod(count, kSecondsPerDay);
-  const int64_t weekday = floor_mod(days + kThursday, 7);
   const CalendarDate date = date_of_day(days);
+  return CalendarFields{date.year,
+                        date.month_index + 1,
+                        date.day_of_month,
+                        static_cast<int>(second_of_day / kSecondsPerHour),
+                        static_cast<int>(second_of_day % kSecondsPerHour / kSecondsPerMinute),
+                        static_cast<int>(second_of_day % kSecondsPerMinute),
+                        static_cast<int>(floor_mod(days + kThursday, 7))};
+}
 
+// "Www Mmm dd hh:mm:ss yyyy\n" of a count of calendar_seconds, its exact inverse.
+CalendarText calendar_text(int64_t count) {
+  const CalendarFields date = calendar_fields(count);
   // Formatted with room for any count, then cut to the record's size: years
   // of up to ten characters fit whole.
   char full[128];
-  const int length = std::snprintf(
-      full, sizeof full, "%s %s %02d %02d:%02d:%02d %4lld\n", kWeekdayNames[weekday],
-      kMonthNames[date.month_index], date.day_of_month,
-      static_cast<int>(second_of_day / kSecondsPerHour),
-      static_cast<int>(second_of_day % kSecondsPerHour / kSecondsPerMinute),
-      static_cast<int>(second_of_day % kSecondsPerMinute), static_cast<long long>(date.year));
+  const int length = std::snprintf(full, sizeof full, "%s %s %02d %02d:%02d:%02d %4lld\n",
+                                   kWeekdayNames[date.weekday], kMonthNames[date.month - 1],
+                                   date.day, date.hour, date.minute, date.second,
+                                   static_cast<long long>(date.year));
   CalendarText result;
   const size_t kept =
       std::min(static_cast<size_t>(length < 0 ? 0 : length), sizeof result.text - 1);

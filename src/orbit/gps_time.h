@@ -30,6 +30,19 @@ GpsTime gps_time_from_clock(int64_t clock, int32_t local_to_utc_seconds, int32_t
 // are cut to their whole part (59.9 counts as 59).
 GpsTime gps_time_from_calendar(int year, int month, int day, int hour, int minute, double seconds);
 
+// The calendar fields of a count of calendar_seconds, its exact inverse
+// (every year divisible by 4 a leap year, as the count has it).
+struct CalendarFields {
+  int64_t year;
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+  int hour;
+  int minute;
+  int second;
+  int weekday;  // 0 for Sunday
+};
+CalendarFields calendar_fields(int64_t count);
+
 // "Www Mmm dd hh:mm:ss yyyy\n", 24 characters and a line feed.
 struct CalendarText {
   char text[32];

@@ -9,7 +9,6 @@ double almanac_age_days = 0.0;
 
 namespace {
 
-constexpr double kEarthGravitationalConstant = 398600500000000.0;  // GM, m^3/s^2, IS-GPS-200
 constexpr double kEarthRotationRate = 7.2921151467e-05;            // omega_e, rad/s, IS-GPS-200
 constexpr double kSecondsPerWeekReal = 604800.0;                   // s
 constexpr double kSecondsPerDay = 86400.0;                         // s

@@ -22,6 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/line_editor.h"
@@ -152,18 +153,6 @@ void stdout_text(const char* text) {
   emit_text(text, false);
 }
 
-std::string format_text(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 ConsoleSize read_window_size() {
   struct winsize size {};
   if (!terminal.output_is_tty || ioctl(kOutputFd, TIOCGWINSZ, &size) != 0) return {0, 0};
@@ -214,19 +203,6 @@ void install_terminating_handlers() {
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGXFSZ, &action, nullptr);
-}
-
-// A closed standard stream would hand its number to the next file opened:
-// the signal pipe would become the keyboard, or a report file the screen.
-void open_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
 }
 
 // ---------------------------------------------------------------- input
@@ -358,7 +334,7 @@ void console_write(const char* text) { console_text(text); }
 void console_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = format_text(format, args);
+  std::string text = format_text_v(format, args);
   va_end(args);
   console_text(text.c_str());
 }
@@ -379,7 +355,7 @@ void stdout_write(const char* text) { stdout_text(text); }
 void stdout_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = format_text(format, args);
+  std::string text = format_text_v(format, args);
   va_end(args);
   stdout_text(text.c_str());
 }

@@ -1,8 +1,14 @@
 // Program lifetime: terminal set-up, the ways out, signals.
 #pragma once
 
-// Puts the terminal in key mode and installs the signal handlers. Called once.
+// Puts the terminal in key mode and installs the signal handlers, after
+// open_standard_streams. Called once.
 void platform_start();
+
+// Opens /dev/null on any of standard input, output and error that is closed,
+// so that no file opened later takes its number. The first thing the
+// program does, interactive or not.
+void open_standard_streams();
 
 // Ends the program with `code`: every file closed, the terminal restored.
 [[noreturn]] void end_program(int code);

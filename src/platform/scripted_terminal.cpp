@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/scripted.h"
@@ -84,9 +85,7 @@ ClockReading reading_of(int64_t count) {
 }
 
 void append_formatted(const char* format, va_list args) {
-  char text[4096];
-  std::vsnprintf(text, sizeof text, format, args);
-  state().output += text;
+  state().output += format_text_v(format, args);
 }
 
 bool visible(const ScriptedKey& k) {

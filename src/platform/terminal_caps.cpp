@@ -1,5 +1,8 @@
-// Terminal capabilities from a terminfo entry.
+// Terminal capabilities from a terminfo entry, and UTF-8 from the locale.
 #include "platform/terminal_caps.h"
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cstring>
 
@@ -21,4 +24,14 @@ TerminalCaps caps_from_terminfo(const TerminfoEntry& entry) {
   caps.colour_codes =
       caps.cursor_codes && entry.colors >= kMinColours && starts_with(entry.setaf, "\x1b[");
   return caps;
+}
+
+bool locale_is_utf8() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  const bool utf8 = codeset != nullptr &&
+                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  freelocale(locale);
+  return utf8;
 }

@@ -1,5 +1,5 @@
 // Which codes the terminal takes, from its terminfo entry: a pure function of
-// the entry's strings, no terminal.
+// the entry's strings, no terminal; and whether it shows UTF-8, from the locale.
 #pragma once
 
 // The capabilities by their terminfo names; a string is nullptr when the
@@ -28,3 +28,8 @@ TerminalCaps caps_from_terminfo(const TerminfoEntry& entry);
 // with ncurses; no codes at all for a null or empty `term` or a type the
 // database does not know. (POSIX terminal only.)
 TerminalCaps terminal_caps_of(const char* term);
+
+// True when the user's locale (LC_ALL, LC_CTYPE, LANG) names the UTF-8
+// character set, so the screens may draw box and braille characters. Asks
+// without changing the program's own locale.
+bool locale_is_utf8();

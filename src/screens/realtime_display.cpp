@@ -5,25 +5,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
-#include "input/almanac.h"
 #include "input/site.h"
-#include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
-#include "orbit/satellite_position.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
+#include "screens/live_screen.h"
+#include "screens/sky_view.h"
 
 namespace {
 
 // An almanac whose reference time is further than this from now, either way,
 // gets the update warning. Days.
 constexpr double kAlmanacWarningDays = 7.0;
-// Satellites strictly above this elevation are listed. Degrees.
+// Key 1 shows no mask: its mask is the horizon. Degrees.
 constexpr double kHorizonDegrees = 0.0;
 // Lines above the rows: title, empty, PC time, GPS time, age, empty, column header.
 constexpr int kHeaderLines = 7;
@@ -32,50 +30,6 @@ constexpr double kOffsetToleranceMinutes = 0.5;
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMinutesPerHour = 60.0;
-
-int64_t clock_count() {
-  const ClockReading r = read_clock();
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
-// What one row shows: a satellite above the horizon.
-struct SkyRow {
-  int16_t prn;
-  double azimuth_degrees;
-  double elevation_degrees;
-  EnuVector enu;  // metres
-};
-
-// Lines 1 to 4: title, PC local time and the GPS time of the same reading.
-void write_time_lines(int64_t clock, const GpsTime& gps) {
-  stdout_printf("     GPS SV's above LON: %f LAT: %f   - any Key to Quit", site.position.longitude,
-                site.position.latitude);
-  stdout_printf("\n\nPC Local Time = %s", calendar_text(clock).text);
-  stdout_printf("GPS Week %ld           Secs %6.0f\n", static_cast<long>(gps.week),
-                gps.seconds_of_week);
-}
-
-// Line 5: the age of the last table record at this time, not yet ended.
-void write_age_line(const GpsTime& gps) {
-  if (almanac_table.count > 0) {
-    satellite_position(almanac_table.records[almanac_table.count - 1], gps.seconds_of_week,
-                       static_cast<int16_t>(gps.week));
-  }
-  const double age = almanac_age_days;
-  stdout_printf("Almanac Epoch %6.2f days ", std::fabs(age));
-  stdout_write(age < 0.0 ? "in future" : "old");
-  if (std::fabs(age) > kAlmanacWarningDays) stdout_write("    --> Almanac needs UPDATING <--");
-}
-
-// One table row for a satellite above the horizon.
-void write_row(const SkyRow& row) {
-  const double range_km =
-      (row.enu.up / kMetresPerKilometre) / std::sin(degrees_to_radians(row.elevation_degrees));
-  stdout_printf("\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees, row.elevation_degrees);
-  stdout_printf("%6.0f  %6.0f  %6.0f", row.enu.east / kMetresPerKilometre,
-                row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre);
-  stdout_printf("   %6.0f", range_km);
-}
 
 // The rows that fit in a window of `window_rows` (0: unknown, all of them)
 // below the header, with `extra_lines` more lines wanted below the count.
@@ -91,31 +45,21 @@ size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
 // window. False, after the failure text, when azimuth and elevation cannot
 // be computed for this site.
 bool write_rows(const GpsTime& gps) {
-  std::vector<SkyRow> rows;
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
-    const AlmanacRecord& record = almanac_table.records[slot];
-    const EcefPosition position =
-        satellite_position(record, gps.seconds_of_week, static_cast<int16_t>(gps.week));
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    if (azimuth_elevation(position, site.ecef, &azimuth, &elevation) == 0) {
-      for (const SkyRow& row : rows) write_row(row);
-      stdout_printf("\n\nSat AzEl failed for PRN %2d", record.prn);
-      stdout_write("\n\nPress any key to continue...");
-      return false;
+  SkyView view;
+  if (!compute_sky_view(gps, kHorizonDegrees, &view)) {
+    for (int i = 0; i < view.above_horizon; ++i) {
+      stdout_write(realtime_row_text(view.satellites[i]).c_str());
     }
-    const double azimuth_degrees = radians_to_degrees(azimuth);
-    const double elevation_degrees = radians_to_degrees(elevation);
-    if (elevation_degrees > kHorizonDegrees) {
-      rows.push_back({record.prn, azimuth_degrees, elevation_degrees, relative_enu});
-    }
+    write_sky_failure(view.failed_prn);
+    return false;
   }
+  const auto listed = static_cast<size_t>(view.above_horizon);
   char note[kClockOffsetNoteSize];
   const bool noted = clock_offset_note(note, sizeof note);
-  const size_t shown = rows_that_fit(rows.size(), console_size().rows, noted ? 1 : 0);
-  for (size_t i = 0; i < shown; ++i) write_row(rows[i]);
-  if (shown < rows.size()) stdout_printf("\n... and %zu more", rows.size() - shown);
-  stdout_printf("  %d SV's", static_cast<int>(rows.size()));
+  const size_t shown = rows_that_fit(listed, console_size().rows, noted ? 1 : 0);
+  for (size_t i = 0; i < shown; ++i) stdout_write(realtime_row_text(view.satellites[i]).c_str());
+  if (shown < listed) stdout_printf("\n... and %zu more", listed - shown);
+  stdout_write(realtime_count_text(view.above_horizon).c_str());
   if (noted) stdout_printf("\n%s", note);
   return true;
 }
@@ -133,12 +77,36 @@ bool clock_offset_note(char* text, size_t size) {
   return true;
 }
 
+std::string realtime_header_text(int64_t clock, const GpsTime& gps, double age_days,
+                                 bool key_hint) {
+  std::string text = format_text("     GPS SV's above LON: %f LAT: %f", site.position.longitude,
+                                 site.position.latitude);
+  if (key_hint) text += "   - any Key to Quit";
+  // The calendar text ends in its own line feed.
+  text += format_text("\n\nPC Local Time = %s", calendar_text(clock).text);
+  text += format_text("GPS Week %ld           Secs %6.0f\n", static_cast<long>(gps.week),
+                      gps.seconds_of_week);
+  text += format_text("Almanac Epoch %6.2f days ", std::fabs(age_days));
+  text += age_days < 0.0 ? "in future" : "old";
+  if (std::fabs(age_days) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
+  text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
+  return text;
+}
+
+std::string realtime_row_text(const SkySatellite& satellite) {
+  return format_text("\n%2d    %6.2f  %6.2f  %6.0f  %6.0f  %6.0f   %6.0f", satellite.prn,
+                     satellite.azimuth_degrees, satellite.elevation_degrees,
+                     satellite.enu.east / kMetresPerKilometre,
+                     satellite.enu.north / kMetresPerKilometre,
+                     satellite.enu.up / kMetresPerKilometre, satellite.range_km);
+}
+
+std::string realtime_count_text(int count) { return format_text("  %d SV's", count); }
+
 bool draw_realtime_refresh(long long clock) {
   console_begin_frame();
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  write_time_lines(clock, gps);
-  write_age_line(gps);
-  stdout_write("\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)");
+  stdout_write(realtime_header_text(clock, gps, almanac_age_at(gps), true).c_str());
   const bool drawn = write_rows(gps);
   console_end_frame();
   return drawn;
@@ -146,36 +114,18 @@ bool draw_realtime_refresh(long long clock) {
 
 void run_realtime_display() {
   discard_waiting_keys();
-  int64_t previous = 0;
+  int64_t shown = 0;
   for (;;) {
-    // The next second, or at once a key (the screen ends) or a redraw (the
-    // same second drawn again, to the window's new size).
-    int64_t reading = clock_count();
-    bool redraw = false;
-    while (reading == previous && !redraw) {
-      check_signals();
-      switch (wait_for_key_or_next_second()) {
-        case WaitOutcome::key:
-          discard_waiting_keys();
-          return;
-        case WaitOutcome::redraw:
-          redraw = true;
-          break;
-        case WaitOutcome::next_second:
-          reading = clock_count();
-          break;
-      }
-    }
-    previous = reading;
-    if (!draw_realtime_refresh(reading)) {
-      // Only a key pressed after the failure text counts.
-      discard_waiting_keys();
-      read_key();
+    // The next second, or at once a key (the screen ends) or a redraw (to
+    // the window's new size).
+    int64_t clock = 0;
+    if (wait_for_live_event(shown, &clock) == LiveEvent::key) break;
+    shown = clock;
+    if (!draw_realtime_refresh(clock)) {
+      wait_after_failed_frame();
       return;
     }
-    if (key_waiting()) {
-      discard_waiting_keys();
-      return;
-    }
+    if (key_waiting()) break;
   }
+  discard_waiting_keys();
 }

@@ -1,6 +1,11 @@
 // Menu key 1: the satellites above the site's horizon, redrawn every second.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "orbit/types.h"
+#include "screens/sky_view.h"
 
 void run_realtime_display();
 
@@ -17,3 +22,15 @@ bool draw_realtime_refresh(long long clock);
 // clock's offset is not known.
 inline constexpr size_t kClockOffsetNoteSize = 128;
 bool clock_offset_note(char* text, size_t size);
+
+// Key 1's text, which `gpsalm sky` prints too. The lines above the rows for
+// the PC-clock reading `clock` at `gps`, the almanac `age_days` old: the title
+// (ending in "   - any Key to Quit" with `key_hint`), an empty line, the PC
+// local time, the GPS week and seconds, the age, an empty line and the
+// column header, with no line feed after it.
+std::string realtime_header_text(int64_t clock, const GpsTime& gps, double age_days,
+                                 bool key_hint);
+// One row of the table, after a line feed.
+std::string realtime_row_text(const SkySatellite& satellite);
+// The count after the rows: "  N SV's".
+std::string realtime_count_text(int count);

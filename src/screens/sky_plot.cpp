@@ -2,11 +2,7 @@
 // drawn as a polar plot with the counts and the DOP beside it.
 #include "screens/sky_plot.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "input/site.h"
@@ -14,17 +10,13 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
+#include "platform/terminal_caps.h"
+#include "screens/live_screen.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_plot_frame.h"
 #include "screens/sky_view.h"
 
 namespace {
-
-int64_t clock_count() {
-  const ClockReading r = read_clock();
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
 
 // The frame's lines as one text, without the empty lines at its end (the
 // frame clears what is below).
@@ -64,16 +56,6 @@ KeyAction act_on_key(int key, int* mask) {
 
 }  // namespace
 
-bool locale_is_utf8() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return false;
-  const char* codeset = nl_langinfo_l(CODESET, locale);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  freelocale(locale);
-  return utf8;
-}
-
 bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int rows, bool utf8) {
   char note[kClockOffsetNoteSize];
   const bool noted = clock_offset_note(note, sizeof note);
@@ -88,8 +70,7 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
   console_begin_frame();
   if (!computed) {
     stdout_printf("%s\n%s", time_line, gps_line);
-    stdout_printf("\n\nSat AzEl failed for PRN %2d", view.failed_prn);
-    stdout_write("\n\nPress any key to continue...");
+    write_sky_failure(view.failed_prn);
     console_end_frame();
     return false;
   }
@@ -97,7 +78,6 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
                            view.above_horizon,
                            time_line,
                            gps_line,
-                           view.above_horizon,
                            view.above_mask,
                            view.dop,
                            mask_degrees,
@@ -116,40 +96,22 @@ void run_sky_plot() {
   discard_waiting_keys();
   const bool utf8 = locale_is_utf8();
   int mask = kDefaultMaskDegrees;
-  int64_t previous = 0;
+  int64_t shown = 0;
   for (;;) {
-    // The next second, or at once: a key ('+' and '-' draw the same second
-    // with the new mask, any other ends the screen) or a redraw (the same
-    // second again, to the window's new size).
-    int64_t reading = clock_count();
-    bool redraw = false;
-    while (reading == previous && !redraw) {
-      check_signals();
-      switch (wait_for_key_or_next_second()) {
-        case WaitOutcome::key:
-          if (act_on_key(read_key(), &mask) == KeyAction::leave) {
-            discard_waiting_keys();
-            return;
-          }
-          redraw = true;
-          break;
-        case WaitOutcome::redraw:
-          redraw = true;
-          break;
-        case WaitOutcome::next_second:
-          reading = clock_count();
-          break;
-      }
+    // The next second, or at once: a key ('+' and '-' draw again with the
+    // new mask, any other ends the screen) or a redraw (to the window's new
+    // size).
+    int64_t clock = 0;
+    if (wait_for_live_event(shown, &clock) == LiveEvent::key) {
+      if (act_on_key(read_key(), &mask) == KeyAction::leave) break;
+      clock = read_clock_seconds();
     }
-    // A redraw reads the clock again: the frame shows the second it is drawn in.
-    if (redraw) reading = clock_count();
-    previous = reading;
+    shown = clock;
     const ConsoleSize size = frame_size();
-    if (!draw_sky_plot_refresh(reading, mask, size.cols, size.rows, utf8)) {
-      // Only a key pressed after the failure text counts.
-      discard_waiting_keys();
-      read_key();
+    if (!draw_sky_plot_refresh(clock, mask, size.cols, size.rows, utf8)) {
+      wait_after_failed_frame();
       return;
     }
   }
+  discard_waiting_keys();
 }

@@ -7,10 +7,6 @@
 inline constexpr int kSkyPlotColumns = 80;
 inline constexpr int kSkyPlotRows = 24;
 
-// True when the user's locale (LC_ALL, LC_CTYPE, LANG) names the UTF-8
-// character set. Asks without changing the program's own locale.
-bool locale_is_utf8();
-
 // One refresh for the clock reading `clock` (calendar seconds of the PC
 // clock) with the mask, written as one frame. Returns false when
 // azimuth_elevation failed for a record (the failure text has then been

@@ -311,7 +311,7 @@ void dop_line(char* line, size_t size, const char* name, bool valid, double valu
 std::vector<std::string> panel_lines(const SkyPlotInput& input, int width) {
   std::vector<std::string> lines;
   char line[64];
-  std::snprintf(line, sizeof line, "Above horizon: %2d SV's", input.above_horizon);
+  std::snprintf(line, sizeof line, "Above horizon: %2d SV's", input.satellite_count);
   lines.emplace_back(line);
   std::snprintf(line, sizeof line, "Above mask:    %2d SV's", input.above_mask);
   lines.emplace_back(line);

@@ -11,10 +11,9 @@
 
 struct SkyPlotInput {
   const SkySatellite* satellites;  // the satellites above the horizon
-  int satellite_count;
+  int satellite_count;             // how many: the count above the horizon
   const char* time_line;  // "PC Local Time = Mon Aug 11 12:00:00 2025", as key 1 shows it
   const char* gps_line;   // "GPS Week 2379           Secs 151218", as key 1 shows it
-  int above_horizon;
   int above_mask;
   DopFigures dop;  // of the satellites above the mask
   int mask_degrees;

@@ -1,10 +1,15 @@
-// The sky at one instant: positions, angles, counts and DOP for one GPS time.
+// The sky at one instant: positions, angles, offsets, counts and DOP for one
+// GPS time.
 #include "screens/sky_view.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "input/site.h"
-#include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
+#include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -12,6 +17,13 @@ namespace {
 constexpr double kHorizonDegrees = 0.0;
 
 }  // namespace
+
+int64_t clock_seconds(const ClockReading& reading) {
+  return calendar_seconds(reading.year, reading.month, reading.day, reading.hour, reading.minute,
+                          reading.second);
+}
+
+int64_t read_clock_seconds() { return clock_seconds(read_clock()); }
 
 bool compute_sky_view(const GpsTime& gps, double mask_degrees, SkyView* view) {
   view->above_horizon = 0;
@@ -32,8 +44,10 @@ bool compute_sky_view(const GpsTime& gps, double mask_degrees, SkyView* view) {
     }
     const double elevation_degrees = radians_to_degrees(elevation);
     if (elevation_degrees > kHorizonDegrees) {
-      view->satellites[view->above_horizon++] =
-          SkySatellite{record.prn, radians_to_degrees(azimuth), elevation_degrees};
+      const double range_km = (relative_enu.up / kMetresPerKilometre) /
+                              std::sin(degrees_to_radians(elevation_degrees));
+      view->satellites[view->above_horizon++] = SkySatellite{
+          record.prn, radians_to_degrees(azimuth), elevation_degrees, relative_enu, range_km};
     }
     if (elevation_degrees > mask_degrees) {
       lines_of_sight[view->above_mask] = unit_line_of_sight(relative_enu);
@@ -42,4 +56,23 @@ bool compute_sky_view(const GpsTime& gps, double mask_degrees, SkyView* view) {
   }
   view->dop = dilution_of_precision(lines_of_sight, view->above_mask);
   return computed;
+}
+
+double almanac_age_at(const GpsTime& gps) {
+  if (almanac_table.count > 0) {
+    satellite_position(almanac_table.records[almanac_table.count - 1], gps.seconds_of_week,
+                       static_cast<int16_t>(gps.week));
+  }
+  return almanac_age_days;
+}
+
+SkyFailureText sky_failure_text(int16_t prn) {
+  SkyFailureText failure{};
+  std::snprintf(failure.text, sizeof failure.text, "Sat AzEl failed for PRN %2d", prn);
+  return failure;
+}
+
+void write_sky_failure(int16_t prn) {
+  stdout_printf("\n\n%s", sky_failure_text(prn).text);
+  stdout_write("\n\nPress any key to continue...");
 }

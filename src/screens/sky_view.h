@@ -1,12 +1,14 @@
-// The sky at one instant, as the live screens and the plan see it: the almanac
-// satellites above the horizon with their azimuth and elevation, and the DOP
-// of those above an elevation mask.
+// The sky at one instant, as the live screens, the plan and `gpsalm sky` see
+// it: the almanac satellites above the horizon with their azimuth, elevation,
+// east/north/up offset and range, and the DOP of those above an elevation mask.
 #pragma once
 #include <cstdint>
 
 #include "input/almanac.h"
+#include "orbit/azimuth_elevation.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
+#include "platform/clock.h"
 
 // Mask the sky plot starts with and the plan's prompt offers. Degrees.
 inline constexpr int kDefaultMaskDegrees = 10;
@@ -14,10 +16,17 @@ inline constexpr int kDefaultMaskDegrees = 10;
 inline constexpr int kMinimumMaskDegrees = 0;
 inline constexpr int kMaximumMaskDegrees = 60;
 
+// calendar_seconds of a PC-clock reading, the count every screen turns into
+// GPS time; and of the clock read now.
+int64_t clock_seconds(const ClockReading& reading);
+int64_t read_clock_seconds();
+
 struct SkySatellite {
   int16_t prn;
   double azimuth_degrees;    // clockwise from north, [0, 360)
   double elevation_degrees;  // above the site's horizontal plane
+  EnuVector enu{};           // from the site to the satellite, metres (relative_enu)
+  double range_km = 0.0;     // slant range, from the up offset and the elevation, as key 1 shows it
 };
 
 struct SkyView {
@@ -34,10 +43,23 @@ struct SkyView {
   int16_t failed_prn;
 };
 
-// The sky at `gps` over the site, for every almanac record whatever its
-// health, from satellite_position and azimuth_elevation as key 1 computes
-// them (angles converted to degrees the same way). Satellites count above the
-// mask when their elevation is strictly above `mask_degrees`, as key 1 counts
-// them above 0. Returns false, with failed_prn set, when azimuth_elevation
-// fails; the view then holds the satellites before that record.
+// The sky at `gps` over the site (its `ecef` set), for every almanac record
+// whatever its health: satellite_position, then azimuth_elevation, the angles
+// in degrees; a satellite is above the horizon when its elevation is
+// strictly above 0, above the mask when strictly above `mask_degrees` (0 to
+// 60). Returns false, with failed_prn set, when azimuth_elevation fails; the
+// view then holds the satellites before that record.
 bool compute_sky_view(const GpsTime& gps, double mask_degrees, SkyView* view);
+
+// The almanac's age in days at `gps`, as key 1's age line shows it: that of
+// the table's last record (almanac_age_days as it stands for an empty table).
+double almanac_age_at(const GpsTime& gps);
+
+// "Sat AzEl failed for PRN nn", the text key 1 shows when compute_sky_view fails.
+struct SkyFailureText {
+  char text[48];
+};
+SkyFailureText sky_failure_text(int16_t prn);
+// The screens' end of a failed view: that text after an empty line, then
+// "Press any key to continue..." after another.
+void write_sky_failure(int16_t prn);

@@ -14,24 +14,12 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_caps.h"
 #include "platform/text_file.h"
 #include "screens/plan_chart.h"
-#include "screens/sky_plot.h"
 #include "screens/sky_view.h"
 
 namespace {
-
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kDaysPerFourYears = 1461;  // a leap year and three common years
-constexpr int kCycleYear = 1968;             // leap year opening the cycle that holds 1970
-constexpr int64_t kDaysFromCycleYear = 731;  // 1968-01-01 to 1970-01-01
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-int64_t floor_div(int64_t value, int64_t divisor) {
-  int64_t quotient = value / divisor;
-  if (value % divisor != 0 && (value < 0) != (divisor < 0)) --quotient;
-  return quotient;
-}
 
 void dop_field(char* field, size_t size, bool valid, double value) {
   if (valid) {
@@ -43,18 +31,6 @@ void dop_field(char* field, size_t size, bool valid, double value) {
 
 constexpr const char* kPlanFile = "PLAN.CSV";
 
-Failure plan_file_failure(const char* message) {
-  return make_failure(FailureKind::report_file, kPlanFile, message);
-}
-Failure open_failure() { return plan_file_failure("\nCould not open PLAN.CSV, aborting program"); }
-Failure write_failure() {
-  return plan_file_failure("\nCould not write PLAN.CSV, aborting program");
-}
-
-int64_t clock_count() {
-  const ClockReading r = read_clock();
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
 
 // Asks for the mask until the answer is empty or a whole number from 0 to 60.
 int ask_mask() {
@@ -139,34 +115,13 @@ PlanSummary summarize_plan(const VisibilityPlan& plan) {
   return summary;
 }
 
-// Calendar fields by the clock's own count: 86400 s a day, every year
-// divisible by 4 a leap year (as calendar_seconds counts).
 PlanDate plan_date(int64_t clock) {
-  const int64_t days = floor_div(clock, kSecondsPerDay);
-  const int64_t seconds = clock - days * kSecondsPerDay;
-  const int64_t cycle_days = days + kDaysFromCycleYear;
-  const int64_t cycle = floor_div(cycle_days, kDaysPerFourYears);
-  int64_t day_of_cycle = cycle_days - cycle * kDaysPerFourYears;
-  int64_t year = kCycleYear + 4 * cycle;
-  bool leap = true;
-  if (day_of_cycle >= 366) {
-    day_of_cycle -= 366;
-    year += 1 + day_of_cycle / 365;
-    day_of_cycle %= 365;
-    leap = false;
-  }
-  int month = 0;
-  for (; month < 11; ++month) {
-    const int length = kDaysInMonth[month] + (month == 1 && leap ? 1 : 0);
-    if (day_of_cycle < length) break;
-    day_of_cycle -= length;
-  }
-  PlanDate date{};
-  std::snprintf(date.text, sizeof date.text, "%04d-%02d-%02d %02d:%02d:%02d",
-                static_cast<int>(year), month + 1, static_cast<int>(day_of_cycle + 1),
-                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60));
-  return date;
+  const CalendarFields date = calendar_fields(clock);
+  PlanDate text{};
+  std::snprintf(text.text, sizeof text.text, "%04d-%02d-%02d %02d:%02d:%02d",
+                static_cast<int>(date.year), date.month, date.day, date.hour, date.minute,
+                date.second);
+  return text;
 }
 
 std::string plan_csv_header() { return "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs\n"; }
@@ -213,14 +168,14 @@ int parse_mask_answer(const char* answer) {
 
 Failure append_plan_file(const std::vector<std::string>& lines) {
   TextFile* file = open_text_file(kPlanFile, "a");
-  if (file == nullptr) return open_failure();
+  if (file == nullptr) return report_open_failure(kPlanFile);
   for (const std::string& line : lines) {
     if (!text_file_printf(file, "%s", line.c_str()) || !text_file_commit(file)) {
       close_text_file(file);
-      return write_failure();
+      return report_write_failure(kPlanFile);
     }
   }
-  if (!close_text_file(file)) return write_failure();
+  if (!close_text_file(file)) return report_write_failure(kPlanFile);
   return {};
 }
 
@@ -232,9 +187,8 @@ Failure run_visibility_plan() {
   write_spreadsheet_note();
   const int mask = ask_mask();
   VisibilityPlan plan;
-  if (!compute_visibility_plan(clock_count(), mask, kPlanDaySteps, &plan)) {
-    stdout_printf("\n\nSat AzEl failed for PRN %2d", plan.failed_prn);
-    stdout_write("\n\nPress any key to continue...");
+  if (!compute_visibility_plan(read_clock_seconds(), mask, kPlanDaySteps, &plan)) {
+    write_sky_failure(plan.failed_prn);
     discard_waiting_keys();
     read_key();
     return {};

@@ -10,15 +10,13 @@
 #include <system_error>
 
 #include "shell/startup.h"
+#include "sp3/xyz_export.h"
 
 #ifndef GPSALM_VERSION
 #define GPSALM_VERSION "unknown"
 #endif
 
 namespace {
-
-constexpr int kFirstPrn = 1;  // the GPS PRNs key 9 accepts
-constexpr int kLastPrn = 32;
 
 constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan"};
 
@@ -78,7 +76,7 @@ bool whole_number_in(const std::string& text, int first, int last) {
 }
 
 std::string check_prn(const std::string& text) {
-  if (whole_number_in(text, kFirstPrn, kLastPrn)) return {};
+  if (whole_number_in(text, kFirstXyzPrn, kLastXyzPrn)) return {};
   return "'" + text + "' is not a PRN from 1 to 32";
 }
 

@@ -3,7 +3,6 @@
 // terminal.
 #include "shell/commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,9 @@
 #include "input/site.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
 #include "screens/visibility_plan.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
@@ -101,23 +102,11 @@ int fail(const char* file, const std::string& message) {
 int refuse_year(const char* what, int year) {
   return fail(make_failure(
       FailureKind::fatal_error, "",
-      std::string(what) + " " + std::to_string(year) +
-          ": PC Yr has been found to be out of the range the program works. "
-          "Program only works when PC Yr > 1998 and < 2037."));
+      std::string(what) + " " + std::to_string(year) + ": " + kYearRefusal[0] + " " +
+          kYearRefusal[1]));
 }
 
 bool year_supported(int year) { return year >= kFirstPcYear && year <= kLastPcYear; }
-
-// Descriptors 0 to 2 held open (on /dev/null when closed), so that no file
-// the command opens takes the place of standard input, output or error.
-void hold_standard_descriptors() {
-  for (int fd = 0; fd <= kStandardError; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
-  }
-}
 
 // ---------------------------------------------------------------- inputs
 
@@ -219,23 +208,15 @@ int load_for_clock(const CommandRequest& request, ClockReading* reading) {
   return kExitSuccess;
 }
 
-int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
 // Key 1's failure text for a site on the polar axis, as a failure line.
-int azimuth_elevation_failed(int16_t prn) {
-  char message[64];
-  std::snprintf(message, sizeof message, "Sat AzEl failed for PRN %2d", prn);
-  return fail("SITE.TXT", message);
-}
+int azimuth_elevation_failed(int16_t prn) { return fail("SITE.TXT", sky_failure_text(prn).text); }
 
 int run_sky(const CommandRequest& request) {
   ClockReading reading{};
   const int code = load_for_clock(request, &reading);
   if (code != kExitSuccess) return code;
   const SkyTable table = compute_sky_table(clock_seconds(reading));
-  if (!table.computed) return azimuth_elevation_failed(table.failed_prn);
+  if (!table.computed) return azimuth_elevation_failed(table.view.failed_prn);
   write_result(request.csv ? sky_table_csv(table) : sky_table_text(table));
   return kExitSuccess;
 }
@@ -303,7 +284,7 @@ std::string failure_line(const Failure& failure, const std::string& directory) {
 }
 
 int run_command_line(int argc, const char* const* argv) {
-  hold_standard_descriptors();
+  open_standard_streams();
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     write_all(parsed.exit_code == kExitSuccess ? kStandardOutput : kStandardError, parsed.text);

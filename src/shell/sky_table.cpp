@@ -1,41 +1,17 @@
-// `gpsalm sky`: one refresh of key 1's table, computed with the same steps
-// and written with the same formats, and its rows as CSV.
+// `gpsalm sky`: one refresh of key 1's table, computed and written by key 1's
+// own code, and its rows as CSV.
 #include "shell/sky_table.h"
 
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
-
-#include "input/almanac.h"
 #include "input/site.h"
-#include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
-#include "orbit/satellite_position.h"
+#include "platform/format_text.h"
+#include "screens/realtime_display.h"
 
 namespace {
 
-// As key 1: satellites strictly above this elevation are listed, degrees; an
-// almanac further than this from now, either way, needs updating, days.
+// As key 1: the satellites above the horizon, no mask. Degrees.
 constexpr double kHorizonDegrees = 0.0;
-constexpr double kAlmanacWarningDays = 7.0;
-
-void append_format(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(std::string* out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length > 0) {
-    const size_t start = out->size();
-    out->resize(start + static_cast<size_t>(length) + 1);
-    std::vsnprintf(out->data() + start, static_cast<size_t>(length) + 1, format, args);
-    out->resize(start + static_cast<size_t>(length));
-  }
-  va_end(args);
-}
 
 }  // namespace
 
@@ -43,63 +19,27 @@ SkyTable compute_sky_table(int64_t clock) {
   SkyTable table{};
   table.clock = clock;
   table.gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  const auto week = static_cast<int16_t>(table.gps.week);
-  // Key 1's age line: the last record's age at this time.
-  if (almanac_table.count > 0) {
-    satellite_position(almanac_table.records[almanac_table.count - 1], table.gps.seconds_of_week,
-                       week);
-  }
-  table.almanac_age_days = almanac_age_days;
-  table.computed = true;
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
-    const AlmanacRecord& record = almanac_table.records[slot];
-    const EcefPosition position = satellite_position(record, table.gps.seconds_of_week, week);
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    if (azimuth_elevation(position, site.ecef, &azimuth, &elevation) == 0) {
-      table.computed = false;
-      table.failed_prn = record.prn;
-      break;
-    }
-    const double azimuth_degrees = radians_to_degrees(azimuth);
-    const double elevation_degrees = radians_to_degrees(elevation);
-    if (!(elevation_degrees > kHorizonDegrees)) continue;
-    const double up_km = relative_enu.up / kMetresPerKilometre;
-    table.rows.push_back(SkyTableRow{record.prn, azimuth_degrees, elevation_degrees,
-                                     relative_enu.east / kMetresPerKilometre,
-                                     relative_enu.north / kMetresPerKilometre, up_km,
-                                     up_km / std::sin(degrees_to_radians(elevation_degrees))});
-  }
+  table.almanac_age_days = almanac_age_at(table.gps);
+  table.computed = compute_sky_view(table.gps, kHorizonDegrees, &table.view);
   return table;
 }
 
 std::string sky_table_text(const SkyTable& table) {
-  std::string text;
-  append_format(&text, "     GPS SV's above LON: %f LAT: %f", site.position.longitude,
-                site.position.latitude);
-  append_format(&text, "\n\nPC Local Time = %s", calendar_text(table.clock).text);
-  append_format(&text, "GPS Week %ld           Secs %6.0f\n", static_cast<long>(table.gps.week),
-                table.gps.seconds_of_week);
-  const double age = table.almanac_age_days;
-  append_format(&text, "Almanac Epoch %6.2f days ", std::fabs(age));
-  text += age < 0.0 ? "in future" : "old";
-  if (std::fabs(age) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
-  text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
-  for (const SkyTableRow& row : table.rows) {
-    append_format(&text, "\n%2d    %6.2f  %6.2f  ", row.prn, row.azimuth_degrees,
-                  row.elevation_degrees);
-    append_format(&text, "%6.0f  %6.0f  %6.0f", row.east_km, row.north_km, row.up_km);
-    append_format(&text, "   %6.0f", row.range_km);
+  std::string text = realtime_header_text(table.clock, table.gps, table.almanac_age_days, false);
+  for (int i = 0; i < table.view.above_horizon; ++i) {
+    text += realtime_row_text(table.view.satellites[i]);
   }
-  append_format(&text, "  %d SV's\n", static_cast<int>(table.rows.size()));
-  return text;
+  return text + realtime_count_text(table.view.above_horizon) + "\n";
 }
 
 std::string sky_table_csv(const SkyTable& table) {
   std::string text = "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n";
-  for (const SkyTableRow& row : table.rows) {
-    append_format(&text, "%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f\n", row.prn, row.azimuth_degrees,
-                  row.elevation_degrees, row.east_km, row.north_km, row.up_km, row.range_km);
+  for (int i = 0; i < table.view.above_horizon; ++i) {
+    const SkySatellite& row = table.view.satellites[i];
+    text += format_text("%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f\n", row.prn, row.azimuth_degrees,
+                        row.elevation_degrees, row.enu.east / kMetresPerKilometre,
+                        row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre,
+                        row.range_km);
   }
   return text;
 }

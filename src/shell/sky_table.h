@@ -3,29 +3,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "orbit/types.h"
-
-struct SkyTableRow {
-  int16_t prn;
-  double azimuth_degrees;
-  double elevation_degrees;
-  double east_km;  // the local east, north, up offset of the satellite from the site
-  double north_km;
-  double up_km;
-  double range_km;
-};
+#include "screens/sky_view.h"
 
 struct SkyTable {
   int64_t clock;  // calendar seconds of the PC-clock reading
   GpsTime gps;    // its GPS time, with the site's two offsets
   double almanac_age_days;  // of the table's last record, as key 1 shows it
-  std::vector<SkyTableRow> rows;  // above the horizon, in table order
-  // False when azimuth_elevation failed (a site on the polar axis); failed_prn
-  // is then the PRN of the record it failed for, and rows hold those before it.
+  SkyView view;  // the satellites above the horizon, in table order
+  // False when azimuth_elevation failed (a site on the polar axis):
+  // view.failed_prn names the record, and the view holds those before it.
   bool computed;
-  int16_t failed_prn;
 };
 
 // The sky over the site (its `ecef` set) at the PC-clock reading `clock`,

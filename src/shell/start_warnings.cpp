@@ -2,7 +2,6 @@
 // to the window, written in red.
 #include "shell/start_warnings.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "input/screen_text.h"
 #include "input/site.h"
 #include "platform/console.h"
+#include "platform/format_text.h"
 
 namespace {
 
@@ -24,35 +24,25 @@ const char* const kRangeTexts[kSiteValueCount] = {
     "", "+-360 degrees", "+-90 degrees", "-12 km..100,000 km", "+-24 hours", "+-100 s",
 };
 
-std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_line(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 std::string site_warning(const SiteFinding& finding) {
   const char* label = site_value_label(finding.value);
   switch (finding.kind) {
     case SiteFindingKind::no_number:
-      return format_line("SITE.TXT line %d, %s \"%s\": no number, 0 used", finding.line, label,
+      return format_text("SITE.TXT line %d, %s \"%s\": no number, 0 used", finding.line, label,
                          screen_text_cut(finding.text, kQuotedTextWidth).c_str());
     case SiteFindingKind::out_of_range:
-      return format_line("SITE.TXT line %d, %s %s: beyond %s", finding.line, label,
+      return format_text("SITE.TXT line %d, %s %s: beyond %s", finding.line, label,
                          screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
                          kRangeTexts[finding.value]);
     case SiteFindingKind::comma_after_number:
-      return format_line("SITE.TXT line %d, %s \"%s\": read as %s, the comma ends the number",
+      return format_text("SITE.TXT line %d, %s \"%s\": read as %s, the comma ends the number",
                          finding.line, label,
                          screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
                          screen_number("%.10g", finding.used).c_str());
     case SiteFindingKind::long_line:
       break;
   }
-  return format_line("SITE.TXT line %d over 189 characters: %s and later values moved",
+  return format_text("SITE.TXT line %d over 189 characters: %s and later values moved",
                      finding.line, label);
 }
 
@@ -75,7 +65,7 @@ const char* problem_text(AlmanacProblem problem) {
 }
 
 std::string almanac_warning(const AlmanacRecord& record, const AlmanacFieldProblem& problem) {
-  return format_line("ALMANAC.TXT PRN %d, %s %s: %s", record.prn, problem.field,
+  return format_text("ALMANAC.TXT PRN %d, %s %s: %s", record.prn, problem.field,
                      screen_number("%.10g", problem.value).c_str(), problem_text(problem.problem));
 }
 
@@ -117,7 +107,7 @@ std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines
   for (int i = 0; i < shown; ++i)
     block.push_back(fit_width(lines[static_cast<size_t>(i)], columns));
   if (shown < count)
-    block.push_back(fit_width(format_line("... and %d more", count - shown), columns));
+    block.push_back(fit_width(format_text("... and %d more", count - shown), columns));
   return block;
 }
 

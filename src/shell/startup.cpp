@@ -19,14 +19,9 @@ void check_clock_year() {
   const int year = read_clock().year;
   pc_year = static_cast<int16_t>(year);
   if (year >= kFirstPcYear && year <= kLastPcYear) return;
-  static const char* const kRefusal[3] = {
-      "PC Yr has been found to be out of the range the program works.",
-      "Program only works when PC Yr > 1998 and < 2037.",
-      "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
-  };
   console_set_colour(kColourRed);
   console_bell();
-  for (const char* line : kRefusal) {
+  for (const char* line : kYearRefusal) {
     console_write(line);
     stdout_write("\n\n");
   }

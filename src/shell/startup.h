@@ -11,6 +11,14 @@
 inline constexpr int kFirstPcYear = 1999;
 inline constexpr int kLastPcYear = 2036;
 
+// Start-up's refusal of a PC year outside them, one line each; the commands
+// give the first two as their failure line.
+inline constexpr const char* kYearRefusal[3] = {
+    "PC Yr has been found to be out of the range the program works.",
+    "Program only works when PC Yr > 1998 and < 2037.",
+    "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
+};
+
 // Year of the PC clock, read once by start-up; the almanac's weeks resolve with it.
 extern int16_t pc_year;
 

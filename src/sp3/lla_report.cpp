@@ -52,7 +52,7 @@ Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool
                               void (*block_started)(), const std::string& sample_interval) {
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
-    return report_file_failure(kReportName, "\nCould not open SUMM_LLA.CSV, aborting program");
+    return report_open_failure(kReportName);
   }
   bool written = true;
   if (first_of_run) {
@@ -63,7 +63,7 @@ Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool
   // Closed whatever happened: the flush may be where a full disk shows.
   if (!close_text_file(file)) written = false;
   if (!written) {
-    return report_file_failure(kReportName, "\nCould not write SUMM_LLA.CSV, aborting program");
+    return report_write_failure(kReportName);
   }
   return {};
 }

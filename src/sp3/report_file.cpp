@@ -6,10 +6,6 @@
 #include "input/almanac.h"
 #include "input/notes.h"
 
-Failure report_file_failure(const char* file, const char* message) {
-  return make_failure(FailureKind::report_file, file, message);
-}
-
 bool finite_position(const EcefPosition& position) {
   return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
 }

@@ -7,10 +7,6 @@
 #include "input/spreadsheet_note.h"  // write_spreadsheet_note, shared with the plan
 #include "orbit/types.h"
 
-// A report file that could not be opened or written: the caller rings the
-// bell, shows `message` and ends with exit code 1. Rows already written stay.
-Failure report_file_failure(const char* file, const char* message);
-
 // True when X, Y and Z are all finite numbers.
 bool finite_position(const EcefPosition& position);
 // The bell and the warning, on the note sink, that the almanac record gives

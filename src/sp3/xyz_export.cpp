@@ -25,15 +25,7 @@ double rows_written;
 
 namespace {
 
-// GPS PRNs the prompt accepts.
-constexpr int16_t kFirstPrn = 1;
-constexpr int16_t kLastPrn = 32;
-
 constexpr const char* kReportName = "DIFF_XYZ.CSV";
-
-Failure write_failure() {
-  return report_file_failure(kReportName, "\nCould not write DIFF_XYZ.CSV, aborting program");
-}
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
 bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_text) {
@@ -91,7 +83,7 @@ int16_t ask_prn() {
     read_answer_line(sp3_line, sizeof sp3_line);
     if (sp3_line[0] == '\0') return 0;
     int16_t prn = parse_prn_answer(sp3_line);
-    if (prn >= kFirstPrn && prn <= kLastPrn) return prn;
+    if (prn >= kFirstXyzPrn && prn <= kLastXyzPrn) return prn;
     console_bell();
     stdout_write("\nNot Valid PRN !, please try again\n");
   }
@@ -114,7 +106,7 @@ Failure export_xyz_differences(int16_t prn) {
   rows_written = 0.0;
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
-    return report_file_failure(kReportName, "\nCould not open DIFF_XYZ.CSV, aborting program");
+    return report_open_failure(kReportName);
   }
   int16_t epoch_count = 0;
   bool gave_no_position = false;
@@ -142,7 +134,7 @@ Failure export_xyz_differences(int16_t prn) {
     }
     if (epoch_count == 1 && !write_block_header(file, prn, epoch_text)) {
       close_text_file(file);
-      return write_failure();
+      return report_write_failure(kReportName);
     }
     Sp3Position precise;
     Sp3PositionOutcome outcome = find_sp3_position(prn, &precise);
@@ -153,12 +145,12 @@ Failure export_xyz_differences(int16_t prn) {
     if (outcome != Sp3PositionOutcome::found) break;
     if (!write_row(file, epoch_text, precise, almanac)) {
       close_text_file(file);
-      return write_failure();
+      return report_write_failure(kReportName);
     }
     rows_written += 1.0;
     check_signals();
   }
-  if (!close_text_file(file)) return write_failure();
+  if (!close_text_file(file)) return report_write_failure(kReportName);
   return {};
 }
 

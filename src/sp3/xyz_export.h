@@ -5,6 +5,10 @@
 
 #include "input/failure.h"
 
+// The GPS PRNs key 9 (and `gpsalm xyz`) accepts.
+inline constexpr int16_t kFirstXyzPrn = 1;
+inline constexpr int16_t kLastXyzPrn = 32;
+
 // Data rows appended by the latest export.
 extern double rows_written;
 

@@ -23,6 +23,7 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
+#include "unit/reader_support.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ std::string first_difference(const std::string& expected, const std::string& act
 // Loads an almanac file with the program's reader into almanac_table, as
 // start-up does with a 2026 PC clock.
 void load_almanac(const std::string& path) {
-  TextFile* file = open_text_file(path.c_str(), "r");
-  ASSERT_NE(file, nullptr) << path;
-  const Failure failure = read_almanac(file, 2026);
-  close_text_file(file);
+  const Failure failure = load_almanac_from(path, 2026);
   ASSERT_FALSE(failed(failure)) << path << ": " << failure.message;
 }
 

@@ -16,6 +16,7 @@
 #include "orbit/satellite_position.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
+#include "unit/reader_support.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ std::vector<Sp3Epoch> read_sp3(const std::string& path) {
 // the file cannot be opened or the reader fails.
 bool load_almanac(const std::string& path, int16_t year) {
   scripted_reset();
-  TextFile* file = open_text_file(path.c_str(), "r");
-  if (file == nullptr) return false;
-  const Failure failure = read_almanac(file, year);
-  close_text_file(file);
-  scripted_take_output();
-  return !failed(failure);
+  return !failed(load_almanac_from(path, year));
 }
 
 struct Agreement {

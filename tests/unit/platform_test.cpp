@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -253,6 +254,22 @@ std::vector<std::string> read_pieces(const std::string& text) {
   EXPECT_FALSE(read_text_line(file, buffer, 190));  // stays at its end
   close_text_file(file);
   return pieces;
+}
+
+TEST(TerminalCaps, Utf8ComesFromTheLocaleEnvironment) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string saved_value = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_TRUE(locale_is_utf8());
+  setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(locale_is_utf8());
+  setenv("LC_ALL", "no_such_locale.UTF-8", 1);
+  EXPECT_FALSE(locale_is_utf8());
+  if (saved != nullptr) {
+    setenv("LC_ALL", saved_value.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 TEST(TextFile, LinePieces) {

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/scripted.h"
 #include "screens/almanac_listing.h"
+#include "unit/screen_output.h"
 
 namespace {
 
@@ -37,12 +38,6 @@ void fill_table(int count) {
   std::vector<AlmanacRecord> records;
   for (int i = 0; i < count; ++i) records.push_back(sample_record(static_cast<int16_t>(i + 1), 2379));
   set_almanac_table(records.data(), count);
-}
-
-int count_of(const std::string& text, const std::string& piece) {
-  int n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
 }
 
 class AlmanacListingTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
 #include "input/site.h"
 #include "orbit/azimuth_elevation.h"
@@ -21,18 +22,20 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
+#include "unit/screen_output.h"
 
 namespace {
 
-// Twelve records of a real almanac, YUMA file week 331 (full week 2379),
-// toa 147456 s, in the order the file gives the fields.
+// Records 2 to 12 of a real almanac, YUMA file week 331 (full week 2379),
+// toa 147456 s, in the order the file gives the fields; record 1 is the PRN 1
+// fixture.
 struct YumaValues {
   int prn;
   double eccentricity, toa, inclination, rate, sqrt_a, raan, perigee, mean_anomaly, af0, af1;
 };
 // clang-format off
 const YumaValues kWeek2379[] = {
-    {1, 0.6356239319E-003, 147456.0, 0.9594115059, -0.7771752296E-008, 5153.668457, 0.4896960275E+000, 0.097133641, -0.3807159803E+000, 0.3318786621E-003, 0.7275957614E-011},
     {2, 0.1647996902E-001, 147456.0, 0.9653796499, -0.7714607059E-008, 5153.631836, 0.3262443076E+000, -0.947506152, 0.1207785166E+001, -0.1001358032E-003, 0.7275957614E-011},
     {3, 0.6433963776E-002, 147456.0, 0.9904146957, -0.7886042771E-008, 5153.684570, 0.1470332195E+001, 1.217888242, -0.2461067693E+001, 0.6856918335E-003, -0.3637978807E-011},
     {4, 0.3394126892E-002, 147456.0, 0.9687472171, -0.8080336578E-008, 5153.541504, 0.2544220612E+001, -2.938271290, 0.6139746868E+000, 0.5989074707E-003, 0.3637978807E-011},
@@ -46,8 +49,8 @@ const YumaValues kWeek2379[] = {
     {12, 0.8705615997E-002, 147456.0, 0.9595133718, -0.8091765626E-008, 5153.590332, -0.1612172238E+001, 1.518315159, -0.2692816762E+001, -0.5950927734E-003, 0.0},
 };
 // clang-format on
-constexpr int16_t kAlmanacWeek = 2379;
-constexpr size_t kAlmanacRecordsUsed = std::size(kWeek2379);
+constexpr int16_t kAlmanacWeek = fixtures::kPrn01Week;
+constexpr size_t kAlmanacRecordsUsed = 1 + std::size(kWeek2379);
 
 AlmanacRecord make_record(const YumaValues& v, int16_t week) {
   AlmanacRecord r{};
@@ -66,9 +69,9 @@ AlmanacRecord make_record(const YumaValues& v, int16_t week) {
   return r;
 }
 
-// The records of the table, in order.
+// PRN 1 to 12 of the almanac, in order.
 std::vector<AlmanacRecord> week2379_records() {
-  std::vector<AlmanacRecord> records;
+  std::vector<AlmanacRecord> records = {fixtures::prn01_week2379()};
   for (const YumaValues& v : kWeek2379) records.push_back(make_record(v, kAlmanacWeek));
   return records;
 }
@@ -89,33 +92,6 @@ void set_site(double longitude, double latitude, double altitude, double hours, 
   close_text_file(file);
   ASSERT_FALSE(failed(failure)) << failure.message;
   set_site_ecef(geodetic_to_ecef(site.position));
-}
-
-int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
-// The frames written: the text after each cleared screen.
-std::vector<std::string> split_frames(const std::string& output) {
-  std::vector<std::string> frames;
-  for (size_t at = output.find('\f'); at != std::string::npos;) {
-    const size_t next = output.find('\f', at + 1);
-    frames.push_back(
-        output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-    at = next;
-  }
-  return frames;
 }
 
 class RealtimeDisplayTest : public ::testing::Test {

@@ -27,7 +27,6 @@
 namespace {
 
 using sky_test::check_plot;
-using sky_test::clock_seconds;
 using sky_test::decode_utf8;
 using sky_test::split_frames;
 using sky_test::split_lines;
@@ -353,7 +352,6 @@ SkyFrame compose(const std::vector<SkySatellite>& sky, int columns, int rows, bo
                            static_cast<int>(sky.size()),
                            "PC Local Time = Mon Aug 11 12:00:00 2025",
                            "GPS Week 2379           Secs 151218",
-                           static_cast<int>(sky.size()),
                            above_mask,
                            dop,
                            mask,
@@ -522,22 +520,6 @@ TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
       EXPECT_EQ(shown, c.want);
     }
     EXPECT_EQ(frame.lines.back().rfind("+ = Mask up", 0), 0u);
-  }
-}
-
-TEST(SkyPlotLocale, Utf8ComesFromTheLocaleEnvironment) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::string saved_value = saved != nullptr ? saved : "";
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_TRUE(locale_is_utf8());
-  setenv("LC_ALL", "C", 1);
-  EXPECT_FALSE(locale_is_utf8());
-  setenv("LC_ALL", "no_such_locale.UTF-8", 1);
-  EXPECT_FALSE(locale_is_utf8());
-  if (saved != nullptr) {
-    setenv("LC_ALL", saved_value.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
   }
 }
 

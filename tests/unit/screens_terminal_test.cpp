@@ -19,41 +19,11 @@
 #include "screens/realtime_display.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "unit/screen_output.h"
 
 namespace {
 
 const std::string kExampleDir = GPSALM_EXAMPLES_DIR;
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
-// The text after each cleared screen.
-std::vector<std::string> split_frames(const std::string& output) {
-  std::vector<std::string> frames;
-  for (size_t at = output.find('\f'); at != std::string::npos;) {
-    const size_t next = output.find('\f', at + 1);
-    frames.push_back(
-        output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-    at = next;
-  }
-  return frames;
-}
-
-int count_of(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 // The example almanac (31 satellites, December 2026) at Wettzell, with
 // SITE.TXT's hours `hours`.

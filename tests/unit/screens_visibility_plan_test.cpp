@@ -30,36 +30,27 @@
 #include "screens/sky_view.h"
 #include "screens/visibility_plan.h"
 #include "sky_test_support.h"
+#include "unit/work_folder.h"
 
 namespace {
 
-using sky_test::clock_seconds;
 using sky_test::split_frames;
 using sky_test::split_lines;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-class PlanTest : public ::testing::Test {
+class PlanTest : public WorkFolderTest {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/gpsalm_plan_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-    scripted_reset();
+    WorkFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(sky_test::load_almanac(sky_test::kAlmanac, 2025));
     sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
   }
   void TearDown() override {
     close_all_files();
-    std::filesystem::current_path(old_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    WorkFolderTest::TearDown();
   }
-
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
 };
 
 const int64_t kMonday = clock_seconds({2025, 8, 11, 12, 0, 0});
@@ -452,13 +443,6 @@ TEST(PlanMask, AnswersAtThePrompt) {
   for (const Case& c : cases) EXPECT_EQ(parse_mask_answer(c.answer), c.mask) << c.answer;
 }
 
-std::string read_file(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 const std::string kIntro =
     "\f\n   Visibility and DOP plan for the next 24 hours\n\n"
     "\nData will be appended to the file PLAN.CSV"
@@ -488,7 +472,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   ASSERT_TRUE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &plan));
   std::string expected;
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
-  EXPECT_EQ(read_file("PLAN.CSV"), expected);
+  EXPECT_EQ(read_text("PLAN.CSV"), expected);
 
   // A second run appends a header and its rows.
   scripted_reset();
@@ -496,7 +480,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   EXPECT_FALSE(failed(run_visibility_plan()));
   ASSERT_TRUE(compute_visibility_plan(kMonday, 15, kPlanDaySteps, &plan));
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
-  EXPECT_EQ(read_file("PLAN.CSV"), expected);
+  EXPECT_EQ(read_text("PLAN.CSV"), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
 }
 

@@ -1,6 +1,7 @@
 // The commands for scripts without a process: their command line (what is
-// run, and the one line and exit code 2 for what is not), the one-line form
-// of the readers' messages, and `gpsalm sky` against key 1's own refresh.
+// run, and the one line and exit code 2 for what is not), `gpsalm plan`'s
+// options, the one-line form of the readers' messages, and `gpsalm sky`
+// against key 1's own refresh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,6 +35,15 @@ std::string joined(const std::vector<std::string>& words) {
 }
 
 const std::string kDataDir = GPSALM_DATA_DIR;  // an existing directory for -C
+
+void expect_reading(const ClockReading& got, const ClockReading& want) {
+  EXPECT_EQ(got.year, want.year);
+  EXPECT_EQ(got.month, want.month);
+  EXPECT_EQ(got.day, want.day);
+  EXPECT_EQ(got.hour, want.hour);
+  EXPECT_EQ(got.minute, want.minute);
+  EXPECT_EQ(got.second, want.second);
+}
 
 TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
   struct Case {
@@ -71,13 +81,8 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
     EXPECT_EQ(parsed.request.at_given, c.at_given);
     EXPECT_EQ(parsed.request.csv, c.csv);
   }
-  const ClockReading at = parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at;
-  EXPECT_EQ(at.year, 2024);
-  EXPECT_EQ(at.month, 2);
-  EXPECT_EQ(at.day, 29);
-  EXPECT_EQ(at.hour, 23);
-  EXPECT_EQ(at.minute, 59);
-  EXPECT_EQ(at.second, 58);
+  expect_reading(parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at,
+                 {2024, 2, 29, 23, 59, 58});
 }
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
@@ -180,6 +185,81 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
       EXPECT_EQ(reading.year, 1) << c.text;
     }
   }
+}
+
+// ---------------------------------------------------------------- plan
+
+TEST(PlanCommandLineTest, ReadsTheStartTheHoursAndTheMask) {
+  struct Case {
+    std::vector<std::string> words;
+    bool at_given;
+    int hours;
+    int mask;
+    std::string directory;
+  };
+  const Case cases[] = {
+      {{"plan"}, false, 24, 10, ""},
+      {{"plan", "--at", "2026-12-26 23:00:00"}, true, 24, 10, ""},
+      {{"plan", "--hours", "1", "--mask", "0"}, false, 1, 0, ""},
+      {{"plan", "--hours=168", "--mask=60", "-C", kDataDir}, false, 168, 60, kDataDir},
+      {{"plan", "-C", kDataDir, "--mask", "07", "--at", "2024-02-29 00:10:00"}, true, 24, 7,
+       kDataDir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.words));
+    const ParsedCommandLine parsed = parse(c.words);
+    ASSERT_TRUE(parsed.run) << parsed.text;
+    EXPECT_EQ(parsed.request.kind, CommandKind::plan);
+    EXPECT_EQ(parsed.request.at_given, c.at_given);
+    EXPECT_EQ(parsed.request.hours, c.hours);
+    EXPECT_EQ(parsed.request.mask, c.mask);
+    EXPECT_EQ(parsed.request.directory, c.directory);
+  }
+  expect_reading(parse({"plan", "--at", "2024-02-29 00:10:05"}).request.at,
+                 {2024, 2, 29, 0, 10, 5});
+}
+
+TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  };
+  const std::string hours = " is not a whole number of hours from 1 to 168";
+  const std::string mask = " is not a whole number of degrees from 0 to 60";
+  const Case cases[] = {
+      {{"plan", "--hours", "0"}, "gpsalm: --hours: '0'" + hours},
+      {{"plan", "--hours", "169"}, "gpsalm: --hours: '169'" + hours},
+      {{"plan", "--hours", "-3"}, "gpsalm: --hours: '-3'" + hours},
+      {{"plan", "--hours", "1.5"}, "gpsalm: --hours: '1.5'" + hours},
+      {{"plan", "--hours", "24h"}, "gpsalm: --hours: '24h'" + hours},
+      {{"plan", "--mask", "61"}, "gpsalm: --mask: '61'" + mask},
+      {{"plan", "--mask", "-1"}, "gpsalm: --mask: '-1'" + mask},
+      {{"plan", "--mask", "7.5"}, "gpsalm: --mask: '7.5'" + mask},
+      {{"plan", "--at", "2025-02-29 12:00:00"},
+       "gpsalm: --at: '2025-02-29 12:00:00' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
+      {{"plan", "--at", "1998-12-31 23:59:59"}, "gpsalm: --at: year 1998 is outside 1999 to 2036"},
+      {{"plan", "--csv"}, "gpsalm: The following argument was not expected: --csv"},
+      {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
+      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky and plan)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.words));
+    const ParsedCommandLine parsed = parse(c.words);
+    EXPECT_FALSE(parsed.run);
+    EXPECT_EQ(parsed.exit_code, kExitUsage);
+    EXPECT_EQ(parsed.text, c.line + "\n");
+  }
+}
+
+TEST(PlanCommandLineTest, HelpNamesEveryOption) {
+  const ParsedCommandLine help = parse({"plan", "--help"});
+  EXPECT_FALSE(help.run);
+  EXPECT_EQ(help.exit_code, kExitSuccess);
+  for (const char* text : {"Usage: gpsalm plan", "--at 'YYYY-MM-DD HH:MM:SS'", "--hours N",
+                           "--mask DEG", "-C DIR", "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs"}) {
+    EXPECT_NE(help.text.find(text), std::string::npos) << text << "\n" << help.text;
+  }
+  EXPECT_NE(parse({"--help"}).text.find("plan"), std::string::npos);
 }
 
 TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
@@ -289,14 +369,15 @@ std::vector<std::vector<double>> table_rows(const std::string& text, const char*
 
 TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
   const SkyTable table = compute_sky_table(calendar_seconds(2026, 12, 24, 12, 0, 0));
-  ASSERT_GT(table.rows.size(), 4u);
+  const auto listed = static_cast<size_t>(table.view.above_horizon);
+  ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
   ASSERT_EQ(csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n", 0), 0u)
       << csv;
   const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
   const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");
-  ASSERT_EQ(from_csv.size(), table.rows.size());
-  ASSERT_EQ(from_text.size(), table.rows.size());
+  ASSERT_EQ(from_csv.size(), listed);
+  ASSERT_EQ(from_text.size(), listed);
   // The text rounds angles to 0.01 degree and distances to 1 km, the CSV to
   // 0.0001 degree and 0.001 km: the two differ by at most the sum of half of each.
   const double tolerance[7] = {0.0, 0.00505, 0.00505, 0.5005, 0.5005, 0.5005, 0.5005};
@@ -313,13 +394,13 @@ TEST_F(SkyTableTest, ASiteOnThePolarAxisFailsAtTheFirstRecordAsKey1Does) {
   const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
   const SkyTable table = compute_sky_table(clock);
   EXPECT_FALSE(table.computed);
-  EXPECT_TRUE(table.rows.empty());
-  EXPECT_EQ(table.failed_prn, almanac_table.records[0].prn);
+  EXPECT_EQ(table.view.above_horizon, 0);
+  EXPECT_EQ(table.view.failed_prn, almanac_table.records[0].prn);
   bool drawn = true;
   const std::string shown = key1_refresh(clock, &drawn);
   EXPECT_FALSE(drawn);
   char failure[64];
-  std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.failed_prn);
+  std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.view.failed_prn);
   EXPECT_NE(shown.find(failure), std::string::npos) << shown;
 }
 

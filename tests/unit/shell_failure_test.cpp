@@ -17,6 +17,7 @@
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "unit/work_folder.h"
 
 namespace {
 
@@ -36,27 +37,7 @@ int exit_code_of(Body body) {
   return -1;
 }
 
-class ShellFailureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    scripted_reset();
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/gpsalm_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  static void write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
-};
+class ShellFailureTest : public WorkFolderTest {};
 
 TEST_F(ShellFailureTest, EachKindHasItsScreenAndExitCodeOne) {
   const struct {
@@ -137,18 +118,18 @@ TEST_F(ShellFailureTest, StartUpShowsTheNotesThenTheScreen) {
     scripted_reset();
     std::filesystem::remove("ALMANAC.TXT");
     std::filesystem::remove("SITE.TXT");
-    if (c.almanac != nullptr) write("ALMANAC.TXT", c.almanac);
-    if (c.site != nullptr) write("SITE.TXT", c.site);
+    if (c.almanac != nullptr) write_text("ALMANAC.TXT", c.almanac);
+    if (c.site != nullptr) write_text("SITE.TXT", c.site);
     EXPECT_EQ(exit_code_of([] { start_up(); }), 1);
     EXPECT_EQ(scripted_take_output(), c.output);
   }
 }
 
 TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
-  write("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
+  write_text("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
                        "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
                        "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
-  write("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
+  write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   EXPECT_EQ(exit_code_of([] { start_up(); }), -1);
   EXPECT_EQ(pc_year, 2025);  // the scripted clock's year
   EXPECT_EQ(scripted_take_output(),
@@ -159,10 +140,10 @@ TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
 
 // Keys 8 and 9 without sp3.txt: the report's title, then the fatal screen.
 TEST_F(ShellFailureTest, ReportKeysEndOnTheFatalScreenWhenSp3IsMissing) {
-  write("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
+  write_text("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
                        "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
                        "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
-  write("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
+  write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   const std::string missing =
       fatal_screen("\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
   const struct {

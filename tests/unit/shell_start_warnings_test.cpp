@@ -19,6 +19,7 @@
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
 #include "unit/reader_support.h"
+#include "unit/work_folder.h"
 
 namespace {
 
@@ -109,37 +110,19 @@ TEST(StartWarnings, TheBlockFitsTheRowsFree) {
   EXPECT_EQ(fit_warning_block({"only"}, 1, kNoLimit), std::vector<std::string>{"only"});
 }
 
-class StartWarningsShell : public ::testing::Test {
+class StartWarningsShell : public WorkFolderTest {
  protected:
-  void SetUp() override {
-    scripted_reset();
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/gpsalm_warnings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  static void write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
   static std::string almanac(const char* eccentricity) {
     return std::string("ID: 4\nHealth: 0\nEccentricity: ") + eccentricity +
            "\nTime of App: 0\nOrbital Incl: 0\nRate of Right: 0\nSQRT(A): 5153\n"
            "Right Ascen at: 0\nArgument of Perig: 0\nMean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\n"
            "week: 331\n";
   }
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
 };
 
 TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed) {
-  write("ALMANAC.TXT", almanac("1.5"));
-  write("SITE.TXT", "roof\nabc\n2\n3\n0\n18\n");
+  write_text("ALMANAC.TXT", almanac("1.5"));
+  write_text("SITE.TXT", "roof\nabc\n2\n3\n0\n18\n");
   start_up();
   const std::string notes = scripted_take_output();
   EXPECT_EQ(notes.back(), '\a');  // after the almanac's notes, once
@@ -160,8 +143,8 @@ TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed)
 }
 
 TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
-  write("ALMANAC.TXT", almanac("0.01"));
-  write("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
+  write_text("ALMANAC.TXT", almanac("0.01"));
+  write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   start_up();
   EXPECT_EQ(scripted_take_output().find('\a'), std::string::npos);
   EXPECT_TRUE(start_warnings().empty());
@@ -174,7 +157,7 @@ TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
 TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
   // Five findings. The main screen takes 22 rows, one more for a name that
   // keeps its line feed.
-  write("ALMANAC.TXT", almanac("0.01"));
+  write_text("ALMANAC.TXT", almanac("0.01"));
   const struct {
     const char* name;
     int rows;
@@ -187,7 +170,7 @@ TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", rows " + std::to_string(c.rows));
     scripted_reset();
-    write("SITE.TXT", std::string(c.name) + "\n500\n100\n-1e6\n99.5\n-300\n");
+    write_text("SITE.TXT", std::string(c.name) + "\n500\n100\n-1e6\n99.5\n-300\n");
     start_up();
     scripted_set_console_size(c.rows, 80);
     (void)scripted_take_output();

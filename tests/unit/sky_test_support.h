@@ -15,6 +15,9 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_view.h"
+#include "unit/reader_support.h"
+#include "unit/screen_output.h"
 
 namespace sky_test {
 
@@ -23,12 +26,7 @@ inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_
 
 // Loads a YUMA file into almanac_table with the program's reader.
 inline bool load_almanac(const std::string& path, int16_t year) {
-  TextFile* file = open_text_file(path.c_str(), "r");
-  if (file == nullptr) return false;
-  const Failure failure = read_almanac(file, year);
-  close_text_file(file);
-  scripted_take_output();
-  return !failed(failure);
+  return !failed(load_almanac_from(path, year));
 }
 
 inline void set_site(double longitude, double latitude, double altitude, double hours,
@@ -42,32 +40,8 @@ inline void set_site(double longitude, double latitude, double altitude, double 
   site.ecef = geodetic_to_ecef(site.position);
 }
 
-inline int64_t clock_seconds(const ClockReading& r) {
-  return calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
-}
-
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
-// The frames written: the text after each cleared screen.
-inline std::vector<std::string> split_frames(const std::string& output) {
-  std::vector<std::string> frames;
-  for (size_t at = output.find('\f'); at != std::string::npos;) {
-    const size_t next = output.find('\f', at + 1);
-    frames.push_back(
-        output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-    at = next;
-  }
-  return frames;
-}
+using ::split_frames;
+using ::split_lines;
 
 // One row of key 1's table.
 struct TableRow {

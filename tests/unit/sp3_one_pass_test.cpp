@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,8 @@
 #include "sp3/lla_summary.h"
 #include "sp3/report_file.h"
 #include "sp3_test_support.h"
+#include "unit/key_eight_run.h"
+#include "unit/reader_support.h"
 
 namespace {
 
@@ -41,53 +42,19 @@ struct Almanac {
 // A YUMA file read as the program reads it, with the clock year `pc_year`.
 Almanac almanac_file(const std::string& path, int16_t pc_year) {
   Almanac almanac{fs::path(path).filename().string(), {}};
-  TextFile* file = open_text_file(path.c_str(), "r");
-  EXPECT_NE(file, nullptr) << path;
-  if (file == nullptr) return almanac;
-  const Failure failure = read_almanac(file, pc_year);
-  close_text_file(file);
+  const Failure failure = load_almanac_from(path, pc_year);
   EXPECT_FALSE(failed(failure)) << path << ": " << failure.message;
+  if (failed(failure)) return almanac;
   almanac.records.assign(almanac_table.records, almanac_table.records + almanac_table.count);
-  scripted_take_output();
   return almanac;
 }
 
-// The satellites the fuzz target and the corpus use: the PRN 1 orbit as PRN
-// 1, 5 and 12; then the same with a second PRN 5, a PRN 0, a negative PRN and
-// a record whose elements give no position.
-Almanac corpus_almanac() {
-  return {"PRN 1, 5, 12",
-          {fixtures::prn01_week2379_moved(1, 0.3), fixtures::prn01_week2379_moved(5, 0.4),
-           fixtures::prn01_week2379_moved(12, -0.1)}};
-}
+// The satellites the fuzz target and the corpus use.
+Almanac corpus_almanac() { return {"PRN 1, 5, 12", fixtures::prn01_week2379_three_satellites()}; }
 
 Almanac awkward_almanac() {
-  AlmanacRecord no_position = fixtures::prn01_week2379_moved(12, 0.2);
-  no_position.eccentricity = std::numeric_limits<double>::quiet_NaN();
-  AlmanacRecord second_five = fixtures::prn01_week2379_moved(5, 0.9);
   return {"duplicate, zero, negative and unusable PRNs",
-          {fixtures::prn01_week2379_moved(5, 0.4), fixtures::prn01_week2379_moved(0, 0.1),
-           second_five, fixtures::prn01_week2379_moved(-5, 0.2), no_position,
-           fixtures::prn01_week2379_moved(1, 0.3)}};
-}
-
-struct KeyEightRun {
-  Failure failure;
-  std::string screen;  // the scripted console: '\a' the bell, '\f' a cleared screen
-  std::string report;  // SUMM_LLA.CSV after the run, from an absent file
-};
-
-template <typename Run>
-KeyEightRun run_key_eight(Run run) {
-  std::error_code ignored;
-  fs::remove("SUMM_LLA.CSV", ignored);
-  scripted_reset();
-  scripted_push_key('x', 1);  // not waiting during the run; read by its closing prompt
-  KeyEightRun result;
-  result.failure = run();
-  result.screen = scripted_take_output();
-  result.report = sp3_test::read_text("SUMM_LLA.CSV");
-  return result;
+          fixtures::prn01_week2379_awkward_satellites()};
 }
 
 class OnePass : public sp3_test::ReportTest {

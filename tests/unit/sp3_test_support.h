@@ -1,12 +1,10 @@
-// Helpers for the SP3 report tests: a fresh working directory per test, an
+// Helpers for the SP3 report tests: a fresh working folder per test, an
 // almanac entry, and precise-orbit files generated from the almanac model.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -19,43 +17,22 @@
 #include "orbit/satellite_position.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
+#include "unit/work_folder.h"
 
 namespace sp3_test {
 
-// Each test runs in its own temporary directory, with the scripted platform
-// reset and an empty almanac table; the old directory is restored after.
-class ReportTest : public ::testing::Test {
+// Each test runs in its own temporary folder (WorkFolderTest), with an empty
+// almanac table.
+class ReportTest : public WorkFolderTest {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/gpsalm_sp3_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-    scripted_reset();
+    WorkFolderTest::SetUp();
     set_almanac_table(nullptr, 0);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
 };
 
-inline void write_text(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-}
-
-inline std::string read_text(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using ::read_text;
+using ::write_text;
 
 inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
 

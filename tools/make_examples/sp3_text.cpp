@@ -12,39 +12,13 @@ namespace {
 
 constexpr double kMicrosecondsPerSecond = 1.0e6;
 
-constexpr int64_t kGpsEpochUnixSeconds = 315964800;  // 1980-01-06 00:00:00 from 1970-01-01
-constexpr int64_t kMjdOfUnixEpoch = 40587;           // Modified Julian Date of 1970-01-01
-
-struct CivilDate {
-  int year;
-  int month;
-  int day;
-};
-
-// Gregorian date of a count of days since 1970-01-01 (H. Hinnant's
-// civil_from_days).
-CivilDate civil_from_days(int64_t days) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t day_of_era = days - era * 146097;
-  const int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int64_t month_index = (5 * day_of_year + 2) / 153;
-  CivilDate date;
-  date.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
-  date.month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
-  date.year = static_cast<int>(year_of_era + era * 400 + (date.month <= 2 ? 1 : 0));
-  return date;
-}
+constexpr int64_t kMjdOfUnixEpoch = 40587;  // Modified Julian Date of 1970-01-01
 
 // The SP3 date and time fields of a GPS count: "YYYY MM DD HH MM SS.SSSSSSSS".
 std::string sp3_date(int64_t gps_count) {
-  const int64_t unix_seconds = gps_count + kGpsEpochUnixSeconds;
-  const CivilDate date = civil_from_days(unix_seconds / 86400);
-  const int64_t second_of_day = unix_seconds % 86400;
-  return printf_string("%4d %2d %2d %2d %2d %11.8f", date.year, date.month, date.day,
-                static_cast<int>(second_of_day / 3600), static_cast<int>(second_of_day % 3600 / 60),
-                static_cast<double>(second_of_day % 60));
+  const CalendarFields date = calendar_fields(gps_count + gps_epoch_seconds());
+  return printf_string("%4d %2d %2d %2d %2d %11.8f", static_cast<int>(date.year), date.month,
+                       date.day, date.hour, date.minute, static_cast<double>(date.second));
 }
 
 // The SP3-c header: the two time lines, five satellite lines, five accuracy
@@ -53,7 +27,7 @@ std::string sp3_header(const std::vector<Satellite>& satellites, const EpochSpan
   constexpr int kIdsPerLine = 17;
   constexpr int kIdLines = 5;
   const GpsTime first = gps_time_from_count(span.first);
-  const int64_t mjd_day = (span.first + kGpsEpochUnixSeconds) / 86400 + kMjdOfUnixEpoch;
+  const int64_t mjd_day = (span.first + gps_epoch_seconds()) / 86400 + kMjdOfUnixEpoch;
   std::string text = printf_string("#cP%s %7d ORBIT IGb20 FIT XMPL\n", sp3_date(span.first).c_str(), span.epochs);
   text += printf_string("## %4d %15.8f %14.8f %5lld %15.13f\n", first.week, first.seconds_of_week,
                  static_cast<double>(span.interval), static_cast<long long>(mjd_day), 0.0);
