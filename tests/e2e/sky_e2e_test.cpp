@@ -18,6 +18,7 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 #include "input/site.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
+using e2e::case_name;
 using e2e::Millis;
+using e2e::stop_and_continue;
 using sky_test::decode_utf8;
 using sky_test::TableRow;
 
@@ -73,28 +76,6 @@ std::vector<std::string> screen_lines(const e2e::PtyProcess& p) {
   ::testing::AssertionResult shown = p.wait_for_output(kMenuLast, e2e::default_timeout(), from);
   if (!shown) return shown;
   return p.wait_for_idle(Millis{100});
-}
-
-// ESC at the menu: exit code 0, the terminal given back.
-::testing::AssertionResult quit(e2e::PtyProcess& p) {
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  if (!s.finished || !s.exited || s.code != 0) {
-    return ::testing::AssertionFailure() << s.describe() << " after ESC\n" << p.dump();
-  }
-  if (!p.terminal_modes_restored()) {
-    return ::testing::AssertionFailure() << p.terminal_modes_difference();
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Stopped by the job-control key, then continued as by fg.
-::testing::AssertionResult stop_and_continue(e2e::PtyProcess& p) {
-  p.send("\x1a");
-  ::testing::AssertionResult stopped = p.wait_for_stop();
-  if (!stopped) return stopped;
-  p.resume();
-  return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------- key 1
@@ -152,19 +133,6 @@ std::vector<SkySatellite> satellites_of(const Key1Table& table) {
 int rows_above(const Key1Table& table, int mask) {
   return static_cast<int>(std::count_if(table.rows.begin(), table.rows.end(),
                                         [mask](const TableRow& r) { return r.elevation > mask; }));
-}
-
-// DOP of key 1's rows above the mask, from their printed angles.
-DopFigures dop_of_rows(const Key1Table& table, int mask) {
-  std::vector<EnuVector> lines;
-  for (const TableRow& r : table.rows) {
-    if (r.elevation <= mask) continue;
-    const double az = r.azimuth * kDegree;
-    const double el = r.elevation * kDegree;
-    lines.push_back(
-        EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
-  }
-  return dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
 }
 
 // ---------------------------------------------------------------- key 2
@@ -273,7 +241,7 @@ void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
   EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
   EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
             std::to_string(rows_above(table, mask)));
-  const DopFigures want = dop_of_rows(table, mask);
+  const DopFigures want = sky_test::dop_of_rows(table.rows, mask);
   const struct {
     const char* name;
     double value;
@@ -327,11 +295,6 @@ struct PlotCase {
 
 void PrintTo(const PlotCase& c, std::ostream* out) { *out << c.name; }
 
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
-}
-
 class SkyPlotE2e : public ::testing::TestWithParam<PlotCase> {};
 
 // Every PRN at the cell key 1's azimuth and elevation give (or the nearest
@@ -368,7 +331,7 @@ TEST_P(SkyPlotE2e, LabelsCountsAndDopAreKey1sAtTheSameInstant) {
   const size_t from = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,7 +453,7 @@ TEST(SkyPlotWindowE2e, ThirtyTwoSatellitesAboveTheHorizonFitIn80x24) {
   from = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- the locale
@@ -547,7 +510,7 @@ TEST_P(SkyPlotLocaleE2e, AsciiWithoutUtf8AndBrailleWithIt) {
   from = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -611,7 +574,7 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
   p.send("\x1b[A");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 1u);
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // Without cursor codes each frame starts a line of its own and nothing but
@@ -645,7 +608,7 @@ TEST(SkyPlotKeysE2e, PlainTerminalsAndNoColour) {
     ASSERT_TRUE(p.wait_for_raw(kMenuLast, e2e::default_timeout(),
                                p.raw_output().rfind(kKeysLine)))
         << p.dump();
-    EXPECT_TRUE(quit(p));
+    EXPECT_TRUE(e2e::quit_at_menu(p));
     const std::string raw = p.raw_output();
     EXPECT_EQ(raw.find("\x1b[3"), std::string::npos) << e2e::escape_bytes(raw.substr(0, 300));
     EXPECT_EQ(raw.find("\x1b[9"), std::string::npos);
@@ -690,7 +653,7 @@ TEST(SkyPlotKeysE2e, TheDaylightSavingNoteStandsBesideThePlot) {
   const size_t from = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- key 3
@@ -832,7 +795,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   from = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // Anything but a whole number from 0 to 60 is asked again; 0 takes every
@@ -859,7 +822,7 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   const size_t back = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, back)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // From Saturday 23:00 UTC the day runs over midnight into Sunday and over
@@ -885,7 +848,7 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     check_step(lines[1], table, sky, 10);
     p.send("x");
     ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
-    EXPECT_TRUE(quit(p));
+    EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i][0], date_after(start, 600L * static_cast<long>(i - 1))) << i;
@@ -901,7 +864,7 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
   ASSERT_NO_FATAL_FAILURE(live_screens(p, &table, &sky));
   EXPECT_EQ(table.gps_line, "GPS Week 2451           Secs     18");
   check_step(lines[7], table, sky, 10);
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // A PLAN.CSV that cannot be opened (a directory in its place): the bell, the

@@ -15,10 +15,13 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::case_name;
 using e2e::Millis;
+using e2e::stop_and_continue;
 
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
@@ -39,11 +42,6 @@ e2e::RunOptions slow_clock() {
 // Well within the ten real seconds of one slowed clock second.
 constexpr Millis kBeforeTheNextRefresh{4000};
 
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
-}
-
 // The live table's count line: the last row ending in " SV's" (the title
 // holds "SV's" too), or -1.
 int count_row(const e2e::PtyProcess& p) {
@@ -60,19 +58,6 @@ int row_of(const e2e::PtyProcess& p, const std::string& needle) {
     if (p.screen_line(row).find(needle) != std::string::npos) return row;
   }
   return -1;
-}
-
-// ESC at the menu: exit code 0, the terminal given back.
-::testing::AssertionResult quit(e2e::PtyProcess& p) {
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  if (!s.finished || !s.exited || s.code != 0) {
-    return ::testing::AssertionFailure() << s.describe() << " after ESC\n" << p.dump();
-  }
-  if (!p.terminal_modes_restored()) {
-    return ::testing::AssertionFailure() << p.terminal_modes_difference();
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------- a key at once
@@ -96,7 +81,7 @@ TEST(TerminalKeysE2e, AKeyLeavesTheLiveDisplayBeforeItsNextRefresh) {
   EXPECT_EQ(p.count_in_output(kPcTime, from), 0u) << "the display refreshed before it ended";
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), p.mark()));
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- the window's size
@@ -131,7 +116,7 @@ TEST(TerminalWindowE2e, ASmallWindowKeepsTheHeaderAndCutsLines) {
   EXPECT_NE(p.screen_line(14).find(" SV's"), std::string::npos) << p.dump();
   p.send("x");
   ASSERT_TRUE(p.wait_for_output("  9 = Write to file XYZ diff", e2e::default_timeout(), from));
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // A resize redraws the screen shown, at once, in the new size.
@@ -180,7 +165,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   EXPECT_EQ(p.count_in_output("SatId", from), 1u);
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from));
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- TERM
@@ -225,7 +210,7 @@ TEST_P(TerminalTermE2e, CodesOnlyForTerminalsThatTakeThem) {
       << p.dump();
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 
   const std::string& raw = p.raw_output();
   EXPECT_EQ(raw.find("\x1b[H") != std::string::npos, c.cursor_codes) << e2e::escape_bytes(raw.substr(0, 300));
@@ -288,15 +273,6 @@ TEST(TerminalColourE2e, WhiteIsTheTerminalsDefaultForeground) {
 
 // ---------------------------------------------------------------- stop and continue
 
-// Stopped by the job-control key, then continued as by fg.
-::testing::AssertionResult stop_and_continue(e2e::PtyProcess& p) {
-  p.send("\x1a");
-  ::testing::AssertionResult stopped = p.wait_for_stop();
-  if (!stopped) return stopped;
-  p.resume();
-  return ::testing::AssertionSuccess();
-}
-
 TEST(TerminalContinueE2e, TheMenuTheListingAndThePromptAreDrawnAgain) {
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
@@ -346,7 +322,7 @@ TEST(TerminalContinueE2e, TheMenuTheListingAndThePromptAreDrawnAgain) {
       << p.dump();
   p.send("\r");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // During key 8 nothing is drawn again: its lines go on. The stop comes while
@@ -373,7 +349,7 @@ TEST(TerminalContinueE2e, TheSummaryGoesOnUndisturbed) {
   EXPECT_EQ(p.count_in_output("*", from), 32u);
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- daylight saving
@@ -424,7 +400,7 @@ TEST(TerminalDaylightSavingE2e, TheNoteShowsWhenTheClockChangesToSummerTime) {
   const int last_menu_row = row_of(p, kMenuLast);
   ASSERT_GE(last_menu_row, 0);
   EXPECT_EQ(p.screen_line(last_menu_row + 1), note) << p.dump();
-  EXPECT_TRUE(quit(p));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- ESC timing
@@ -521,7 +497,7 @@ TEST(TerminalExitE2e, TheShellsPromptStartsALineOfItsOwn) {
     ASSERT_TRUE(e2e::write_example_set(dir));
     e2e::PtyProcess p(dir, e2e::example_clock());
     ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
-    EXPECT_TRUE(quit(p));
+    EXPECT_TRUE(e2e::quit_at_menu(p));
     EXPECT_EQ(p.screen().cursor().row, row_of(p, kMenuLast) + 1) << p.dump();
     EXPECT_EQ(p.screen().cursor().col, 0);
   }

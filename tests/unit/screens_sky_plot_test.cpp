@@ -28,6 +28,7 @@ namespace {
 
 using sky_test::check_plot;
 using sky_test::decode_utf8;
+using sky_test::dop_of_rows;
 using sky_test::split_frames;
 using sky_test::split_lines;
 
@@ -58,19 +59,6 @@ const InstantCase kInstants[] = {
     {"McMurdo, mask 10", 166.67, -77.85, 12.0, {2025, 8, 13, 20, 41, 3}, 10},
     {"Quito, mask 60", -78.47, -0.18, -5.0, {2025, 8, 10, 7, 5, 0}, 60},
 };
-
-// DOP of key 1's rows above the mask, from their printed angles.
-DopFigures dop_of_rows(const std::vector<sky_test::TableRow>& rows, int mask) {
-  std::vector<EnuVector> lines;
-  for (const sky_test::TableRow& row : rows) {
-    if (row.elevation <= mask) continue;
-    const double az = row.azimuth * kDegree;
-    const double el = row.elevation * kDegree;
-    lines.push_back(
-        EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
-  }
-  return dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
-}
 
 TEST_F(SkyPlotTest, PlotMatchesKey1AtTheSameInstant) {
   for (const InstantCase& c : kInstants) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 #include "sky_test_support.h"
 
 namespace sky_test {
-
-inline constexpr double kDegreeOfArc = std::numbers::pi / 180.0;
 
 struct Cell {
   int dx, dy;  // from the plot's centre

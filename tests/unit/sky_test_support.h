@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "input/almanac.h"
 #include "input/site.h"
+#include "orbit/dop.h"
 #include "orbit/gps_time.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
@@ -20,6 +22,8 @@
 #include "unit/screen_output.h"
 
 namespace sky_test {
+
+inline constexpr double kDegreeOfArc = std::numbers::pi / 180.0;
 
 // A real almanac of 31 satellites, GPS week 2379 (August 2025).
 inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_toa147456.txt";
@@ -48,6 +52,20 @@ struct TableRow {
   int prn;
   double azimuth, elevation;  // degrees, as printed (0.01)
 };
+
+// DOP of key 1's rows above the mask, from their printed angles: an
+// independent reckoning of the lines of sight, not the program's own.
+inline DopFigures dop_of_rows(const std::vector<TableRow>& rows, int mask) {
+  std::vector<EnuVector> lines;
+  for (const TableRow& row : rows) {
+    if (row.elevation <= mask) continue;
+    const double az = row.azimuth * kDegreeOfArc;
+    const double el = row.elevation * kDegreeOfArc;
+    lines.push_back(
+        EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
+  }
+  return dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
+}
 
 struct Key1Screen {
   std::string time_line;  // line 3

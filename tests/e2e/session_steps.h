@@ -1,0 +1,65 @@
+// Steps the end-to-end tests take with the program in a pseudo-terminal, and
+// the small text helpers they share:
+//
+//   ASSERT_TRUE(e2e::press(p, "8", "Press any Key to return to Menu...")) << p.dump();
+//   EXPECT_TRUE(e2e::quit_at_menu(p));   // ESC, exit code 0, the terminal given back
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+
+namespace e2e {
+
+// A table case's test name: its `name` field.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
+  return param_info.param.name;
+}
+
+// The lines of `text`, without their line feeds.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Types `keys` and waits until `needle` comes in the output after them (not
+// an earlier drawing of the same text).
+inline ::testing::AssertionResult press(PtyProcess& p, std::string_view keys,
+                                        std::string_view needle,
+                                        Millis timeout = default_timeout()) {
+  const size_t from = p.mark();
+  p.send(keys);
+  return p.wait_for_output(needle, timeout, from);
+}
+
+// ESC at the menu: the program ends through exit() with `code` and gives the
+// terminal back in the modes it found.
+inline ::testing::AssertionResult quit_at_menu(PtyProcess& p, int code = 0) {
+  p.send("\x1b");
+  const ExitStatus s = p.wait_for_exit();
+  const bool ended = s.finished && s.exited && s.code == code;
+  const bool restored = p.terminal_modes_restored();
+  if (ended && restored) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  if (!ended) failure << s.describe() << " after ESC (expected exit code " << code << ")\n";
+  if (!restored) failure << p.terminal_modes_difference() << "\n";
+  return failure << p.dump();
+}
+
+// Stopped by the job-control key, then continued as by fg.
+inline ::testing::AssertionResult stop_and_continue(PtyProcess& p) {
+  p.send("\x1a");
+  ::testing::AssertionResult stopped = p.wait_for_stop();
+  if (!stopped) return stopped;
+  p.resume();
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e
