@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,30 +21,20 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::lines_of;
 using e2e::Millis;
+using e2e::press;
+using e2e::read_example;
 
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kNoEpoch = "WARNING  --  sp3.txt holds no epoch line the program can read...";
 constexpr const char* kSp3Blamed = "SP3 May be faulty";
-
-std::string read_example(const std::string& name) {
-  std::ifstream in(e2e::kExampleDir + "/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The example sp3.txt without the position lines of PRN 1 and PRN 2 from
 // epoch 10 on: those two scans end there, the others run to the file's end.
@@ -67,21 +56,10 @@ struct Session {
   e2e::RunOptions options = e2e::example_clock();
 };
 
-void quit(e2e::PtyProcess& p) {
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  EXPECT_TRUE(s.finished && s.exited && s.code == 0) << s.describe() << p.dump();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-}
-
 // Key 8 to its closing prompt and back to the menu; the report it wrote.
 std::string full_summary(e2e::PtyProcess& p, const e2e::TempDir& dir) {
-  size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("x");
-  EXPECT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(press(p, "8", kClosing));
+  EXPECT_TRUE(press(p, "x", kMenuLine));
   return dir.read_file("SUMM_LLA.CSV").value_or("");
 }
 
@@ -122,7 +100,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
   ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
   const std::vector<std::string> stopped = lines_of(text.substr(full.size()));
   EXPECT_EQ(stopped, std::vector<std::string>(full_lines.begin(), full_lines.begin() + 8));
-  quit(p);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 TEST(Sp3OnePassE2e, SignalWhileTheFileIsReadEndsTheProgramLeavingNoPartOfARun) {
@@ -152,8 +130,7 @@ TEST(Sp3OnePassE2e, ExportRowsAreOnDiskBeforeTheProgramWaitsForMoreOfTheFile) {
   e2e::HeldFifo fifo(s.dir.file_path("sp3.txt"), sp3, {e2e::offset_of_line(sp3, '*', 48)});
   e2e::PtyProcess p(s.dir, s.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt)) << p.dump();
+  ASSERT_TRUE(press(p, "9", kPrompt));
   p.send("5\r");
   ASSERT_TRUE(e2e::wait_for_hold(p, fifo)) << p.dump();
   // 48 epochs read whole: the header and their 48 rows are in the file.
@@ -166,9 +143,8 @@ TEST(Sp3OnePassE2e, ExportRowsAreOnDiskBeforeTheProgramWaitsForMoreOfTheFile) {
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(lines_of(s.dir.read_file("DIFF_XYZ.CSV").value_or("")).size(), 3u + 96u);
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit(p);
+  ASSERT_TRUE(press(p, "\r", kMenuLine));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- no epoch
@@ -194,26 +170,19 @@ TEST(Sp3OnePassE2e, FileWithoutAnEpochTheProgramCanReadIsNamedByBothKeys) {
     }
     e2e::PtyProcess p(s.dir, s.options);
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-    size_t from = p.mark();
-    p.send("8");
-    ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(press(p, "8", kClosing));
     EXPECT_TRUE(p.wait_for_text(kNoEpoch)) << p.dump();
     EXPECT_FALSE(s.dir.exists("SUMM_LLA.CSV"));
-    from = p.mark();
-    p.send("x");
-    ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(press(p, "x", kMenuLine));
 
-    from = p.mark();
-    p.send("9");
-    ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-    from = p.mark();
+    ASSERT_TRUE(press(p, "9", kPrompt));
+    const size_t from = p.mark();
     p.send("5\r");
     ASSERT_TRUE(p.wait_for_output(kNoEpoch, e2e::default_timeout(), from)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
     EXPECT_EQ(s.dir.read_file("DIFF_XYZ.CSV").value_or(""), "");
-    p.send("\r");
-    ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-    quit(p);
+    ASSERT_TRUE(press(p, "\r", kMenuLine));
+    EXPECT_TRUE(e2e::quit_at_menu(p));
   }
 }
 
@@ -235,8 +204,7 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   e2e::PtyProcess p(s.dir, s.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(press(p, "8", kClosing));
   const std::string shown = p.transcript().substr(from);
   EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from), 1u)
       << shown;
@@ -246,14 +214,10 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   const std::vector<std::string> lines = lines_of(s.dir.read_file("SUMM_LLA.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0].substr(0, 4), "  2,");
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(press(p, "x", kMenuLine));
 
   // Key 9 names it once and writes the rows as they come out.
-  from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(press(p, "9", kPrompt));
   from = p.mark();
   p.send("1\r");
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
@@ -264,9 +228,8 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   ASSERT_EQ(rows.size(), 3u + 96u);
   EXPECT_NE(rows[3].find("nan"), std::string::npos) << rows[3];
   ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit(p);
+  ASSERT_TRUE(press(p, "\r", kMenuLine));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------- the interval
@@ -316,7 +279,7 @@ TEST(Sp3OnePassE2e, ReportNamesTheFilesOwnEpochInterval) {
     const std::string expected = c.line3;
     EXPECT_EQ(lines[2].substr(lines[2].size() - std::min(lines[2].size(), expected.size())),
               expected);
-    quit(p);
+    EXPECT_TRUE(e2e::quit_at_menu(p));
   }
 }
 
@@ -338,28 +301,21 @@ SessionOutput run_session(const e2e::RunOptions& options) {
       << p.dump();
   EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.menu = p.screen_text();
-  size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(press(p, "8", kClosing));
   EXPECT_TRUE(p.wait_for_text(kClosing)) << p.dump();
   out.summary = p.screen_text();
   out.summary_file = dir.read_file("SUMM_LLA.CSV").value_or("");
-  from = p.mark();
-  p.send("x");
-  EXPECT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("9");
-  EXPECT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
+  EXPECT_TRUE(press(p, "x", kMenuLine));
+  EXPECT_TRUE(press(p, "9", kPrompt));
+  const size_t from = p.mark();
   p.send("5\r");
   EXPECT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.export_screen = p.screen_text();
   out.export_file = dir.read_file("DIFF_XYZ.CSV").value_or("");
-  p.send("\r");
-  EXPECT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit(p);
+  EXPECT_TRUE(press(p, "\r", kMenuLine));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
   return out;
 }
 
