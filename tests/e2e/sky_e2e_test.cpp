@@ -241,22 +241,7 @@ void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
   EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
   EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
             std::to_string(rows_above(table, mask)));
-  const DopFigures want = sky_test::dop_of_rows(table.rows, mask);
-  const struct {
-    const char* name;
-    double value;
-  } figures[] = {
-      {"PDOP", want.pdop}, {"HDOP", want.hdop}, {"VDOP", want.vdop}, {"GDOP", want.gdop}};
-  for (const auto& f : figures) {
-    const std::string shown = sky_test::value_after(sky.lines, f.name);
-    if (!want.valid) {
-      EXPECT_EQ(shown, "--") << f.name;
-      continue;
-    }
-    // Printed to 0.01; key 1's angles, printed to 0.01 degree, move the
-    // figures by far less than 0.001.
-    EXPECT_NEAR(std::atof(shown.c_str()), f.value, 0.006) << f.name << " " << shown;
-  }
+  sky_test::expect_dop_figures(sky.lines, table.rows, mask);
   std::string below;
   for (const TableRow& r : table.rows) {
     if (r.elevation <= mask) below += " " + std::to_string(r.prn);

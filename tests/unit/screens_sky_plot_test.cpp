@@ -28,7 +28,6 @@ namespace {
 
 using sky_test::check_plot;
 using sky_test::decode_utf8;
-using sky_test::dop_of_rows;
 using sky_test::split_frames;
 using sky_test::split_lines;
 
@@ -114,22 +113,7 @@ TEST_F(SkyPlotTest, PlotMatchesKey1AtTheSameInstant) {
         EXPECT_NE(frames[0].find(below), std::string::npos) << below;
       }
 
-      const DopFigures want = dop_of_rows(key1.rows, c.mask);
-      const struct {
-        const char* name;
-        double value;
-      } figures[] = {
-          {"PDOP", want.pdop}, {"HDOP", want.hdop}, {"VDOP", want.vdop}, {"GDOP", want.gdop}};
-      for (const auto& f : figures) {
-        const std::string shown = sky_test::value_after(lines, f.name);
-        if (!want.valid) {
-          EXPECT_EQ(shown, "--") << f.name;
-          continue;
-        }
-        // Printed to 0.01; key 1's angles, printed to 0.01 degree, move the
-        // figures by far less than 0.001.
-        EXPECT_NEAR(std::atof(shown.c_str()), f.value, 0.006) << f.name << " " << shown;
-      }
+      sky_test::expect_dop_figures(lines, key1.rows, c.mask);
     }
   }
 }

@@ -1,10 +1,12 @@
 // Helpers for the sky plot and plan tests: a real almanac and a site, key 1's
-// table read back from its screen, frames and UTF-8 lines taken apart.
+// table read back from its screen, frames and UTF-8 lines taken apart, and
+// the DOP figures a screen shows checked against key 1's rows.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -52,20 +54,6 @@ struct TableRow {
   int prn;
   double azimuth, elevation;  // degrees, as printed (0.01)
 };
-
-// DOP of key 1's rows above the mask, from their printed angles: an
-// independent reckoning of the lines of sight, not the program's own.
-inline DopFigures dop_of_rows(const std::vector<TableRow>& rows, int mask) {
-  std::vector<EnuVector> lines;
-  for (const TableRow& row : rows) {
-    if (row.elevation <= mask) continue;
-    const double az = row.azimuth * kDegreeOfArc;
-    const double el = row.elevation * kDegreeOfArc;
-    lines.push_back(
-        EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
-  }
-  return dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
-}
 
 struct Key1Screen {
   std::string time_line;  // line 3
@@ -143,6 +131,42 @@ inline std::string value_after(const std::vector<std::string>& lines, const std:
     return line.substr(start, end - start);
   }
   return "";
+}
+
+// DOP of key 1's rows above the mask, from their printed angles: an
+// independent reckoning of the lines of sight, not the program's own.
+inline DopFigures dop_of_rows(const std::vector<TableRow>& rows, int mask) {
+  std::vector<EnuVector> lines;
+  for (const TableRow& row : rows) {
+    if (row.elevation <= mask) continue;
+    const double az = row.azimuth * kDegreeOfArc;
+    const double el = row.elevation * kDegreeOfArc;
+    lines.push_back(
+        EnuVector{std::cos(el) * std::sin(az), std::cos(el) * std::cos(az), std::sin(el)});
+  }
+  return dilution_of_precision(lines.data(), static_cast<int>(lines.size()));
+}
+
+// The PDOP, HDOP, VDOP and GDOP that `lines` show against the DOP of key 1's
+// `rows` above `mask`: "--" where there is no figure.
+inline void expect_dop_figures(const std::vector<std::string>& lines,
+                               const std::vector<TableRow>& rows, int mask) {
+  const DopFigures want = dop_of_rows(rows, mask);
+  const struct {
+    const char* name;
+    double value;
+  } figures[] = {
+      {"PDOP", want.pdop}, {"HDOP", want.hdop}, {"VDOP", want.vdop}, {"GDOP", want.gdop}};
+  for (const auto& f : figures) {
+    const std::string shown = value_after(lines, f.name);
+    if (!want.valid) {
+      EXPECT_EQ(shown, "--") << f.name;
+      continue;
+    }
+    // Printed to 0.01; key 1's angles, printed to 0.01 degree, move the
+    // figures by far less than 0.001.
+    EXPECT_NEAR(std::atof(shown.c_str()), f.value, 0.006) << f.name << " " << shown;
+  }
 }
 
 }  // namespace sky_test
