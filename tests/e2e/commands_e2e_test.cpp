@@ -13,18 +13,19 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::lines_of;
 using e2e::Millis;
 using e2e::StandardInput;
 using e2e::TempDir;
@@ -48,13 +49,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // What a command must never write: escape codes, bells, carriage returns.
@@ -98,14 +92,10 @@ bool write_pair(const std::string& folder, const Pair& pair) {
          copy(kData + "/" + pair.sp3, "sp3.txt") && copy(kExamples + "/SITE.TXT", "SITE.TXT");
 }
 
+// Any key on a closing screen, then ESC at the menu.
 void quit_from_menu(e2e::PtyProcess& p) {
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  EXPECT_TRUE(s.finished && s.exited && s.code == 0) << s.describe() << p.dump();
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // Menu key 8 in a pseudo-terminal with the PC clock at `clock`: SUMM_LLA.CSV
@@ -133,20 +123,12 @@ Key8Run run_key8(const TempDir& dir, const std::string& clock) {
 std::string run_key9(const TempDir& dir, const std::vector<std::string>& prns) {
   e2e::PtyProcess p(dir, e2e::example_clock());
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("9");
-  EXPECT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "9", kPrompt));
   for (const std::string& prn : prns) {
-    from = p.mark();
-    p.send(prn + "\r");
-    EXPECT_TRUE(p.wait_for_output(kPrompt, kReportTimeout, from)) << p.dump();
+    EXPECT_TRUE(e2e::press(p, prn + "\r", kPrompt, kReportTimeout));
   }
-  from = p.mark();
-  p.send("\r");
-  EXPECT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  p.send("\x1b");
-  const e2e::ExitStatus s = p.wait_for_exit();
-  EXPECT_TRUE(s.finished && s.exited && s.code == 0) << s.describe() << p.dump();
+  EXPECT_TRUE(e2e::press(p, "\r", kMenuLine));
+  EXPECT_TRUE(e2e::quit_at_menu(p));
   return dir.read_file("DIFF_XYZ.CSV").value_or("(no DIFF_XYZ.CSV)");
 }
 

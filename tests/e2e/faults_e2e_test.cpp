@@ -27,6 +27,7 @@
 #include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GPSALM_TEST_SANITIZED 1
@@ -38,6 +39,7 @@
 
 namespace {
 
+using e2e::case_name;
 using e2e::Millis;
 
 constexpr const char* kMenuLine = "ESC = Quit Program";
@@ -162,12 +164,6 @@ std::string bench_epoch_text(int index) {
   }
   *rows = static_cast<int>(lines.size()) - 3;
   return ::testing::AssertionSuccess();
-}
-
-// A table case's test name: its `name` field.
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
 }
 
 // ---------------------------------------------------------------- signals

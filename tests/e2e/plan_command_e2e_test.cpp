@@ -3,18 +3,19 @@
 // the clock now; one line and an exit code for what it cannot do.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::lines_of;
 using e2e::Millis;
 using e2e::TempDir;
 
@@ -28,13 +29,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args) {
   CommandOptions options;
   options.args = std::move(args);
   return e2e::run_command(dir.path(), options);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The first `count` lines of `text`, each with its line feed.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 #include "input/almanac.h"
 #include "input/site.h"
 #include "orbit/azimuth_elevation.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using e2e::case_name;
 using e2e::Millis;
 
 const std::string kDataDir = GPSALM_DATA_DIR;
@@ -188,12 +190,6 @@ class ScreensE2eTest : public ::testing::Test {
   }
 };
 
-// A table case's test name: its `name` field.
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
-}
-
 const SiteValues kBoulder{"Boulder", -105.27, 40.01, 1655.0, 0.0};
 
 // ---------------------------------------------------------------------------
@@ -246,9 +242,7 @@ TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
   p.send("x");
   ASSERT_TRUE(clock.tick());  // the key is seen after the next refresh
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), before_key));
-  p.send("\x1b");
-  const e2e::ExitStatus status = p.wait_for_exit();
-  EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // ---------------------------------------------------------------------------
@@ -300,9 +294,7 @@ TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
                                                              kGpsUtc + elapsed)));
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
-  p.send("\x1b");
-  const e2e::ExitStatus end = p.wait_for_exit();
-  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensZoneE2e, ::testing::ValuesIn(kZones),
@@ -397,9 +389,7 @@ TEST_P(ScreensPreciseE2e, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
   p.send("\x1b");
   ASSERT_TRUE(clock.tick());  // the key is seen after the next refresh
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
-  p.send("\x1b");
-  const e2e::ExitStatus end = p.wait_for_exit();
-  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensPreciseE2e, ::testing::ValuesIn(kPairSites),
@@ -448,9 +438,7 @@ TEST_P(ScreensPagingE2e, ListingPagesWithKeysAndEscGoesBack) {
   }
   EXPECT_EQ(p.count_in_output(kListingPrompt, start), size_t(c.shown));
   EXPECT_EQ(p.count_in_output("Actual Week", start), size_t(c.shown));
-  p.send("\x1b");
-  const e2e::ExitStatus status = p.wait_for_exit();
-  EXPECT_TRUE(status.exited && status.code == 0) << status.describe();
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreensPagingE2e, ::testing::ValuesIn(kPaging),
@@ -501,9 +489,7 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   EXPECT_GE(refreshes, 1u) << "the display stopped refreshing";
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), window_start));
-  p.send("\x1b");
-  const e2e::ExitStatus end = p.wait_for_exit();
-  EXPECT_TRUE(end.exited && end.code == 0) << end.describe();
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 }  // namespace

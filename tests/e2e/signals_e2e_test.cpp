@@ -26,9 +26,11 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::case_name;
 using e2e::Millis;
 
 constexpr const char* kMenuLine = "ESC = Quit Program";
@@ -75,11 +77,6 @@ e2e::RunOptions without_core_dumps(e2e::RunOptions options = e2e::example_clock(
   options.program = "/bin/sh";
   options.args = {"-c", "ulimit -c 0; exec \"$0\"", GPSALM_BINARY};
   return options;
-}
-
-template <typename Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& param_info) {
-  return param_info.param.name;
 }
 
 // ---------------------------------------------------------------- endless inputs

@@ -16,9 +16,11 @@
 #include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::lines_of;
 using e2e::Millis;
 
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
@@ -26,13 +28,6 @@ const std::string kData = GPSALM_DATA_DIR;
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Rows of SUMM_LLA.CSV: the lines that begin with a blank.
 std::vector<std::string> summary_rows(const e2e::TempDir& dir) {
@@ -63,14 +58,6 @@ struct ExampleRun {
   }
 };
 
-void quit_from_menu(e2e::PtyProcess& p, int expected_code) {
-  p.send("\x1b");
-  e2e::ExitStatus s = p.wait_for_exit();
-  EXPECT_TRUE(s.finished && s.exited) << s.describe() << p.dump();
-  EXPECT_EQ(s.code, expected_code);
-  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
-}
-
 TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   ExampleRun run;
   ASSERT_TRUE(run.ready);
@@ -96,7 +83,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   from = p.mark();
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit_from_menu(p, 0);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
@@ -128,7 +115,7 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   from = p.mark();
   p.send("\r");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit_from_menu(p, 0);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
@@ -148,7 +135,7 @@ TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(p.running());
-  quit_from_menu(p, 0);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
@@ -175,7 +162,7 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   }
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  quit_from_menu(p, 0);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // A key pressed while the summary runs: the run stops without its closing
@@ -211,7 +198,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   const std::string text = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
   EXPECT_TRUE(e2e::whole_lines_of(full, text.substr(full.size()), 6));
-  quit_from_menu(p, 0);
+  EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 TEST(Sp3ReportsE2e, MissingSp3FileEndsOnTheFatalScreen) {
