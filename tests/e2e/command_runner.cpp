@@ -1,5 +1,6 @@
 // Running a program without a terminal: fork, redirect, exec, wait.
 #include "e2e/command_runner.h"
+#include "e2e/child_environment.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -26,41 +27,16 @@ std::string file_text(const std::string& path) {
 }
 
 std::vector<std::string> environment(const CommandOptions& options, const std::string& home) {
-  std::vector<std::pair<std::string, std::string>> vars;
-  auto put = [&vars](const std::string& name, const std::string& value) {
-    for (auto& var : vars) {
-      if (var.first == name) {
-        var.second = value;
-        return;
-      }
-    }
-    vars.emplace_back(name, value);
-  };
-  auto inherited = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value != nullptr ? value : "");
-  };
-  const std::string path = inherited("PATH");
-  put("PATH", path.empty() ? "/usr/local/bin:/usr/bin:/bin" : path);
-  put("HOME", home);
-  put("LANG", "C");
-  put("LC_ALL", "C");
-  put("TZ", options.tz);
+  ChildEnvironment env(home, options.tz);
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TMPDIR"}) {
-    if (!inherited(name).empty()) put(name, inherited(name));
+    env.keep(name);
   }
   if (!options.fake_time.empty()) {
-    put("LD_PRELOAD", GPSALM_FAKETIME_LIBRARY);
-    put("FAKETIME", "@" + options.fake_time);
-    put("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    // The sanitizer runtime must tolerate libfaketime being loaded before it.
-    const std::string asan = inherited("ASAN_OPTIONS");
-    put("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
+    env.put_fake_time(options.fake_time);
+    env.allow_preloaded_faketime();
   }
-  for (const auto& var : options.env) put(var.first, var.second);
-  std::vector<std::string> out;
-  for (const auto& var : vars) out.push_back(var.first + "=" + var.second);
-  return out;
+  for (const auto& var : options.env) env.put(var.first, var.second);
+  return env.entries();
 }
 
 // A file for one of the child's outputs, outside its working directory.

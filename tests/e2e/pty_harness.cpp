@@ -1,6 +1,7 @@
 // The pseudo-terminal runner, the libvterm screen it feeds, the frozen clock,
 // and the temporary directories the programs run in.
 #include "e2e/pty_harness.h"
+#include "e2e/child_environment.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -451,48 +452,14 @@ PtyProcess::~PtyProcess() {
 }
 
 std::vector<std::string> PtyProcess::environment(const std::string& home) const {
-  std::vector<std::pair<std::string, std::string>> vars;
-  auto put = [&vars](const std::string& name, const std::string& value) {
-    for (auto& var : vars) {
-      if (var.first == name) {
-        var.second = value;
-        return;
-      }
-    }
-    vars.emplace_back(name, value);
-  };
-  auto inherited = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value != nullptr ? value : "");
-  };
-  std::string path = inherited("PATH");
-  put("PATH", path.empty() ? "/usr/local/bin:/usr/bin:/bin" : path);
-  put("HOME", home);
-  put("TERM", "xterm");
-  put("LANG", "C");
-  put("LC_ALL", "C");
-  put("TZ", options_.tz);
-  // The sanitizer runtime must tolerate libfaketime being loaded before it.
-  std::string asan = inherited("ASAN_OPTIONS");
-  put("ASAN_OPTIONS", (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0");
-  for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (!inherited(name).empty()) put(name, inherited(name));
-  }
-  if (!options_.fake_time.empty()) {
-    put("LD_PRELOAD", GPSALM_FAKETIME_LIBRARY);
-    put("FAKETIME", "@" + options_.fake_time);
-    // Timeouts and sleeps keep to real time; only the wall clock is moved.
-    put("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-  }
-  for (const auto& var : options_.env) put(var.first, var.second);
-  std::vector<std::string> out;
-  for (const auto& var : vars) {
-    if (std::find(options_.unset_env.begin(), options_.unset_env.end(), var.first) ==
-        options_.unset_env.end()) {
-      out.push_back(var.first + "=" + var.second);
-    }
-  }
-  return out;
+  ChildEnvironment env(home, options_.tz);
+  env.put("TERM", "xterm");
+  env.allow_preloaded_faketime();
+  env.keep("UBSAN_OPTIONS");
+  env.keep("LSAN_OPTIONS");
+  if (!options_.fake_time.empty()) env.put_fake_time(options_.fake_time);
+  for (const auto& var : options_.env) env.put(var.first, var.second);
+  return env.entries(options_.unset_env);
 }
 
 namespace {
