@@ -36,6 +36,20 @@ std::string joined(const std::vector<std::string>& words) {
 
 const std::string kDataDir = GPSALM_DATA_DIR;  // an existing directory for -C
 
+// A command line refused with `line` (without its line feed) and exit code 2.
+struct Refusal {
+  std::vector<std::string> words;
+  std::string line;
+};
+
+void expect_refused(const Refusal& c) {
+  SCOPED_TRACE(joined(c.words));
+  const ParsedCommandLine parsed = parse(c.words);
+  EXPECT_FALSE(parsed.run);
+  EXPECT_EQ(parsed.exit_code, kExitUsage);
+  EXPECT_EQ(parsed.text, c.line + "\n");
+}
+
 void expect_reading(const ClockReading& got, const ClockReading& want) {
   EXPECT_EQ(got.year, want.year);
   EXPECT_EQ(got.month, want.month);
@@ -86,11 +100,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 }
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
-  struct Case {
-    std::vector<std::string> words;
-    std::string line;  // the whole line, without its line feed
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky and plan)"},
       {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky or plan)"},
       {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky or plan)"},
@@ -113,13 +123,7 @@ TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
       {{"sky", "--at", "2040-01-01 00:00:00"}, "gpsalm: --at: year 2040 is outside 1999 to 2036"},
       {{"sky", "--year", "2025"}, "gpsalm: The following arguments were not expected: 2025 --year"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    const ParsedCommandLine parsed = parse(c.words);
-    EXPECT_FALSE(parsed.run);
-    EXPECT_EQ(parsed.exit_code, kExitUsage);
-    EXPECT_EQ(parsed.text, c.line + "\n");
-  }
+  for (const Refusal& c : cases) expect_refused(c);
   // A value left out: CLI11's own message, made one line.
   const ParsedCommandLine missing = parse({"summary", "--year"});
   EXPECT_EQ(missing.exit_code, kExitUsage);
@@ -220,13 +224,9 @@ TEST(PlanCommandLineTest, ReadsTheStartTheHoursAndTheMask) {
 }
 
 TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
-  struct Case {
-    std::vector<std::string> words;
-    std::string line;
-  };
   const std::string hours = " is not a whole number of hours from 1 to 168";
   const std::string mask = " is not a whole number of degrees from 0 to 60";
-  const Case cases[] = {
+  const Refusal cases[] = {
       {{"plan", "--hours", "0"}, "gpsalm: --hours: '0'" + hours},
       {{"plan", "--hours", "169"}, "gpsalm: --hours: '169'" + hours},
       {{"plan", "--hours", "-3"}, "gpsalm: --hours: '-3'" + hours},
@@ -242,13 +242,7 @@ TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
       {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
       {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky and plan)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    const ParsedCommandLine parsed = parse(c.words);
-    EXPECT_FALSE(parsed.run);
-    EXPECT_EQ(parsed.exit_code, kExitUsage);
-    EXPECT_EQ(parsed.text, c.line + "\n");
-  }
+  for (const Refusal& c : cases) expect_refused(c);
 }
 
 TEST(PlanCommandLineTest, HelpNamesEveryOption) {
