@@ -32,6 +32,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,40 +151,44 @@ class PtyRun {
   size_t from_ = 0;
 };
 
-ProcessRun key8_run(const std::string& program, const std::string& dir) {
-  fs::remove(fs::path(dir) / "SUMM_LLA.CSV");
+// One step of a scripted run: the keys typed (none: only a wait), then the
+// text waited for.
+struct Step {
+  const char* keys;
+  const char* until;
+};
+
+// Start-up to the menu, `steps`, and ESC at the menu.
+ProcessRun scripted_run(const std::string& program, const std::string& dir,
+                        std::initializer_list<Step> steps) {
   PtyRun run(program, dir);
   run.wait_for(kMenuLine);
-  run.type("8");
-  run.wait_for(kClosing);
-  run.type("x");
-  run.wait_for(kMenuLine);
+  for (const Step& step : steps) {
+    if (step.keys != nullptr) run.type(step.keys);
+    run.wait_for(step.until);
+  }
   run.type("\x1b");
   return run.finish();
+}
+
+ProcessRun key8_run(const std::string& program, const std::string& dir) {
+  fs::remove(fs::path(dir) / "SUMM_LLA.CSV");
+  return scripted_run(program, dir, {{"8", kClosing}, {"x", kMenuLine}});
 }
 
 // Start-up to the menu and ESC, nothing else: the part of a key's run that
 // is the process itself.
 ProcessRun menu_run(const std::string& program, const std::string& dir) {
-  PtyRun run(program, dir);
-  run.wait_for(kMenuLine);
-  run.type("\x1b");
-  return run.finish();
+  return scripted_run(program, dir, {});
 }
 
 ProcessRun key9_run(const std::string& program, const std::string& dir) {
   fs::remove(fs::path(dir) / "DIFF_XYZ.CSV");
-  PtyRun run(program, dir);
-  run.wait_for(kMenuLine);
-  run.type("9");
-  run.wait_for(kPrompt);
-  run.type("5\r");
-  run.wait_for(" lines saved");
-  run.wait_for(kPrompt);
-  run.type("\r");
-  run.wait_for(kMenuLine);
-  run.type("\x1b");
-  return run.finish();
+  return scripted_run(program, dir,
+                      {{"9", kPrompt},
+                       {"5\r", " lines saved"},
+                       {nullptr, kPrompt},
+                       {"\r", kMenuLine}});
 }
 
 // ---------------------------------------------------------------- inputs
