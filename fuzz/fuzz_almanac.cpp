@@ -1,17 +1,63 @@
 // Fuzzes the YUMA almanac reader: the whole loading of arbitrary bytes. A
 // failure given back is an expected outcome; a crash or a sanitizer report is not.
 // Every record loaded is checked too: one without an unusable field gives a
-// finite position.
+// finite position. Each field noted as holding no number was read as 0, the
+// notes come in table and field order, and their text as the warnings show it
+// holds no control character.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "input/almanac.h"
 #include "input/notes.h"
+#include "input/screen_text.h"
 #include "orbit/satellite_position.h"
 #include "platform/text_file.h"
+
+namespace {
+
+// Aborts when `shown` holds a control character.
+void check_safe(const std::string& shown) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto c = static_cast<unsigned char>(shown[i]);
+    if (c < 0x20 || c == 0x7F) std::abort();
+    if (c == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) <= 0x9F) {
+      std::abort();  // a C1 control in UTF-8
+    }
+    if (c >= 0x80 && utf8_sequence_length(shown, i) == 0 && (c & 0xC0) != 0x80) std::abort();
+  }
+}
+
+// Whether field `field` of `record` holds what a 0 read there gives: 0, and
+// for the week the full week of file week 0.
+bool read_as_zero(const AlmanacRecord& record, int field, int16_t year) {
+  const double values[] = {static_cast<double>(record.prn), static_cast<double>(record.health),
+                           record.eccentricity,   record.toa,
+                           record.inclination,    record.right_ascension_rate,
+                           record.sqrt_a,         record.right_ascension,
+                           record.arg_of_perigee, record.mean_anomaly,
+                           record.af0,            record.af1};
+  if (field == kAlmanacFieldCount - 1) return record.week == resolve_week(0, year);
+  return values[field] == 0.0;
+}
+
+void check_findings(int16_t year) {
+  int last = -1;
+  for (const AlmanacFinding& finding : almanac_findings) {
+    if (finding.slot < 0 || finding.slot >= almanac_table.count) std::abort();
+    if (finding.field < 0 || finding.field >= kAlmanacFieldCount) std::abort();
+    const int place = finding.slot * kAlmanacFieldCount + finding.field;
+    if (place <= last) std::abort();
+    last = place;
+    if (!read_as_zero(almanac_table.records[finding.slot], finding.field, year)) std::abort();
+    check_safe(screen_text_cut(finding.text, 20));
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const NoteSink kDropped = set_note_sink(NoteSink{});  // notes go nowhere
@@ -22,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Failure failure = read_almanac(file, year);
   close_text_file(file);
   if (!failed(failure)) {
+    check_findings(year);
     for (int slot = 0; slot < almanac_table.count; ++slot) {
       const AlmanacRecord& record = almanac_table.records[slot];
       const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "input/line_buffer.h"
 #include "input/notes.h"
@@ -17,6 +18,7 @@ TextFile* almanac_file = nullptr;
 const char* keyword_value = line_buffer;
 int16_t records_started = 0;
 bool week_note_pending = true;
+std::vector<AlmanacFinding> almanac_findings;
 
 namespace {
 
@@ -28,28 +30,60 @@ int16_t reader_year = 0;
 enum class ValueKind { whole, decimal };
 
 // The keywords of one record in the order they are searched for, with the
-// message shown when the file ends before one of them.
+// field's name in the warnings and the message shown when the file ends
+// before one of them.
 struct KeywordField {
   const char* keyword;
+  const char* name;
   ValueKind kind;
   const char* missing_message;
 };
 
-const KeywordField kRecordFields[13] = {
-    {"ID:", ValueKind::whole, "\r\nNO < ID: > keyword found in YUMA file for # %d sat..."},
-    {"Health:", ValueKind::whole, "\r\nNO < Health: > keyword found for PRN %d ..."},
-    {"Eccentricity:", ValueKind::decimal, "\r\nNO < Eccentricity: > keyword found for PRN %d ..."},
-    {"Time of App", ValueKind::decimal, "\r\nNO < Time of App > keyword found for PRN %d ..."},
-    {"Orbital Incl", ValueKind::decimal, "\r\nNO < Orbital Incl > keyword found for PRN %d ..."},
-    {"Rate of Right", ValueKind::decimal, "\r\nNO < Rate of RAAN > keyword found for PRN %d ..."},
-    {"SQRT(A)", ValueKind::decimal, "\r\nNO < SQRT(A) > keyword found for PRN %d ..."},
-    {"Right Ascen at", ValueKind::decimal, "\r\nNO < Right Ascen at > keyword found for PRN %d ..."},
-    {"Argument of Perig", ValueKind::decimal, "\r\nNO < Argument of Perig > keyword found for PRN %d ..."},
-    {"Mean Anom", ValueKind::decimal, "\r\nNO < Mean Anom > keyword found for PRN %d ..."},
-    {"Af0(s)", ValueKind::decimal, "\r\nNO < Af0(s): > keyword found for PRN %d ..."},
-    {"Af1(s/s)", ValueKind::decimal, "\r\nNO < Af1(s/s) > keyword found for PRN %d ..."},
-    {"week", ValueKind::whole, "\r\nNO < week > keyword found for PRN %d ..."},
+const KeywordField kRecordFields[kAlmanacFieldCount] = {
+    {"ID:", "ID", ValueKind::whole, "\r\nNO < ID: > keyword found in YUMA file for # %d sat..."},
+    {"Health:", "Health", ValueKind::whole, "\r\nNO < Health: > keyword found for PRN %d ..."},
+    {"Eccentricity:", "Eccentricity", ValueKind::decimal,
+     "\r\nNO < Eccentricity: > keyword found for PRN %d ..."},
+    {"Time of App", "Time of App", ValueKind::decimal,
+     "\r\nNO < Time of App > keyword found for PRN %d ..."},
+    {"Orbital Incl", "Orbital Incl", ValueKind::decimal,
+     "\r\nNO < Orbital Incl > keyword found for PRN %d ..."},
+    {"Rate of Right", "Rate of Right", ValueKind::decimal,
+     "\r\nNO < Rate of RAAN > keyword found for PRN %d ..."},
+    {"SQRT(A)", "SQRT(A)", ValueKind::decimal, "\r\nNO < SQRT(A) > keyword found for PRN %d ..."},
+    {"Right Ascen at", "Right Ascen at", ValueKind::decimal,
+     "\r\nNO < Right Ascen at > keyword found for PRN %d ..."},
+    {"Argument of Perig", "Argument of Perig", ValueKind::decimal,
+     "\r\nNO < Argument of Perig > keyword found for PRN %d ..."},
+    {"Mean Anom", "Mean Anom", ValueKind::decimal,
+     "\r\nNO < Mean Anom > keyword found for PRN %d ..."},
+    {"Af0(s)", "Af0(s)", ValueKind::decimal, "\r\nNO < Af0(s): > keyword found for PRN %d ..."},
+    {"Af1(s/s)", "Af1(s/s)", ValueKind::decimal,
+     "\r\nNO < Af1(s/s) > keyword found for PRN %d ..."},
+    {"week", "week", ValueKind::whole, "\r\nNO < week > keyword found for PRN %d ..."},
 };
+
+// White space as the number scans skip it (the C locale's).
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Notes field `index` of the record in `slot` when `text`, the text after
+// its ':', holds no number of the field's kind (the value read is then 0).
+void note_field_without_number(int slot, int index, const char* text) {
+  const char* limit = text + std::strlen(text);
+  const char* end = nullptr;
+  bool found = false;
+  if (kRecordFields[index].kind == ValueKind::whole) {
+    long ignored = 0;
+    found = scan_leading_long(text, limit, &ignored, &end);
+  } else {
+    double ignored = 0.0;
+    found = scan_leading_double(text, limit, &ignored, &end);
+  }
+  if (found) return;
+  while (text < limit && is_blank(*text)) ++text;
+  while (limit > text && is_blank(limit[-1])) --limit;
+  almanac_findings.push_back(AlmanacFinding{slot, index, std::string(text, limit)});
+}
 
 char fold_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -106,8 +140,13 @@ void store_field(AlmanacRecord& record, int index, const char* text) {
 
 }  // namespace
 
+const char* almanac_field_name(int field) {
+  return (field >= 0 && field < kAlmanacFieldCount) ? kRecordFields[field].name : "";
+}
+
 void start_almanac_reader(TextFile* file, int16_t year) {
   almanac_table = AlmanacTable{};
+  almanac_findings.clear();
   almanac_file = file;
   reader_year = year;
   line_buffer[0] = '\0';
@@ -147,9 +186,10 @@ Failure parse_almanac_record() {
   if (records_started > kMaxAlmanacRecords) {
     return fatal("More than 32 Satellites in Almanac - somethings wrong !");
   }
-  AlmanacRecord& record = almanac_table.records[almanac_table.count];
+  const int slot = almanac_table.count;
+  AlmanacRecord& record = almanac_table.records[slot];
   ++almanac_table.count;
-  for (int i = 0; i < 13; ++i) {
+  for (int i = 0; i < kAlmanacFieldCount; ++i) {
     const KeywordField& field = kRecordFields[i];
     switch (find_keyword(field.keyword)) {
       case KeywordSearch::found:
@@ -164,6 +204,7 @@ Failure parse_almanac_record() {
       }
     }
     store_field(record, i, keyword_value);
+    note_field_without_number(slot, i, keyword_value);
   }
   int16_t resolved = resolve_week(static_cast<int16_t>(record.week % 1024), reader_year);
   if (week_note_pending) note_console_printf(" translates to week %d\n", resolved);
@@ -201,6 +242,7 @@ Failure read_almanac_file(int16_t year) {
 
 void set_almanac_table(const AlmanacRecord* records, int count) {
   almanac_table = AlmanacTable{};
+  almanac_findings.clear();
   for (int slot = 0; slot < count && slot < kMaxAlmanacRecords; ++slot) {
     almanac_table.records[slot] = records[slot];
     ++almanac_table.count;

@@ -6,6 +6,7 @@
 // way it can fail comes back as a Failure, and its notes go to the note sink.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "input/failure.h"
@@ -28,6 +29,26 @@ extern const char* keyword_value;  // just past the ':' after the keyword found 
 extern int16_t records_started;
 extern bool week_note_pending;
 
+// The fields of a record, in the order the reader takes them.
+inline constexpr int kAlmanacFieldCount = 13;
+// Field `field` (0 ID ... 12 week) by the name the warnings give it: its
+// keyword as the reader searches for it, without a ':' ("ID", "SQRT(A)",
+// "Mean Anom"); "" for a number outside 0 to 12.
+const char* almanac_field_name(int field);
+
+// A field whose text after the ':' holds no number. It is read as 0, as
+// every such field always was; the shell warns about it.
+struct AlmanacFinding {
+  int slot;          // the record's slot in the table
+  int field;         // which of the 13 (0 ID ... 12 week)
+  std::string text;  // the file's text after the ':' to the line's end, white space trimmed
+};
+
+// Filled by the reader with the table: per record, in the order of the
+// fields; empty when every field read held a number. Emptied by
+// start_almanac_reader and set_almanac_table.
+extern std::vector<AlmanacFinding> almanac_findings;
+
 // Reads every record of `file` into the table, from slot 0, resolving each
 // file week with `year` (the year the caller goes by, 1999 to 2036): the week
 // note for the first record and the end-of-file note go to the note sink.
@@ -40,11 +61,12 @@ Failure read_almanac(TextFile* file, int16_t year);
 Failure read_almanac_file(int16_t year);
 
 // Replaces the table with `count` records (at most 32), for callers that have
-// their records already, such as the tests.
+// their records already, such as the tests. No findings come with them.
 void set_almanac_table(const AlmanacRecord* records, int count);
 
 // The steps read_almanac takes, one by one.
-// Empties the table and resets the reader state, reading from `file` next.
+// Empties the table and its findings and resets the reader state, reading
+// from `file` next.
 void start_almanac_reader(TextFile* file, int16_t year);
 // First case-insensitive occurrence of pattern in text, or nullptr.
 const char* find_nocase(const char* text, const char* pattern);
@@ -55,8 +77,9 @@ enum class KeywordSearch {
   no_colon,     // the keyword's line holds no ':' after it: the file is corrupted
 };
 KeywordSearch find_keyword(const char* keyword);
-// Fills the next table slot; a failure when there is no slot left or the file
-// ends before one of the record's keywords.
+// Fills the next table slot, noting each field without a number in
+// almanac_findings; a failure when there is no slot left or the file ends
+// before one of the record's keywords.
 Failure parse_almanac_record();
 
 // Full GPS week of an almanac week modulo 1024, by the year: below 500 it is

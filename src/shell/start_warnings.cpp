@@ -2,6 +2,7 @@
 // to the window, written in red.
 #include "shell/start_warnings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-// Widest file text quoted in a warning line (a line without a number).
+// Widest file text quoted in a warning line (a value without a number).
 constexpr size_t kQuotedTextWidth = 20;
 
 std::vector<std::string> kept_warnings;
@@ -69,6 +70,34 @@ std::string almanac_warning(const AlmanacRecord& record, const AlmanacFieldProbl
                      screen_number("%.10g", problem.value).c_str(), problem_text(problem.problem));
 }
 
+std::string almanac_no_number_warning(const AlmanacRecord& record,
+                                      const AlmanacFinding& finding) {
+  return format_text("ALMANAC.TXT PRN %d, %s \"%s\": no number, 0 used", record.prn,
+                     almanac_field_name(finding.field),
+                     screen_text_cut(finding.text, kQuotedTextWidth).c_str());
+}
+
+// The lines of the record in `slot`, in the order of its fields: a field
+// without a number has its own line only, not a second one for the 0 read.
+void add_almanac_warnings(int slot, std::vector<std::string>* lines) {
+  const AlmanacRecord& record = almanac_table.records[slot];
+  const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
+  for (int field = 0; field < kAlmanacFieldCount; ++field) {
+    const auto finding =
+        std::find_if(almanac_findings.begin(), almanac_findings.end(),
+                     [&](const AlmanacFinding& f) { return f.slot == slot && f.field == field; });
+    if (finding != almanac_findings.end()) {
+      lines->push_back(almanac_no_number_warning(record, *finding));
+      continue;
+    }
+    for (const AlmanacFieldProblem& problem : problems) {
+      if (std::strcmp(problem.field, almanac_field_name(field)) == 0) {
+        lines->push_back(almanac_warning(record, problem));
+      }
+    }
+  }
+}
+
 std::string fit_width(const std::string& line, int columns) {
   if (columns == kNoLimit) return line;
   return screen_text_cut(line, static_cast<size_t>(columns));
@@ -80,12 +109,7 @@ std::vector<std::string> start_warning_lines() {
   std::vector<std::string> lines;
   lines.reserve(site_findings.size());
   for (const SiteFinding& finding : site_findings) lines.push_back(site_warning(finding));
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
-    const AlmanacRecord& record = almanac_table.records[slot];
-    for (const AlmanacFieldProblem& problem : almanac_record_problems(record)) {
-      lines.push_back(almanac_warning(record, problem));
-    }
-  }
+  for (int slot = 0; slot < almanac_table.count; ++slot) add_almanac_warnings(slot, &lines);
   return lines;
 }
 

@@ -1,16 +1,18 @@
 // The main screen's warning block: what the readers noticed at start-up in
 // SITE.TXT and ALMANAC.TXT, values they took as the files give them but that
 // are almost surely not what the files meant (a line without a number, a
-// latitude of 1000, a decimal comma, a line too long, an eccentricity of 1.5).
-// The values stand; the block says so, in red, one line per finding, below the
-// site block, on every drawing of the main screen.
+// latitude of 1000, a decimal comma, a line too long, an eccentricity of 1.5
+// or of "nan"). The values stand; the block says so, in red, one line per
+// finding, below the site block, on every drawing of the main screen.
 #pragma once
 #include <string>
 #include <vector>
 
 // One line per finding, without a line break: first SITE.TXT's findings
-// (site_findings), then every unusable field of the almanac table, in table
-// order. File text in them is made safe for the screen and cut short.
+// (site_findings), then the almanac table's, record by record in table order
+// and field by field in the reader's: a field without a number
+// (almanac_findings), or else each unusable value (almanac_record_problems).
+// File text in them is made safe for the screen and cut short.
 std::vector<std::string> start_warning_lines();
 
 // Start-up, once both files are loaded: keeps start_warning_lines for the

@@ -138,6 +138,17 @@ TEST(InputWarningsE2e, FindingsShowInRedBelowTheSiteBlockWithOneBell) {
         "ALMANAC.TXT PRN 7, Time of App inf: infinite",
         "ALMANAC.TXT PRN 9, Rate of Right 1e+308: too large for an orbit"},
        {"Site LON: 12.878900 (d)"}},
+      {"almanac fields without a number",
+       "Wettzell ; name\n" + wettzell,
+       with_field(with_field(with_field(with_field(almanac, 1, "Eccentricity", "nan"), 2,
+                                        "Mean Anom", "abc"),
+                             4, "Orbital Incl", ""),
+                  6, "SQRT(A)", "inf"),
+       {"ALMANAC.TXT PRN 1, Eccentricity \"nan\": no number, 0 used",
+        "ALMANAC.TXT PRN 2, Mean Anom \"abc\": no number, 0 used",
+        "ALMANAC.TXT PRN 4, Orbital Incl \"\": no number, 0 used",
+        "ALMANAC.TXT PRN 6, SQRT(A) \"inf\": no number, 0 used"},
+       {"Site LON: 12.878900 (d)"}},
   };
   for (const WarningCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +180,36 @@ TEST(InputWarningsE2e, FindingsShowInRedBelowTheSiteBlockWithOneBell) {
     EXPECT_EQ(p.bell_count(), 1);
     run.quit();
   }
+}
+
+TEST(InputWarningsE2e, AFieldWithoutANumberStillNamesItsRecordInKeyNine) {
+  // SQRT(A) "inf" reads as 0: the menu names the field once, and key 9 names
+  // the record as the one without a position, not the SP3 file.
+  const std::string almanac = with_field(example_text("ALMANAC.TXT"), 6, "SQRT(A)", "inf");
+  ProgramRun run(example_text("SITE.TXT"), almanac, 30);
+  ASSERT_TRUE(run.dir.copy_in(e2e::kExampleDir + "/sp3.txt"));
+  e2e::PtyProcess& p = *run.p;
+  ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
+  const std::string line = "ALMANAC.TXT PRN 6, SQRT(A) \"inf\": no number, 0 used";
+  EXPECT_EQ(p.colour_of_text(line), e2e::kRed) << p.screen_text();
+  EXPECT_EQ(p.screen_text().find("not above 0"), std::string::npos) << p.screen_text();
+  constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
+  size_t from = p.mark();
+  p.send("9");  // sp3.txt is read from here on
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  from = p.mark();
+  p.send("6\r");
+  ASSERT_TRUE(p.wait_for_output(" lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_EQ(p.count_in_output(
+                "Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
+            1u)
+      << p.dump();
+  EXPECT_EQ(p.transcript().find("SP3 May be faulty", from), std::string::npos) << p.dump();
+  from = p.mark();
+  p.send("\r");
+  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+  run.quit();
 }
 
 TEST(InputWarningsE2e, InputsWithoutFindingsShowNoBlockAndNoBell) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixtures/almanac_prn01_w2379.h"
@@ -315,6 +316,7 @@ TEST(AlmanacReader, RealFiles) {
     EXPECT_EQ(almanac_table.records[0].week, c.week) << c.file;
     EXPECT_EQ(almanac_table.records[0].prn, c.first_prn) << c.file;
     EXPECT_GT(almanac_table.records[0].sqrt_a, 5000.0) << c.file;
+    EXPECT_TRUE(almanac_findings.empty()) << c.file << ": " << almanac_findings.front().text;
   }
 }
 
@@ -327,6 +329,121 @@ TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
   EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(run.failure.message, "\r\nNO < Right Ascen at > keyword found for PRN 32 ...");
   EXPECT_EQ(run.output, " translates to week 2063\n" + end_note(31));  // PRN 32 is its 31st record
+}
+
+// ------------------------------------------------------------ fields without a number
+
+// `text` with the value of the first line starting with `keyword` (the text
+// after its ':', to the line's end) replaced by `value`.
+std::string with_value(std::string text, const std::string& keyword, const std::string& value) {
+  const size_t colon = text.find(':', text.find(keyword));
+  text.replace(colon + 1, text.find('\n', colon) - colon - 1, value);
+  return text;
+}
+
+auto record_fields(const AlmanacRecord& r) {
+  return std::tuple(r.prn, r.health, r.eccentricity, r.toa, r.inclination,
+                    r.right_ascension_rate, r.sqrt_a, r.right_ascension, r.arg_of_perigee,
+                    r.mean_anomaly, r.af0, r.af1, r.week);
+}
+
+struct NoNumberCase {
+  const char* keyword;  // starts the line whose value is replaced
+  const char* value;    // the text after the ':'
+  int field;            // the field noted (0 ID ... 12 week); -1: none
+  const char* text;     // the text noted
+};
+
+TEST(AlmanacFindings, AFieldWithoutANumberIsNotedAndReadAsZero) {
+  const NoNumberCase cases[] = {
+      {"Eccentricity:", "   nan", 2, "nan"},
+      {"Mean Anom", "  abc", 9, "abc"},
+      {"Orbital Incl", "", 4, ""},
+      {"Orbital Incl", " \t \x0b", 4, ""},
+      {"SQRT(A)", " inf", 6, "inf"},
+      {"Time of App", " - 5", 3, "- 5"},
+      {"Rate of Right", " .e-8", 5, ".e-8"},
+      {"Right Ascen at", " 0x1p3", -1, ""},  // "0" is a number: the x ends it
+      {"Argument of Perig", "\tNaN (rad)\t", 8, "NaN (rad)"},
+      {"Af0(s)", " \x1b[2J", 10, "\x1b[2J"},  // kept as in the file; the screen shows it safe
+      {"Af1(s/s)", " +", 11, "+"},
+      {"Af1(s/s)", " 1e", -1, ""},
+      {"Af1(s/s)", " .5", -1, ""},
+      {"ID:", " PRN", 0, "PRN"},
+      {"ID:", " .5", 0, ".5"},  // a whole field: no digit before the point
+      {"ID:", " 1.9", -1, ""},
+      {"Health:", "  x1  ", 1, "x1"},
+      {"Health:", " -0", -1, ""},
+      {"week:", " n/a", 12, "n/a"},
+      {"week:", " 0331", -1, ""},
+  };
+  for (const NoNumberCase& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " \"" + c.value + "\"");
+    // The same record with a 0 there: what the file without a number must give.
+    ReaderRun zero = load_text(with_value(yuma_record(6), c.keyword, " 0"));
+    ASSERT_EQ(almanac_table.count, 1) << zero.output;
+    const AlmanacRecord with_zero = almanac_table.records[0];
+    ReaderRun run = load_text(with_value(yuma_record(6), c.keyword, c.value));
+    ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+    ASSERT_EQ(almanac_table.count, 1) << run.output;
+    if (c.field < 0) {
+      EXPECT_TRUE(almanac_findings.empty()) << almanac_findings.front().text;
+      continue;
+    }
+    EXPECT_EQ(record_fields(almanac_table.records[0]), record_fields(with_zero));
+    ASSERT_EQ(almanac_findings.size(), 1u);
+    EXPECT_EQ(almanac_findings[0].slot, 0);
+    EXPECT_EQ(almanac_findings[0].field, c.field);
+    EXPECT_EQ(almanac_findings[0].text, c.text);
+  }
+}
+
+TEST(AlmanacFindings, EveryFieldOfEveryRecordInOrder) {
+  // Record 2 has no number in any field, record 3 in two; 1 and 4 are whole.
+  std::string blank = yuma_record(2);
+  for (int field = 0; field < kAlmanacFieldCount; ++field) {
+    blank = with_value(blank, almanac_field_name(field), " x" + std::to_string(field));
+  }
+  const std::string third =
+      with_value(with_value(yuma_record(3), "week:", " ?"), "Eccentricity:", " nan");
+  ReaderRun run = load_text(yuma_record(1) + blank + third + yuma_record(4));
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+  ASSERT_EQ(almanac_table.count, 4);
+  ASSERT_EQ(almanac_findings.size(), 15u);
+  for (int field = 0; field < kAlmanacFieldCount; ++field) {
+    const AlmanacFinding& finding = almanac_findings[static_cast<size_t>(field)];
+    EXPECT_EQ(finding.slot, 1);
+    EXPECT_EQ(finding.field, field);
+    EXPECT_EQ(finding.text, "x" + std::to_string(field));
+  }
+  EXPECT_EQ(record_fields(almanac_table.records[1]),
+            record_fields(AlmanacRecord{0, 2048, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(almanac_findings[13].slot, 2);
+  EXPECT_EQ(almanac_findings[13].field, 2);
+  EXPECT_EQ(almanac_findings[14].slot, 2);
+  EXPECT_EQ(almanac_findings[14].field, 12);
+  EXPECT_EQ(almanac_table.records[3].prn, 4);
+
+  // A second reading starts afresh, and so does a table set by hand.
+  load_text(yuma_records(2));
+  EXPECT_TRUE(almanac_findings.empty());
+  load_text(third);
+  ASSERT_EQ(almanac_findings.size(), 2u);
+  const AlmanacRecord kept = almanac_table.records[0];
+  set_almanac_table(&kept, 1);
+  EXPECT_TRUE(almanac_findings.empty());
+}
+
+TEST(AlmanacFindings, FieldNamesAreTheKeywords) {
+  const char* const names[] = {"ID",      "Health",         "Eccentricity",      "Time of App",
+                               "Orbital Incl", "Rate of Right", "SQRT(A)",      "Right Ascen at",
+                               "Argument of Perig", "Mean Anom", "Af0(s)", "Af1(s/s)", "week"};
+  ASSERT_EQ(std::size(names), static_cast<size_t>(kAlmanacFieldCount));
+  for (int field = 0; field < kAlmanacFieldCount; ++field) {
+    EXPECT_STREQ(almanac_field_name(field), names[field]);
+  }
+  EXPECT_STREQ(almanac_field_name(-1), "");
+  EXPECT_STREQ(almanac_field_name(kAlmanacFieldCount), "");
 }
 
 // ------------------------------------------------------------ unusable fields

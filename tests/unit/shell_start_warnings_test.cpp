@@ -81,6 +81,49 @@ TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
   EXPECT_EQ(start_warning_lines().size(), 5u);
 }
 
+void load_almanac(const std::string& text) {
+  ReaderRun run = run_reader(text, [](TextFile* file) { return read_almanac(file, 2025); });
+  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+}
+
+// A YUMA record of PRN `id` whose fields all hold numbers, or the given texts.
+std::string yuma(const std::string& id, const std::string& eccentricity = "0.01",
+                 const std::string& toa = "147456", const std::string& sqrt_a = "5153.6",
+                 const std::string& af1 = "0", const std::string& week = "331") {
+  return "ID: " + id + "\nHealth: 0\nEccentricity: " + eccentricity + "\nTime of App: " + toa +
+         "\nOrbital Incl: 0.96\nRate of Right: 0\nSQRT(A): " + sqrt_a +
+         "\nRight Ascen at: 0\nArgument of Perig: 0\nMean Anom: 0\nAf0(s): 0\nAf1(s/s): " + af1 +
+         "\nweek: " + week + "\n\n";
+}
+
+TEST(StartWarnings, AlmanacFieldsWithoutANumberInTheOrderOfTheFields) {
+  load_site("n\n1\n2\n3\n0\n18\n");
+  load_almanac(yuma("4", "  nan ", "1e999", "inf", "\x1b[2J" + std::string(30, 'y')) +
+               yuma("5") + yuma("abc", "1.5", "0", "-1", "0", ""));
+  EXPECT_EQ(start_warning_lines(),
+            (std::vector<std::string>{
+                "ALMANAC.TXT PRN 4, Eccentricity \"nan\": no number, 0 used",
+                "ALMANAC.TXT PRN 4, Time of App inf: infinite",
+                // SQRT(A) is 0 after "inf": named once, as the field without a number.
+                "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used",
+                "ALMANAC.TXT PRN 4, Af1(s/s) \"?[2J" + std::string(13, 'y') +
+                    "...\": no number, 0 used",
+                "ALMANAC.TXT PRN 0, ID \"abc\": no number, 0 used",
+                "ALMANAC.TXT PRN 0, Eccentricity 1.5: outside [0, 1)",
+                "ALMANAC.TXT PRN 0, SQRT(A) -1: not above 0",
+                "ALMANAC.TXT PRN 0, week \"\": no number, 0 used",
+            }));
+  // The record stays as unusable as its values make it.
+  EXPECT_STREQ(unusable_almanac_field(almanac_table.records[0]), "Time of App");
+  load_almanac(yuma("4", "0.01", "0", "inf"));
+  EXPECT_EQ(almanac_table.records[0].sqrt_a, 0.0);
+  EXPECT_STREQ(unusable_almanac_field(almanac_table.records[0]), "SQRT(A)");
+  EXPECT_EQ(start_warning_lines(), std::vector<std::string>{
+                                       "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used"});
+  load_almanac(yuma("4"));
+  EXPECT_TRUE(start_warning_lines().empty());
+}
+
 struct FitCase {
   int rows;
   int columns;
