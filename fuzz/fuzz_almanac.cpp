@@ -16,20 +16,9 @@
 #include "input/screen_text.h"
 #include "orbit/satellite_position.h"
 #include "platform/text_file.h"
+#include "screen_safe_check.h"
 
 namespace {
-
-// Aborts when `shown` holds a control character.
-void check_safe(const std::string& shown) {
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const auto c = static_cast<unsigned char>(shown[i]);
-    if (c < 0x20 || c == 0x7F) std::abort();
-    if (c == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) <= 0x9F) {
-      std::abort();  // a C1 control in UTF-8
-    }
-    if (c >= 0x80 && utf8_sequence_length(shown, i) == 0 && (c & 0xC0) != 0x80) std::abort();
-  }
-}
 
 // Whether field `field` of `record` holds what a 0 read there gives: 0, and
 // for the week the full week of file week 0.
@@ -53,7 +42,7 @@ void check_findings(int16_t year) {
     if (place <= last) std::abort();
     last = place;
     if (!read_as_zero(almanac_table.records[finding.slot], finding.field, year)) std::abort();
-    check_safe(screen_text_cut(finding.text, 20));
+    fuzz::check_screen_safe(screen_text_cut(finding.text, 20));
   }
 }
 
