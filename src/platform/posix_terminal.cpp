@@ -183,21 +183,33 @@ void install(int signal_number, void (*handler)(int), int flags) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// A terminating signal that was ignored when the program started (nohup, a
+// shell's background job) stays ignored, as whoever started it asked.
+void install_terminating(int signal_number) {
+  struct sigaction found {};
+  if (sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+      found.sa_handler == SIG_IGN) {
+    return;
+  }
+  install(signal_number, on_terminating_signal, 0);
+}
+
 // Every signal whose default action ends the program (with or without a core
 // dump), but the crashes: it is noted and acted on at the next wait, with the
 // terminal restored. Without SA_RESTART, so a blocked read or sleep returns.
+// SIGXFSZ is the file-size limit's, handled even when it came ignored.
 void install_terminating_handlers() {
   for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGVTALRM,
                 SIGPROF, SIGXCPU, SIGIO, SIGSYS, SIGTRAP}) {
-    install(s, on_terminating_signal, 0);
+    install_terminating(s);
   }
 #ifdef SIGPWR
-  install(SIGPWR, on_terminating_signal, 0);
+  install_terminating(SIGPWR);
 #endif
 #ifdef SIGSTKFLT
-  install(SIGSTKFLT, on_terminating_signal, 0);
+  install_terminating(SIGSTKFLT);
 #endif
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install(s, on_terminating_signal, 0);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_terminating(s);
   struct sigaction action {};
   action.sa_sigaction = on_file_size_signal;
   action.sa_flags = SA_SIGINFO;

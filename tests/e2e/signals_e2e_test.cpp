@@ -346,6 +346,39 @@ TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
+// ---------------------------------------------------------------- signals it came with ignored
+
+// Started with a terminating signal ignored (nohup, `trap '' HUP INT` before
+// exec, a shell's background job), the program keeps it ignored: the signal
+// leaves it at the menu, and ESC ends it as usual.
+const SignalCase kIgnoredCases[] = {
+    {"Hup", SIGHUP}, {"Int", SIGINT}, {"Quit", SIGQUIT}, {"Term", SIGTERM}};
+
+class SignalsIgnoredE2e : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalsIgnoredE2e, AnIgnoredSignalLeavesTheProgramRunning) {
+  const SignalCase& c = GetParam();
+  e2e::TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  e2e::RunOptions options = e2e::example_clock();
+  options.program = "/bin/sh";
+  options.args = {"-c", "ulimit -c 0; trap '' " + std::to_string(c.signal) + "; exec \"$0\"",
+                  GPSALM_BINARY};
+  e2e::PtyProcess p(dir, options);
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  // An ignored signal is dropped as it is sent, so the ESC that follows comes
+  // after it: a program that took the signal would end by it instead.
+  p.send_signal(c.signal);
+  p.send("\x1b");
+  const e2e::ExitStatus s = p.wait_for_exit();
+  ASSERT_TRUE(s.finished) << p.dump();
+  EXPECT_TRUE(s.exited && s.code == 0) << s.describe() << p.dump();
+  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsIgnoredE2e, ::testing::ValuesIn(kIgnoredCases),
+                         case_name<SignalCase>);
+
 // ---------------------------------------------------------------- closed standard streams
 
 struct ClosedCase {
