@@ -164,7 +164,8 @@ ConsoleSize read_window_size() {
 void at_exit_restore() { restore_terminal(); }
 
 [[noreturn]] void die_by_signal(int signal_number) {
-  close_all_files();
+  // A report that nobody reads (a FIFO) must not hold the end off.
+  close_all_files_without_waiting();
   restore_terminal();
   std::signal(signal_number, SIG_DFL);
   sigset_t set;

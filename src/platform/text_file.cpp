@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -186,9 +187,13 @@ bool read_text_line(TextFile* file, char* buffer, int limit) {
 
 namespace {
 
-// Writes the first `length` pending bytes (whole lines) in one go. When the
-// write fails part-way, the file is cut back to the last whole line it got.
-void write_pending(TextFile* file, size_t length) {
+// Writes the first `length` pending bytes (whole lines), dropping each part
+// from `pending` as it is written. A terminating signal that comes while a
+// write waits (a FIFO nobody reads) ends the program at once. Without
+// `may_wait`, as the program ends on a signal, a file that would make it wait
+// is given up instead. When a write fails part-way, the file is cut back to
+// the last whole line it got.
+void write_pending(TextFile* file, size_t length, bool may_wait) {
   if (length == 0 || file->write_failed) return;
   const int fd = fileno(file->stream);
   struct stat before {};
@@ -196,22 +201,27 @@ void write_pending(TextFile* file, size_t length) {
     file->write_failed = true;
     return;
   }
-  size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(fd, file->pending.data() + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
+  if (!may_wait) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  off_t size = before.st_size;  // the file's size with what this call wrote
+  size_t after_line = 0;        // bytes written since the last line feed
+  while (length > 0) {
+    if (may_wait) check_signals();
+    const ssize_t n = ::write(fd, file->pending.data(), length);
+    if (n < 0 && errno == EINTR && may_wait) continue;
     if (n <= 0) {
       file->write_failed = true;
-      size_t kept = file->pending.rfind('\n', done == 0 ? 0 : done - 1);
-      kept = (kept == std::string::npos || done == 0) ? 0 : kept + 1;
-      if (done > kept && ftruncate(fd, before.st_size + static_cast<off_t>(kept)) != 0) {
+      if (after_line > 0 && ftruncate(fd, size - static_cast<off_t>(after_line)) != 0) {
         // Nothing more can be done for a file that refuses both.
       }
       return;
     }
-    done += static_cast<size_t>(n);
+    const auto written = static_cast<size_t>(n);
+    const size_t line_end = std::string_view(file->pending.data(), written).rfind('\n');
+    after_line = line_end == std::string_view::npos ? after_line + written : written - line_end - 1;
+    size += n;
+    file->pending.erase(0, written);
+    length -= written;
   }
-  file->pending.erase(0, length);
 }
 
 }  // namespace
@@ -250,7 +260,7 @@ bool text_file_printf(TextFile* file, const char* format, ...) {
 
 bool text_file_commit(TextFile* file) {
   size_t last_line_end = file->pending.rfind('\n');
-  if (last_line_end != std::string::npos) write_pending(file, last_line_end + 1);
+  if (last_line_end != std::string::npos) write_pending(file, last_line_end + 1, true);
   return !file->write_failed;
 }
 
@@ -264,7 +274,9 @@ void commit_every_file() {
 
 }  // namespace
 
-bool close_text_file(TextFile* file) {
+namespace {
+
+bool close_file(TextFile* file, bool may_wait) {
   if (file == nullptr) return true;
   auto& files = open_files();
   for (auto it = files.begin(); it != files.end(); ++it) {
@@ -275,7 +287,7 @@ bool close_text_file(TextFile* file) {
   }
   bool ok = true;
   if (file->stream != nullptr) {
-    write_pending(file, file->pending.size());
+    write_pending(file, file->pending.size(), may_wait);
     ok = !file->write_failed;
     if (std::fclose(file->stream) != 0) ok = false;
   }
@@ -285,7 +297,7 @@ bool close_text_file(TextFile* file) {
   return ok;
 }
 
-void close_all_files() {
+void close_every_file(bool may_wait) {
   // The program is ending, perhaps in the middle of a line: only whole lines
   // are written out.
   auto& files = open_files();
@@ -293,6 +305,14 @@ void close_all_files() {
     TextFile* file = files.back();
     size_t whole = file->pending.rfind('\n');
     file->pending.resize(whole == std::string::npos ? 0 : whole + 1);
-    close_text_file(file);
+    close_file(file, may_wait);
   }
 }
+
+}  // namespace
+
+bool close_text_file(TextFile* file) { return close_file(file, true); }
+
+void close_all_files() { close_every_file(true); }
+
+void close_all_files_without_waiting() { close_every_file(false); }

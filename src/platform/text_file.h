@@ -69,3 +69,7 @@ bool text_file_commit(TextFile* file);
 bool close_text_file(TextFile* file);
 // Closes every open file, writing what is pending up to its last whole line.
 void close_all_files();
+// The same as the program ends on a signal: a file that would make it wait
+// (a FIFO or a pipe nobody reads) is given up rather than waited for; a
+// regular file still gets its whole lines.
+void close_all_files_without_waiting();

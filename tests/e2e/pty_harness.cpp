@@ -717,13 +717,21 @@ size_t PtyProcess::unread_input() const {
 }
 
 bool PtyProcess::blocked_reading(const std::string& path) const {
+  return blocked_on_file(SYS_read, path);
+}
+
+bool PtyProcess::blocked_writing(const std::string& path) const {
+  return blocked_on_file(SYS_write, path);
+}
+
+bool PtyProcess::blocked_on_file(long call, const std::string& path) const {
   if (pid_ <= 0 || status_.finished) return false;
   const std::string proc = "/proc/" + std::to_string(pid_);
   // "NR ARG1 ..." while in a system call, "running" otherwise.
   std::ifstream syscall_file(proc + "/syscall");
   long number = -1;
   std::string first_argument;
-  if (!(syscall_file >> number >> first_argument) || number != SYS_read) return false;
+  if (!(syscall_file >> number >> first_argument) || number != call) return false;
   const long fd = std::strtol(first_argument.c_str(), nullptr, 16);
   struct stat target {};
   struct stat open_file {};

@@ -276,6 +276,9 @@ class PtyProcess {
   // True while the program sits in a read() of the file at `path` (a FIFO
   // waiting for its writer, say), from /proc/PID/syscall.
   bool blocked_reading(const std::string& path) const;
+  // True while the program sits in a write() to the file at `path` (a FIFO
+  // that nobody reads, say).
+  bool blocked_writing(const std::string& path) const;
 
   const Screen& screen() const { return screen_; }
   std::string screen_text() const { return screen_.text(); }
@@ -308,6 +311,8 @@ class PtyProcess {
   void drain_after_exit();
   void kill_everything();
   ::testing::AssertionResult failure(std::string_view what, Millis timeout) const;
+  // True while the program sits in system call `number` on the file at `path`.
+  bool blocked_on_file(long number, const std::string& path) const;
 
   RunOptions options_;
   Screen screen_;

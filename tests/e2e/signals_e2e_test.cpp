@@ -346,6 +346,35 @@ TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
+// A report that nobody reads: DIFF_XYZ.CSV is a FIFO whose reader holds it
+// open and never reads, its buffer one page, so key 9 blocks in the write of
+// its rows. One SIGINT ends the program, which gives that file up instead of
+// blocking again on it as it ends.
+TEST(SignalsBlockedReportE2e, OneSignalEndsAProgramBlockedWritingAReport) {
+  e2e::TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  const std::string report = dir.file_path("DIFF_XYZ.CSV");
+  ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
+  const int reader = open(report.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  e2e::PtyProcess p(dir, e2e::example_clock());
+  ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
+  const size_t from = p.mark();
+  p.send("9");
+  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  p.send("5\r");  // 96 rows, some 5 kB
+  ASSERT_TRUE(p.wait_until([&] { return p.blocked_writing(report); },
+                           "the program blocked writing DIFF_XYZ.CSV"))
+      << p.dump();
+  p.send("\x03");
+  const e2e::ExitStatus s = p.wait_for_exit(kPromptly);
+  close(reader);
+  ASSERT_TRUE(s.finished) << "one Ctrl-C did not end it\n" << p.dump();
+  EXPECT_TRUE(s.ended_by_signal(SIGINT)) << s.describe() << p.dump();
+  EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
+}
+
 // ---------------------------------------------------------------- signals it came with ignored
 
 // Started with a terminating signal ignored (nohup, `trap '' HUP INT` before

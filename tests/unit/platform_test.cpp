@@ -1,7 +1,9 @@
 // Key decoding from terminal bytes, the answer's line editing, the output
 // path's text shaping, terminal capabilities, and the text-file line discipline.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -308,19 +310,45 @@ TEST(TextFile, WriteFailureIsReported) {
 }
 
 TEST(TextFile, EndingMidLineWritesOnlyWholeLines) {
-  char path[] = "/tmp/gpsalm-end-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  TextFile* file = open_text_file(path, "a");
+  // Every way out of the program: a regular file gets its whole lines,
+  // whether or not the end may wait for a file.
+  for (void (*close_all)() : {close_all_files, close_all_files_without_waiting}) {
+    char path[] = "/tmp/gpsalm-end-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TextFile* file = open_text_file(path, "a");
+    ASSERT_NE(file, nullptr);
+    text_file_printf(file, "first row\nsecond ");
+    text_file_printf(file, "row, still open");
+    close_all();
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    EXPECT_EQ(text, "first row\n");
+  }
+}
+
+TEST(TextFile, EndingOnASignalGivesUpAFifoNobodyReads) {
+  char dir[] = "/tmp/gpsalm-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/report";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  TextFile* file = open_text_file(path.c_str(), "a");
   ASSERT_NE(file, nullptr);
-  text_file_printf(file, "first row\nsecond ");
-  text_file_printf(file, "row, still open");
-  close_all_files();  // what every way out of the program does
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path);
-  EXPECT_EQ(text, "first row\n");
+  // More whole lines than the FIFO holds: a blocking write would wait for ever.
+  for (int row = 0; row < 1000; ++row) text_file_printf(file, "row %03d,0.123456\n", row);
+  close_all_files_without_waiting();
+  char bytes[8192];
+  const ssize_t got = read(reader, bytes, sizeof bytes);
+  close(reader);
+  std::remove(path.c_str());
+  rmdir(dir);
+  EXPECT_GT(got, 0);
+  EXPECT_LE(got, 4096);
 }
 
 TEST(TextFile, FullDiskLeavesOnlyWholeLines) {
