@@ -555,6 +555,15 @@ void platform_start() {
   apply_key_modes();
 }
 
+void platform_start_for_commands() {
+  open_standard_streams();
+  // No wake pipe: the commands never poll. The terminal is not theirs, so
+  // there are no modes to save and nothing to draw again.
+  signal_shared.wake_pipe[0] = signal_shared.wake_pipe[1] = -1;
+  signal_shared.at_line_start = 1;
+  install_terminating_handlers();
+}
+
 void end_program(int code) {
   close_all_files();
   restore_terminal();

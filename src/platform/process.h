@@ -5,6 +5,11 @@
 // open_standard_streams. Called once.
 void platform_start();
 
+// For the commands: the standard streams held open and the same handling of
+// terminating signals and the file-size limit as platform_start, the
+// terminal left alone (no modes, no stop or resize handling, no codes).
+void platform_start_for_commands();
+
 // Opens /dev/null on any of standard input, output and error that is closed,
 // so that no file opened later takes its number. The first thing the
 // program does, interactive or not.

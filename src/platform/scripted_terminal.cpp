@@ -206,6 +206,7 @@ void sleep_until_next_second() {
 
 // Process: no terminal to set up; the end is an exception the test catches.
 void platform_start() {}
+void platform_start_for_commands() {}
 
 void end_program(int code) {
   close_all_files();

@@ -31,14 +31,22 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// Writes all of `text` to `fd`; false when a write failed.
+// Writes all of `text` to `fd`; false when a write failed. A terminating
+// signal ends the program first, so output that nobody reads never holds it
+// off; SIGPIPE for a closed pipe ends it as by default.
 bool write_all(int fd, const std::string& text) {
   const char* data = text.data();
   size_t left = text.size();
   while (left > 0) {
+    check_signals();
     const ssize_t n = ::write(fd, data, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      const int saved_errno = errno;
+      check_signals();
+      errno = saved_errno;
+      return false;
+    }
     data += n;
     left -= static_cast<size_t>(n);
   }
@@ -284,7 +292,7 @@ std::string failure_line(const Failure& failure, const std::string& directory) {
 }
 
 int run_command_line(int argc, const char* const* argv) {
-  open_standard_streams();
+  platform_start_for_commands();
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.run) {
     write_all(parsed.exit_code == kExitSuccess ? kStandardOutput : kStandardError, parsed.text);
@@ -298,5 +306,7 @@ int run_command_line(int argc, const char* const* argv) {
     code = fail(make_failure(FailureKind::fatal_error, "",
                              std::string("standard output: ") + std::strerror(output_errno)));
   }
+  // A signal that came after the last wait ends the command by that signal.
+  check_signals();
   return code;
 }

@@ -6,18 +6,21 @@
 // running the summary over folders of real almanac and SP3 pairs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
+#include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
 
@@ -49,6 +52,16 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first `count` lines of `text`, each with its line feed.
+std::string first_lines(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
 }
 
 // What a command must never write: escape codes, bells, carriage returns.
@@ -465,8 +478,8 @@ TEST(CommandsE2e, StandardOutputThatCannotBeWrittenEndsWithExitCodeOne) {
   EXPECT_EQ(lines_of(r.err).back(), "gpsalm: standard output: No space left on device");
 }
 
-// A disk that fills part-way (a file-size limit, SIGXFSZ ignored so the write
-// fails as on a full disk): the rows before stay whole, the run ends with 1.
+// A disk that fills part-way (a file-size limit set by the shell, SIGXFSZ left
+// as it comes): the rows before stay whole, the run ends with 1.
 TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
   const struct {
     std::vector<std::string> args;
@@ -495,8 +508,7 @@ TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
     write_examples(dir);
     CommandOptions options;
     options.program = "/bin/sh";
-    options.args = {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) +
-                              "; exec \"$0\" \"$@\"",
+    options.args = {"-c", "ulimit -f " + std::to_string(c.blocks) + "; exec \"$0\" \"$@\"",
                     GPSALM_BINARY};
     options.args.insert(options.args.end(), c.args.begin(), c.args.end());
     const CommandResult r = e2e::run_command(dir.path(), options);
@@ -511,6 +523,74 @@ TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
     EXPECT_EQ(kept.back(), '\n');
     EXPECT_LT(kept.size(), whole.size());
     EXPECT_GT(lines_of(kept).size(), c.args[0] == "summary" ? 7u : 3u + 96u) << kept;
+  }
+}
+
+// ---------------------------------------------------------------- signals
+
+// A command caught half-way through sp3.txt (a FIFO held after half of its
+// epochs), with no terminal on its streams, and a signal sent: a terminating
+// one ends it by that signal (a shell shows 128 + N) with only whole lines
+// added to its report; one it was started with ignored (nohup, `trap ''`)
+// leaves it to finish as a full run.
+TEST(CommandsE2e, ASignalDuringACommandEndsItByTheSignalWithWholeLines) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* file;
+    int signal;
+    bool ignored;       // the shell starts the command with it ignored
+    size_t held_lines;  // the report's lines by the hold
+  } cases[] = {
+      // The summary reads the whole file before its first row.
+      {"summary, SIGTERM", {"summary", "--year", "2026"}, "SUMM_LLA.CSV", SIGTERM, false, 0},
+      // The block's three header lines and a row per epoch read.
+      {"xyz, SIGINT", {"xyz", "5", "--year", "2026"}, "DIFF_XYZ.CSV", SIGINT, false,
+       3 + e2e::kHeldEpochs},
+      {"summary, SIGTERM ignored", {"summary", "--year", "2026"}, "SUMM_LLA.CSV", SIGTERM, true, 0},
+      {"xyz, SIGHUP ignored", {"xyz", "5", "--year", "2026"}, "DIFF_XYZ.CSV", SIGHUP, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_examples(dir);
+    const CommandResult complete = gpsalm(dir, c.args);
+    ASSERT_TRUE(complete.exited && complete.code == 0) << complete.describe();
+    const std::string full = dir.read_file(c.file).value_or("");
+    ASSERT_FALSE(full.empty());
+
+    const std::unique_ptr<e2e::HeldFifo> sp3 = e2e::hold_example_sp3(dir);
+    e2e::RunOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c",
+                    std::string(c.ignored ? "trap '' " + std::to_string(c.signal) + "; " : "") +
+                        "exec \"$0\" \"$@\" </dev/null >out.txt 2>err.txt",
+                    GPSALM_BINARY};
+    options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+    e2e::PtyProcess p(dir, options);
+    ASSERT_TRUE(e2e::wait_for_hold(p, *sp3)) << p.dump();
+    p.send_signal(c.signal);
+    // An ignored signal is dropped as it is sent: the rest of the file
+    // follows it.
+    if (c.ignored) sp3->release();
+    const e2e::ExitStatus s = p.wait_for_exit();
+    ASSERT_TRUE(s.finished) << p.dump();
+    const std::string out = dir.read_file("out.txt").value_or("?");
+    const std::string err = dir.read_file("err.txt").value_or("?");
+    EXPECT_EQ(err.find_first_of("\x1b\a\r"), std::string::npos) << err;
+    EXPECT_EQ(out.find_first_of("\x1b\a\r"), std::string::npos) << out;
+    const std::string text = dir.read_file(c.file).value_or("");
+    ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the complete run's lines changed";
+    if (c.ignored) {
+      EXPECT_TRUE(s.exited && s.code == 0) << s.describe();
+      EXPECT_EQ(text, full + full);
+      EXPECT_EQ(out, complete.out);
+    } else {
+      EXPECT_TRUE(s.ended_by_signal(c.signal)) << s.describe();
+      EXPECT_EQ(out, "");
+      // The first lines of the complete run, whole.
+      EXPECT_EQ(text.substr(full.size()), first_lines(full, c.held_lines));
+    }
   }
 }
 

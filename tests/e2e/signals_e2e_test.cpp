@@ -288,8 +288,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalsTerminatingE2e,
 // ---------------------------------------------------------------- output nobody reads
 
 // Standard output on a pipe that is full and never read: the program blocks
-// in its first write, and the first SIGTERM still ends it.
-TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
+// in its first write, and the first SIGTERM still ends it, the interactive
+// program and a command alike.
+struct BlockedOutputCase {
+  const char* name;
+  std::vector<const char*> args;  // after the program's name
+};
+
+const BlockedOutputCase kBlockedOutputCases[] = {
+    {"Interactive", {}},
+    {"SkyCommand", {"sky", "--at", "2026-12-24 12:00:00"}},
+};
+
+void PrintTo(const BlockedOutputCase& c, std::ostream* out) { *out << c.name; }
+
+class SignalsBlockedOutputE2e : public ::testing::TestWithParam<BlockedOutputCase> {};
+
+TEST_P(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
+  const BlockedOutputCase& c = GetParam();
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
   int out[2];
@@ -300,6 +316,9 @@ TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
   }
   ASSERT_EQ(errno, EAGAIN);
   ASSERT_EQ(fcntl(out[1], F_SETFL, 0), 0);
+  std::vector<char*> argv{const_cast<char*>(GPSALM_BINARY)};
+  for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -313,9 +332,7 @@ TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(dir.path().c_str()) == 0) {
-      execl(GPSALM_BINARY, GPSALM_BINARY, static_cast<char*>(nullptr));
-    }
+    if (chdir(dir.path().c_str()) == 0) execv(GPSALM_BINARY, argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -345,6 +362,9 @@ TEST(SignalsBlockedOutputE2e, TheFirstSignalEndsAProgramBlockedInAWrite) {
   ASSERT_TRUE(ended) << "one SIGTERM did not end a program blocked in a write";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsBlockedOutputE2e, ::testing::ValuesIn(kBlockedOutputCases),
+                         case_name<BlockedOutputCase>);
 
 // A report that nobody reads: DIFF_XYZ.CSV is a FIFO whose reader holds it
 // open and never reads, its buffer one page, so key 9 blocks in the write of
