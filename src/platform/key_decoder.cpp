@@ -27,7 +27,10 @@ int decode_key(const unsigned char* bytes, size_t length, size_t* consumed) {
     return bytes[0];
   }
   size_t end = 2;
-  if (bytes[1] == '[') {
+  if (bytes[1] == '[' && length > 2 && bytes[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+    end = length > 3 ? 4 : 3;
+  } else if (bytes[1] == '[') {
     // ESC [ parameters intermediates final, e.g. ESC [ A, ESC [ 1 1 ~, ESC [ 1 ; 5 C.
     while (end < length && !is_csi_final(bytes[end])) ++end;
     if (end < length) ++end;
@@ -44,6 +47,7 @@ bool key_sequence_incomplete(const unsigned char* bytes, size_t length) {
   if (length == 1) return true;
   if (bytes[1] == 'O') return length < 3;
   if (bytes[1] != '[') return false;
+  if (length > 2 && bytes[2] == '[') return length < 4;
   for (size_t i = 2; i < length; ++i) {
     if (is_csi_final(bytes[i])) return false;
   }

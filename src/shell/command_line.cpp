@@ -264,6 +264,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->type_name("DEG")
       ->check(CLI::Validator(check_mask, "", "mask"));
   add_directory_option(plan, &request.directory, kSkyDirectory);
+  // --version after a command too, as --help.
+  for (CLI::App* command : {summary, xyz, sky, plan}) {
+    command->set_version_flag("--version", "gpsalm " GPSALM_VERSION);
+  }
 
   try {
     app.parse(argc, argv);

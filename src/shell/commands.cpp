@@ -21,6 +21,7 @@
 #include "screens/visibility_plan.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
+#include "shell/start_warnings.h"
 #include "shell/startup.h"
 #include "sp3/lla_summary.h"
 #include "sp3/sp3_reader.h"
@@ -156,6 +157,11 @@ int load_inputs(int16_t year) {
   failure = read_site_file();
   if (failed(failure)) return fail(failure);
   set_site_ecef(geodetic_to_ecef(site.position));
+  // What the main screen's warning block would show, one line each: the
+  // values stand, as on the menu, but a script's log says so.
+  for (const std::string& line : start_warning_lines()) {
+    note_to_standard_error((line + "\n").c_str());
+  }
   return kExitSuccess;
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,7 +39,7 @@ const std::string kExamples = GPSALM_EXAMPLES_DIR;
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
-// A key-8 run over a real pair reads its SP3 file once per satellite.
+// A key-8 run over a real pair, with room for a slow (sanitizer) build.
 constexpr Millis kReportTimeout{30000};
 
 CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
@@ -299,6 +300,41 @@ TEST(CommandsE2e, SkyWithoutAtShowsThePcClockNowAndResolvesWithItsYear) {
   EXPECT_EQ(refused.err,
             "gpsalm: PC clock year 2040: PC Yr has been found to be out of the range the program "
             "works. Program only works when PC Yr > 1998 and < 2037.\n");
+}
+
+// The findings the menu shows in red below the site block go to standard
+// error, one line each, before the command's work; the values stand, as on
+// the menu, and the command ends as it would without them.
+TEST(CommandsE2e, TheMenusStartUpFindingsGoToStandardError) {
+  TempDir dir;
+  write_examples(dir);
+  std::string site = dir.read_file("SITE.TXT").value_or("");
+  site.replace(site.find("49.1442"), 7, "1000");
+  ASSERT_TRUE(dir.write_file("SITE.TXT", site));
+  std::string almanac = dir.read_file("ALMANAC.TXT").value_or("");
+  const size_t eccentricity = almanac.find("0.", almanac.find("Eccentricity:"));
+  almanac.replace(eccentricity, almanac.find_first_of(" \r\n", eccentricity) - eccentricity, "nan");
+  ASSERT_TRUE(dir.write_file("ALMANAC.TXT", almanac));
+  const std::vector<std::string> findings = {
+      "SITE.TXT line 3, LAT 1000: beyond +-90 degrees",
+      "ALMANAC.TXT PRN 1, Eccentricity \"nan\": no number, 0 used"};
+  const std::vector<std::vector<std::string>> commands = {
+      {"summary"}, {"xyz", "5"}, {"sky", "--at", "2026-12-24 12:00:00"},
+      {"plan", "--at", "2026-12-24 12:00:00", "--hours", "1"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    const CommandResult r = gpsalm(dir, command, StandardInput::dev_null);
+    EXPECT_TRUE(r.exited && r.code == 0) << r.describe();
+    expect_plain(r);
+    const std::vector<std::string> err = lines_of(r.err);
+    const auto first = std::find(err.begin(), err.end(), findings.front());
+    ASSERT_NE(first, err.end()) << r.err;
+    ASSERT_LT(std::distance(err.begin(), first) + 1, static_cast<std::ptrdiff_t>(err.size()));
+    EXPECT_EQ(*(first + 1), findings.back()) << r.err;
+    for (const std::string& finding : findings) {
+      EXPECT_EQ(r.out.find(finding), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST(CommandsE2e, SkyOnATerminalLeavesItsModesAlone) {

@@ -47,6 +47,9 @@ TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
       {"\x1b[1;5C", 6, true},    // ctrl + right
       {"\x1b[3~x", 4, true},     // delete, then another key
       {"\x1b[200~", 6, true},    // bracketed paste start
+      {"\x1b[[A", 4, true},      // F1 on the Linux console
+      {"\x1b[[E1", 4, true},     // F5 on the Linux console, then a key
+      {"\x1b[[", 3, true},       // incomplete Linux console key taken whole
       {"\x1b[", 2, true},        // incomplete CSI taken whole
       {"\x1bO", 2, true},        // bare SS3 taken whole
       {"\x1bx", 1, false},       // ESC, then x: two keys, not one Alt key
@@ -78,6 +81,7 @@ TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
 TEST(KeyDecoder, IncompleteOnlyWhileASequenceCanGrow) {
   const std::pair<const char*, bool> cases[] = {
       {"\x1b", true},   {"\x1b[", true},   {"\x1b[1;5", true}, {"\x1bO", true},
+      {"\x1b[[", true},  {"\x1b[[A", false},
       {"\x1b[A", false}, {"\x1bOP", false}, {"\x1bx", false},  {"\x1b\x1b", false},
       {"a", false},      {"", false},
   };

@@ -132,11 +132,18 @@ TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
 }
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
-  const ParsedCommandLine version = parse({"--version"});
-  EXPECT_FALSE(version.run);
-  EXPECT_EQ(version.exit_code, kExitSuccess);
-  EXPECT_EQ(version.text.rfind("gpsalm ", 0), 0u);
-  EXPECT_EQ(version.text.find('\n'), version.text.size() - 1);
+  // --version alone or after any command, its other arguments aside.
+  const std::vector<std::vector<std::string>> version_lines = {
+      {"--version"},         {"summary", "--version"}, {"xyz", "--version"},
+      {"xyz", "5", "--version"}, {"sky", "--csv", "--version"}, {"plan", "--version"}};
+  for (const std::vector<std::string>& line : version_lines) {
+    SCOPED_TRACE(line.front());
+    const ParsedCommandLine version = parse(line);
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exit_code, kExitSuccess);
+    EXPECT_EQ(version.text.rfind("gpsalm ", 0), 0u) << version.text;
+    EXPECT_EQ(version.text.find('\n'), version.text.size() - 1);
+  }
 
   const ParsedCommandLine program = parse({"--help"});
   EXPECT_EQ(program.exit_code, kExitSuccess);
