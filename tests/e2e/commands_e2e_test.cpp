@@ -29,6 +29,7 @@ namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::first_lines;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::StandardInput;
@@ -53,16 +54,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The first `count` lines of `text`, each with its line feed.
-std::string first_lines(const std::string& text, size_t count) {
-  size_t end = 0;
-  for (size_t i = 0; i < count && end != std::string::npos; ++i) {
-    end = text.find('\n', end);
-    if (end != std::string::npos) ++end;
-  }
-  return text.substr(0, end);
 }
 
 // What a command must never write: escape codes, bells, carriage returns.

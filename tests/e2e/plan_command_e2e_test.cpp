@@ -15,6 +15,7 @@ namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::first_lines;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::TempDir;
@@ -29,16 +30,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args) {
   CommandOptions options;
   options.args = std::move(args);
   return e2e::run_command(dir.path(), options);
-}
-
-// The first `count` lines of `text`, each with its line feed.
-std::string first_lines(const std::string& text, size_t count) {
-  size_t end = 0;
-  for (size_t i = 0; i < count && end != std::string::npos; ++i) {
-    end = text.find('\n', end);
-    if (end != std::string::npos) ++end;
-  }
-  return text.substr(0, end);
 }
 
 // A run that did what it should: exit code 0, the readers' notes alone on

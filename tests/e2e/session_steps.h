@@ -29,6 +29,16 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The first `count` lines of `text`, each with its line feed.
+inline std::string first_lines(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
+}
+
 // Types `keys` and waits until `needle` comes in the output after them (not
 // an earlier drawing of the same text).
 inline ::testing::AssertionResult press(PtyProcess& p, std::string_view keys,
