@@ -72,10 +72,12 @@ bool blocked_in(pid_t pid, long number, const char* wait_channel) {
   return read_proc(pid, "wchan").find(wait_channel) != std::string::npos;
 }
 
-// The program under sh with no core dumps (several of the signals dump core).
-e2e::RunOptions without_core_dumps(e2e::RunOptions options = e2e::example_clock()) {
+// The program under sh with no core dumps (several of the signals dump core),
+// after the shell commands `setup` ("ulimit -f 4; ", "trap '' 1; ").
+e2e::RunOptions without_core_dumps(const std::string& setup = "") {
+  e2e::RunOptions options = e2e::example_clock();
   options.program = "/bin/sh";
-  options.args = {"-c", "ulimit -c 0; exec \"$0\"", GPSALM_BINARY};
+  options.args = {"-c", "ulimit -c 0; " + setup + "exec \"$0\"", GPSALM_BINARY};
   return options;
 }
 
@@ -189,11 +191,7 @@ TEST_P(SignalsFileSizeLimitE2e, IsReportedAsAFullDiskWithWholeRows) {
   const LimitCase& c = GetParam();
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_bench_set(dir));
-  e2e::RunOptions options = e2e::example_clock();
-  options.program = "/bin/sh";
-  options.args = {"-c", "ulimit -c 0; ulimit -f " + std::to_string(c.limit_blocks) + "; exec \"$0\"",
-                  GPSALM_BINARY};
-  e2e::PtyProcess p(dir, options);
+  e2e::PtyProcess p(dir, without_core_dumps("ulimit -f " + std::to_string(c.limit_blocks) + "; "));
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
   p.send(c.key);
@@ -409,11 +407,7 @@ TEST_P(SignalsIgnoredE2e, AnIgnoredSignalLeavesTheProgramRunning) {
   const SignalCase& c = GetParam();
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
-  e2e::RunOptions options = e2e::example_clock();
-  options.program = "/bin/sh";
-  options.args = {"-c", "ulimit -c 0; trap '' " + std::to_string(c.signal) + "; exec \"$0\"",
-                  GPSALM_BINARY};
-  e2e::PtyProcess p(dir, options);
+  e2e::PtyProcess p(dir, without_core_dumps("trap '' " + std::to_string(c.signal) + "; "));
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   // An ignored signal is dropped as it is sent, so the ESC that follows comes
   // after it: a program that took the signal would end by it instead.
