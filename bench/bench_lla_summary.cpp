@@ -11,27 +11,38 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/failure.h"
+#include "common/notes.h"
 #include "input/almanac.h"
-#include "input/failure.h"
-#include "platform/scripted.h"
+#include "input/session.h"
 #include "reference/lla_rereading_path.h"
+#include "screens/lla_summary_screen.h"
 #include "sp3/lla_summary.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
-// A scratch folder holding the generated ALMANAC.TXT and sp3.txt, made once.
-void prepare_inputs() {
+// Samples a run compares: 2016 epochs of 32 satellites.
+constexpr double kSamplesPerRun = 2016.0 * 32;
+
+// A scratch folder holding the generated ALMANAC.TXT and sp3.txt, made once,
+// and the session the runs read.
+const Session& prepare_inputs() {
+  static Session session;
   static bool ready = false;
-  if (ready) return;
+  if (ready) return session;
   char folder[] = "/tmp/gpsalm-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
   std::string command = std::string(GPSALM_MAKE_EXAMPLES) +
                         " --bench-sp3 sp3.txt --bench-almanac ALMANAC.TXT >/dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
   scripted_reset();
-  if (failed(read_almanac_file(2026))) std::abort();
+  const AlmanacReading reading = read_almanac_file(2026, silent_note_sink());
+  if (failed(reading.failure)) std::abort();
+  session.almanac = reading.table;
   scripted_take_output();
   ready = true;
+  return session;
 }
 
 // The floor: `times` plain C reads of sp3.txt with fgets.
@@ -53,38 +64,42 @@ void BM_PlainFgetsOneRead(benchmark::State& state) { plain_reads(state, 1); }
 BENCHMARK(BM_PlainFgets32Reads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFgetsOneRead)->Unit(benchmark::kMillisecond);
 
-// Runs `summary` once per iteration with the report file removed between.
+// Runs `summary` (session -> Failure) once per iteration with the report
+// file removed between.
 template <typename Summary>
 void summary_runs(benchmark::State& state, Summary summary) {
-  prepare_inputs();
+  const Session& session = prepare_inputs();
   for (auto _ : state) {
     scripted_reset();
     scripted_push_key('x', 1);  // not waiting during the run; read by a closing prompt
-    if (failed(summary())) std::abort();
+    if (failed(summary(session))) std::abort();
     state.PauseTiming();
     scripted_take_output();
     std::remove("SUMM_LLA.CSV");
     state.ResumeTiming();
   }
-  state.counters["samples"] = lla_stats.sample_count * 32;
+  state.counters["samples"] = kSamplesPerRun;
 }
 
 // The whole run of key 8 on its screen: the file read once for every satellite.
 void BM_LlaSummaryRun(benchmark::State& state) {
-  summary_runs(state, [] { return run_lla_summary(); });
+  summary_runs(state, [](const Session& session) { return run_lla_summary(session); });
 }
 BENCHMARK(BM_LlaSummaryRun)->Unit(benchmark::kMillisecond);
 
 // The same run without its screen (no key test, stars or note), as a
 // command for scripts runs it.
 void BM_LlaSummaryWithoutScreen(benchmark::State& state) {
-  summary_runs(state, [] { return summarise_almanac(LlaRunHooks{}); });
+  summary_runs(state, [](const Session& session) {
+    return summarise_almanac(session.almanac, LlaRunHooks{}, silent_note_sink()).failure;
+  });
 }
 BENCHMARK(BM_LlaSummaryWithoutScreen)->Unit(benchmark::kMillisecond);
 
 // Before: the screen's run by the per-satellite re-reading path.
 void BM_LlaSummaryRereadingPath(benchmark::State& state) {
-  summary_runs(state, [] { return reference::run_lla_summary_rereading(); });
+  summary_runs(state,
+               [](const Session& session) { return reference::run_lla_summary_rereading(session); });
 }
 BENCHMARK(BM_LlaSummaryRereadingPath)->Unit(benchmark::kMillisecond);
 

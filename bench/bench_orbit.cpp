@@ -35,8 +35,8 @@ void BM_satellite_position(benchmark::State& state) {
   double seconds_of_week = kStart.seconds_of_week;
   int slot = 0;
   for (auto _ : state) {
-    EcefPosition position = satellite_position(kConstellation.records[slot], seconds_of_week,
-                                               static_cast<int16_t>(kStart.week));
+    SatellitePosition position = satellite_position(kConstellation.records[slot], seconds_of_week,
+                                                    static_cast<int16_t>(kStart.week));
     benchmark::DoNotOptimize(position);
     slot = (slot + 1) % kSatellites;
     seconds_of_week += 1.0;
@@ -53,7 +53,8 @@ Positions positions_at_start() {
   Positions positions{};
   for (int slot = 0; slot < kSatellites; ++slot) {
     positions.at[slot] = satellite_position(kConstellation.records[slot], kStart.seconds_of_week,
-                                            static_cast<int16_t>(kStart.week));
+                                            static_cast<int16_t>(kStart.week))
+                             .ecef;
   }
   return positions;
 }
@@ -62,11 +63,7 @@ void BM_azimuth_elevation(benchmark::State& state) {
   const Positions positions = positions_at_start();
   int slot = 0;
   for (auto _ : state) {
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    benchmark::DoNotOptimize(azimuth_elevation(positions.at[slot], kSite, &azimuth, &elevation));
-    benchmark::DoNotOptimize(azimuth);
-    benchmark::DoNotOptimize(elevation);
+    benchmark::DoNotOptimize(azimuth_elevation(positions.at[slot], kSite));
     slot = (slot + 1) % kSatellites;
   }
 }
@@ -77,14 +74,8 @@ void BM_ecef_to_geodetic(benchmark::State& state) {
   const Positions positions = positions_at_start();
   int slot = 0;
   for (auto _ : state) {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double height = 0.0;
     const EcefPosition& p = positions.at[slot];
-    benchmark::DoNotOptimize(ecef_to_geodetic(p.x, p.y, p.z, &latitude, &longitude, &height));
-    benchmark::DoNotOptimize(latitude);
-    benchmark::DoNotOptimize(longitude);
-    benchmark::DoNotOptimize(height);
+    benchmark::DoNotOptimize(ecef_to_geodetic(p.x, p.y, p.z));
     slot = (slot + 1) % kSatellites;
   }
 }
@@ -97,13 +88,10 @@ void BM_refresh_32_satellites(benchmark::State& state) {
   for (auto _ : state) {
     int visible = 0;
     for (int slot = 0; slot < kSatellites; ++slot) {
-      const EcefPosition position = satellite_position(
+      const SatellitePosition position = satellite_position(
           kConstellation.records[slot], seconds_of_week, static_cast<int16_t>(kStart.week));
-      double azimuth = 0.0;
-      double elevation = 0.0;
-      if (azimuth_elevation(position, kSite, &azimuth, &elevation) == 1 && elevation > 0.0) {
-        ++visible;
-      }
+      const AzimuthElevation angles = azimuth_elevation(position.ecef, kSite);
+      if (angles.status == 1 && angles.elevation > 0.0) ++visible;
     }
     benchmark::DoNotOptimize(visible);
     seconds_of_week += 1.0;

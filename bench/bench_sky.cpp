@@ -10,53 +10,60 @@
 
 #include "bench_constellation.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "screens/plan_chart.h"
 #include "screens/sky_plot.h"
 #include "screens/sky_plot_frame.h"
-#include "screens/sky_view.h"
-#include "screens/visibility_plan.h"
+#include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
 
 namespace {
 
 constexpr int kSatellites = kBenchSatellites;
 
-void load_constellation() {
+AlmanacTable constellation() {
   AlmanacRecord records[kSatellites];
   for (int slot = 0; slot < kSatellites; ++slot) records[slot] = bench_constellation_record(slot);
-  set_almanac_table(records, kSatellites);
+  return almanac_table_of(records, kSatellites);
 }
 
 // Near Boulder, Colorado, the PC clock on local standard time (UTC-6).
-void set_site() {
-  site = SiteConfig{};
+SiteConfig boulder() {
+  SiteConfig site{};
   std::snprintf(site.name, sizeof site.name, "Boulder");
   site.position = GeodeticPosition{-105.27, 40.01, 1655.0};
   site.local_to_utc_hours = -6.0;
   site.local_to_utc_seconds = -21600;
   site.gps_utc_seconds = 18;
   site.ecef = geodetic_to_ecef(site.position);
+  return site;
 }
 
 const int64_t kStart = calendar_seconds(2025, 8, 11, 12, 0, 0);
 
-void set_up() {
+Session set_up() {
   scripted_reset();
-  load_constellation();
-  set_site();
+  Session session;
+  session.almanac = constellation();
+  session.site = boulder();
+  return session;
 }
 
 // One second of the sky plot: 32 positions, azimuths and elevations, the DOP
 // of those above the mask, the frame composed and written (to the scripted
 // console, whose text is taken and dropped).
 void sky_plot_frame(benchmark::State& state, bool utf8) {
-  set_up();
+  const Session session = set_up();
+  SkyBackground background;
   int64_t clock = kStart;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        draw_sky_plot_refresh(clock, kDefaultMaskDegrees, kSkyPlotColumns, kSkyPlotRows, utf8));
+    benchmark::DoNotOptimize(draw_sky_plot_refresh(session, clock, kDefaultMaskDegrees,
+                                                   kSkyPlotColumns, kSkyPlotRows, utf8,
+                                                   &background));
     benchmark::DoNotOptimize(scripted_take_output());
     ++clock;
   }
@@ -86,8 +93,9 @@ void BM_sky_frame_32_labels(benchmark::State& state) {
                            kSkyPlotRows,
                            true};
   SkyFrame frame;
+  SkyBackground background;
   for (auto _ : state) {
-    compose_sky_frame(input, &frame);
+    compose_sky_frame(input, &frame, &background);
     benchmark::DoNotOptimize(frame.lines.data());
   }
 }
@@ -96,11 +104,11 @@ BENCHMARK(BM_sky_frame_32_labels);
 // The 24-hour plan: 144 steps of 32 satellites with their DOP, the PLAN.CSV
 // lines and the chart.
 void BM_day_plan(benchmark::State& state) {
-  set_up();
+  const Session session = set_up();
   VisibilityPlan plan;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        compute_visibility_plan(kStart, kDefaultMaskDegrees, kPlanDaySteps, &plan));
+    benchmark::DoNotOptimize(compute_visibility_plan(session.almanac, session.site, kStart,
+                                                     kDefaultMaskDegrees, kPlanDaySteps, &plan));
     const std::vector<std::string> lines = plan_csv_lines(plan);
     const std::vector<std::string> chart = compose_plan_chart(plan, true);
     benchmark::DoNotOptimize(lines.data());

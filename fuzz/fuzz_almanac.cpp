@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "input/almanac.h"
-#include "input/notes.h"
-#include "input/screen_text.h"
+#include "common/notes.h"
+#include "common/screen_text.h"
 #include "orbit/satellite_position.h"
 #include "platform/text_file.h"
 #include "screen_safe_check.h"
@@ -33,15 +33,16 @@ bool read_as_zero(const AlmanacRecord& record, int field, int16_t year) {
   return values[field] == 0.0;
 }
 
-void check_findings(int16_t year) {
+void check_findings(const AlmanacReading& reading, int16_t year) {
+  const AlmanacTable& table = reading.table;
   int last = -1;
-  for (const AlmanacFinding& finding : almanac_findings) {
-    if (finding.slot < 0 || finding.slot >= almanac_table.count) std::abort();
+  for (const AlmanacFinding& finding : reading.findings) {
+    if (finding.slot < 0 || finding.slot >= table.count) std::abort();
     if (finding.field < 0 || finding.field >= kAlmanacFieldCount) std::abort();
     const int place = finding.slot * kAlmanacFieldCount + finding.field;
     if (place <= last) std::abort();
     last = place;
-    if (!read_as_zero(almanac_table.records[finding.slot], finding.field, year)) std::abort();
+    if (!read_as_zero(table.records[finding.slot], finding.field, year)) std::abort();
     fuzz::check_screen_safe(screen_text_cut(finding.text, 20));
   }
 }
@@ -49,23 +50,21 @@ void check_findings(int16_t year) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const NoteSink kDropped = set_note_sink(NoteSink{});  // notes go nowhere
-  (void)kDropped;
-  // Spread over the years the week rule covers.
+  // Spread over the years the week rule covers; the notes go nowhere.
   const auto year = static_cast<int16_t>(2026 - (size % 40));
   TextFile* file = open_memory_file(data, size);
-  const Failure failure = read_almanac(file, year);
+  const AlmanacReading reading = read_almanac(file, year, silent_note_sink());
   close_text_file(file);
-  if (!failed(failure)) {
-    check_findings(year);
-    for (int slot = 0; slot < almanac_table.count; ++slot) {
-      const AlmanacRecord& record = almanac_table.records[slot];
+  if (!failed(reading.failure)) {
+    check_findings(reading, year);
+    for (int slot = 0; slot < reading.table.count; ++slot) {
+      const AlmanacRecord& record = reading.table.records[slot];
       const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
       const char* unusable = unusable_almanac_field(record);
       if (unusable != nullptr && problems.empty()) std::abort();
       if (unusable != nullptr) continue;
       for (const int16_t week : {record.week, int16_t{0}, int16_t{3000}}) {
-        const EcefPosition p = satellite_position(record, 302400.0, week);
+        const EcefPosition p = satellite_position(record, 302400.0, week).ecef;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
       }
     }

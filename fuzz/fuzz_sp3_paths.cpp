@@ -14,6 +14,8 @@
 #include "fuzz_support.h"
 #include "input/almanac.h"
 #include "reference/lla_rereading_path.h"
+#include "input/session.h"
+#include "screens/lla_summary_screen.h"
 #include "sp3/lla_summary.h"
 #include "unit/key_eight_run.h"
 
@@ -23,9 +25,10 @@ namespace {
 const std::vector<AlmanacRecord> kAlmanacs[] = {fixtures::prn01_week2379_three_satellites(),
                                                 fixtures::prn01_week2379_awkward_satellites()};
 
-void compare_paths() {
-  const KeyEightRun one_pass = run_key_eight([] { return run_lla_summary(); });
-  const KeyEightRun rereading = run_key_eight([] { return reference::run_lla_summary_rereading(); });
+void compare_paths(const Session& session) {
+  const KeyEightRun one_pass = run_key_eight([&] { return run_lla_summary(session); });
+  const KeyEightRun rereading =
+      run_key_eight([&] { return reference::run_lla_summary_rereading(session); });
   if (one_pass.failure.kind != rereading.failure.kind ||
       one_pass.failure.message != rereading.failure.message ||
       one_pass.screen != rereading.screen || one_pass.report != rereading.report) {
@@ -44,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) std::abort();
   fuzz::write_input("sp3.txt", data, size);
   for (const std::vector<AlmanacRecord>& records : kAlmanacs) {
-    set_almanac_table(records.data(), static_cast<int>(records.size()));
-    compare_paths();
+    Session session;
+    session.almanac = almanac_table_of(records.data(), static_cast<int>(records.size()));
+    compare_paths(session);
   }
   std::remove("SUMM_LLA.CSV");
   return 0;

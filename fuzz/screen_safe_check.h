@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "input/screen_text.h"
+#include "common/screen_text.h"
 
 namespace fuzz {
 

@@ -9,10 +9,12 @@ trap 'rm -rf "$work"' EXIT
 plants=(
   "input/site.cpp|#include \"shell/fatal_error.h\""
   "orbit/gps_time.cpp|#include \"platform/clock.h\""
-  "platform/scripted_terminal.cpp|#include \"orbit/gps_time.h\""
+  "platform/text_file.cpp|#include \"orbit/gps_time.h\""
   "sp3/sp3_reader.cpp|#include \"screens/realtime_display.h\""
-  "screens/almanac_listing.cpp|#include \"sp3/lla_summary.h\""
-  "input/notes.cpp|#include <signal.h>"
+  "sp3/lla_summary.cpp|#include \"sky/sky_view.h\""
+  "sky/sky_view.cpp|#include \"screens/sky_plot.h\""
+  "common/notes.cpp|#include \"input/almanac.h\""
+  "common/notes.cpp|#include <signal.h>"
 )
 "$root/scripts/check-layers" "$root/src" >/dev/null || { echo "the sources themselves fail"; exit 1; }
 for plant in "${plants[@]}"; do

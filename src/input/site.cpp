@@ -9,23 +9,14 @@
 #include <string_view>
 #include <utility>
 
-#include "input/line_buffer.h"
-#include "input/numbers.h"
-#include "input/screen_text.h"
+#include "common/numbers.h"
+#include "common/screen_text.h"
 #include "orbit/constants.h"
-
-SiteConfig site;
-std::vector<SiteFinding> site_findings;
 
 namespace {
 
 constexpr const char* kSiteFileName = "SITE.TXT";
 
-// WGS-84 values of geodetic_to_ecef, three separate decimal constants.
-constexpr double kSemiMajorAxis = 6378137.0;             // a, metres
-constexpr double kEccentricitySquared = 0.00669437999;   // e^2
-constexpr double kOneMinusEccentricitySquared = 0.99330562001;  // 1 - e^2, for Z
-constexpr double kSecondsPerHour = 3600.0;
 
 const char* const kValueLabels[kSiteValueCount] = {
     "name", "LON", "LAT", "ALT", "UTC to Local Time", "GPS-UTC",
@@ -59,13 +50,13 @@ const char* const kMissingValueMessages[6] = {
 // that is not a ';'; the whole line, line feed included, when there is none.
 // Cut to 60 bytes, or a little less where the 60th byte falls inside a UTF-8
 // character, so the name never ends in half of one.
-void take_name(const char* line) {
+void take_name(const char* line, SiteConfig* site) {
   size_t start = std::strspn(line, ";");
   const char* cut = (line[start] != '\0') ? std::strchr(line + start + 1, ';') : nullptr;
   size_t length = (cut != nullptr) ? static_cast<size_t>(cut - line) : std::strlen(line);
   length = utf8_cut(std::string_view(line, length), static_cast<size_t>(kSiteNameLength));
-  std::memcpy(site.name, line, length);
-  site.name[length] = '\0';
+  std::memcpy(site->name, line, length);
+  site->name[length] = '\0';
 }
 
 Failure fatal(const char* message) {
@@ -76,32 +67,34 @@ Failure fatal(const char* message) {
 // characters, and a piece that fills the limit without a line feed is
 // followed by the rest of its line.
 struct PieceTracker {
+  char buffer[kLineBufferSize] = {};  // the piece read last
   int line = 0;               // the file's line of the piece read last, from 1
   bool line_open = false;     // the piece read last did not end its line
   bool continuation = false;  // the piece read last is the rest of a longer line
   int reported_line = 0;      // the last long line already reported
 };
 
-// Reads the next line piece that is not exactly one line feed into
-// line_buffer; false at the end of the file.
+// Reads the next line piece that is not exactly one line feed into the
+// tracker's buffer; false at the end of the file.
 bool read_value_line(TextFile* file, PieceTracker* pieces) {
   do {
-    if (!read_text_line(file, line_buffer, kLineReadLimit)) return false;
+    if (!read_line(file, pieces->buffer)) return false;
     pieces->continuation = pieces->line_open;
     if (!pieces->line_open) ++pieces->line;
-    const size_t length = std::strlen(line_buffer);
-    pieces->line_open =
-        length == static_cast<size_t>(kLineReadLimit - 1) && line_buffer[length - 1] != '\n';
-  } while (std::strcmp(line_buffer, "\n") == 0);
+    const size_t length = std::strlen(pieces->buffer);
+    pieces->line_open = length == kLinePieceLength && pieces->buffer[length - 1] != '\n';
+  } while (std::strcmp(pieces->buffer, "\n") == 0);
   return true;
 }
 
-void add_finding(SiteFindingKind kind, int index, int line, std::string text, double used) {
-  site_findings.push_back(SiteFinding{kind, index, line, std::move(text), used});
+void add_finding(SiteReading* reading, SiteFindingKind kind, int index, int line, std::string text,
+                 double used) {
+  reading->findings.push_back(SiteFinding{kind, index, line, std::move(text), used});
 }
 
 // The findings of number value `index`, taken as `used` from `line`.
-void check_number(int index, const char* line, int line_number, double used) {
+void check_number(SiteReading* reading, int index, const char* line, int line_number,
+                  double used) {
   // Where the number's text ends, scanned as the value was read.
   const char* limit = line + std::strlen(line);
   const char* end = nullptr;
@@ -118,42 +111,46 @@ void check_number(int index, const char* line, int line_number, double used) {
   if (!found) {
     std::string text(line);
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    add_finding(SiteFindingKind::no_number, index, line_number, std::move(text), used);
+    add_finding(reading, SiteFindingKind::no_number, index, line_number, std::move(text), used);
     return;
   }
   if (end[0] == ',' && end[1] >= '0' && end[1] <= '9') {
     const char* digits_end = end + 1;
     while (*digits_end >= '0' && *digits_end <= '9') ++digits_end;
-    add_finding(SiteFindingKind::comma_after_number, index, line_number,
+    add_finding(reading, SiteFindingKind::comma_after_number, index, line_number,
                 std::string(start, digits_end), used);
   }
   const ValueRange range = kValueRanges[index];
   if (!(used >= range.low && used <= range.high)) {
-    add_finding(SiteFindingKind::out_of_range, index, line_number, std::string(start, end), used);
+    add_finding(reading, SiteFindingKind::out_of_range, index, line_number,
+                std::string(start, end), used);
   }
 }
 
-// Takes value `index` (0 to 5) from line_buffer into `site`, and notes what
-// it finds: the value itself is taken as the file gives it either way.
-void take_value(int index, PieceTracker* pieces) {
+// Takes value `index` (0 to 5) from the piece read last into the reading's
+// site, and notes what it finds: the value itself is taken as the file gives
+// it either way.
+void take_value(SiteReading* reading, int index, PieceTracker* pieces) {
+  SiteConfig& site = reading->site;
+  const char* line = pieces->buffer;
   double used = 0.0;
   switch (index) {
-    case 0: take_name(line_buffer); break;
+    case 0: take_name(line, &site); break;
     case 1:
-      used = site.position.longitude = leading_double(line_buffer);
+      used = site.position.longitude = leading_double(line);
       break;
     case 2:
-      used = site.position.latitude = leading_double(line_buffer);
+      used = site.position.latitude = leading_double(line);
       break;
     case 3:
-      used = site.position.altitude = leading_double(line_buffer);
+      used = site.position.altitude = leading_double(line);
       break;
     case 4:
-      used = site.local_to_utc_hours = leading_double(line_buffer);
-      site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHour);
+      used = site.local_to_utc_hours = leading_double(line);
+      site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHourReal);
       break;
     default:
-      site.gps_utc_seconds = leading_int32(line_buffer);
+      site.gps_utc_seconds = leading_int32(line);
       used = site.gps_utc_seconds;
       break;
   }
@@ -162,11 +159,11 @@ void take_value(int index, PieceTracker* pieces) {
     // here, so one finding for the line says all of it.
     if (pieces->reported_line != pieces->line) {
       pieces->reported_line = pieces->line;
-      add_finding(SiteFindingKind::long_line, index, pieces->line, std::string(), used);
+      add_finding(reading, SiteFindingKind::long_line, index, pieces->line, std::string(), used);
     }
     return;
   }
-  if (index > 0) check_number(index, line_buffer, pieces->line, used);
+  if (index > 0) check_number(reading, index, line, pieces->line, used);
 }
 
 }  // namespace
@@ -175,44 +172,33 @@ const char* site_value_label(int value) {
   return (value >= 0 && value < kSiteValueCount) ? kValueLabels[value] : "";
 }
 
-Failure read_site_stream(TextFile* file) {
-  site_findings.clear();
+SiteReading read_site_stream(TextFile* file) {
+  SiteReading reading;
   PieceTracker pieces;
-  for (int index = 0; index < 6; ++index) {
+  for (int index = 0; index < kSiteValueCount; ++index) {
     if (!read_value_line(file, &pieces)) {
-      site_findings.clear();
-      return fatal(kMissingValueMessages[index]);
+      reading.findings.clear();
+      reading.failure = fatal(kMissingValueMessages[index]);
+      return reading;
     }
-    take_value(index, &pieces);
+    take_value(&reading, index, &pieces);
   }
-  if (site.gps_utc_seconds == 0) {
-    site_findings.clear();
-    return fatal("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
+  if (reading.site.gps_utc_seconds == 0) {
+    reading.findings.clear();
+    reading.failure =
+        fatal("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
   }
-  return {};
+  return reading;
 }
 
-Failure read_site_file() {
+SiteReading read_site_file() {
   TextFile* file = open_text_file(kSiteFileName, "r");
   if (file == nullptr) {
-    return fatal("\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+    SiteReading reading;
+    reading.failure = fatal("\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+    return reading;
   }
-  Failure failure = read_site_stream(file);
+  SiteReading reading = read_site_stream(file);
   close_text_file(file);
-  return failure;
-}
-
-void set_site_ecef(const EcefPosition& ecef) { site.ecef = ecef; }
-
-// Geodetic (degrees, degrees, metres, WGS-84) to ECEF metres.
-EcefPosition geodetic_to_ecef(const GeodeticPosition& position) {
-  double lambda = degrees_to_radians(position.longitude);
-  double phi = degrees_to_radians(position.latitude);
-  double h = position.altitude;
-  double N = kSemiMajorAxis / std::sqrt(1.0 - kEccentricitySquared * std::sin(phi) * std::sin(phi));
-  EcefPosition ecef;
-  ecef.x = (N + h) * std::cos(phi) * std::cos(lambda);
-  ecef.y = (N + h) * std::cos(phi) * std::sin(lambda);
-  ecef.z = (N * kOneMinusEccentricitySquared + h) * std::sin(phi);
-  return ecef;
+  return reading;
 }

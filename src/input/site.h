@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "input/failure.h"
+#include "common/failure.h"
 #include "orbit/types.h"
 #include "platform/text_file.h"
 
@@ -18,9 +18,6 @@ struct SiteConfig {
   int32_t gps_utc_seconds;       // GPS minus UTC, never 0
   EcefPosition ecef;             // set by the shell (the main screen, on every pass)
 };
-
-// Filled by the reader; `ecef` is the shell's to set.
-extern SiteConfig site;
 
 // The six values in file order: name, LON, LAT, ALT, UTC to Local Time, GPS-UTC.
 inline constexpr int kSiteValueCount = 6;
@@ -49,19 +46,17 @@ struct SiteFinding {
   double used;  // the value taken
 };
 
-// Filled by the reader with `site`: its findings in file order, empty when
-// it noticed nothing (or failed).
-extern std::vector<SiteFinding> site_findings;
+// What the reader gives back.
+struct SiteReading {
+  SiteConfig site{};  // its `ecef` left for the shell to set
+  // What it noticed, in file order; empty when it noticed nothing (or failed).
+  std::vector<SiteFinding> findings;
+  Failure failure;
+};
 
-// Reads SITE.TXT from the current directory into `site` and its findings
-// into `site_findings`. Fails (fatal_error) when the file cannot be opened,
-// ends before one of its six values, or gives 0 as GPS minus UTC.
-Failure read_site_file();
+// Reads SITE.TXT from the current directory. Fails (fatal_error) when the
+// file cannot be opened, ends before one of its six values, or gives 0 as
+// GPS minus UTC.
+SiteReading read_site_file();
 // The same, from an open file (closed by the caller).
-Failure read_site_stream(TextFile* file);
-// Sets the site's ECEF position, for callers that place the observer
-// themselves (the tests put it on the polar axis, for one).
-void set_site_ecef(const EcefPosition& ecef);
-
-// WGS-84 geodetic position (degrees, degrees, metres) to ECEF metres.
-EcefPosition geodetic_to_ecef(const GeodeticPosition& position);
+SiteReading read_site_stream(TextFile* file);

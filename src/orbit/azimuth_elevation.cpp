@@ -5,8 +5,6 @@
 
 #include "orbit/constants.h"
 
-EnuVector relative_enu = {0.0, 0.0, 0.0};
-
 namespace {
 
 // Elevation (rad) from the up component and the range (m): the arcsine of
@@ -37,16 +35,16 @@ double azimuth_from(double east, double north) {
 }  // namespace
 
 // Azimuth and elevation (rad) of `satellite` seen from `site` (ECEF, m) in the
-// local frame whose up axis is the site's geocentric direction; leaves the
-// east, north, up offset (m) in relative_enu. Returns 0, writing nothing, when
-// the site lies on the polar axis, where east and north are undefined.
-int azimuth_elevation(const EcefPosition& satellite, const EcefPosition& site, double* azimuth,
-                      double* elevation) {
+// local frame whose up axis is the site's geocentric direction, with the
+// east, north, up offset (m). Status 0, nothing else set, when the site lies
+// on the polar axis, where east and north are undefined.
+AzimuthElevation azimuth_elevation(const EcefPosition& satellite, const EcefPosition& site) {
+  AzimuthElevation result{0, 0.0, 0.0, {0.0, 0.0, 0.0}};
   const double xs = site.x;
   const double ys = site.y;
   const double zs = site.z;
   const double p = std::sqrt(xs * xs + ys * ys);
-  if (p == 0.0) return 0;
+  if (p == 0.0) return result;
   const double r = std::sqrt(xs * xs + ys * ys + zs * zs);
 
   const double dx = satellite.x - xs;
@@ -56,16 +54,12 @@ int azimuth_elevation(const EcefPosition& satellite, const EcefPosition& site, d
   const double north = -xs * zs / (p * r) * dx + -ys * zs / (p * r) * dy + p / r * dz;
   const double up = xs / r * dx + ys / r * dy + zs / r * dz;
 
+  result.status = 1;
   const double range = std::sqrt(east * east + north * north + up * up);
-  if (range == 0.0) {
-    // The satellite at the site itself: no direction to report.
-    *azimuth = 0.0;
-    *elevation = 0.0;
-    relative_enu = {0.0, 0.0, 0.0};
-    return 1;
-  }
-  *elevation = elevation_from(up, range);
-  *azimuth = azimuth_from(east, north);
-  relative_enu = {east, north, up};
-  return 1;
+  // The satellite at the site itself has no direction to report: 0 and 0.
+  if (range == 0.0) return result;
+  result.elevation = elevation_from(up, range);
+  result.azimuth = azimuth_from(east, north);
+  result.relative_enu = {east, north, up};
+  return result;
 }

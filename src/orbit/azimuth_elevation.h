@@ -9,12 +9,16 @@ struct EnuVector {
   double up;
 };
 
-// Offset left by the latest successful azimuth_elevation; zero at program start.
-extern EnuVector relative_enu;
+struct AzimuthElevation {
+  // 1 on success; 0 when the site lies on the polar axis, where east and
+  // north are undefined: then every other field is 0.
+  int status;
+  double azimuth;    // radians, clockwise from north, [0, 2 pi)
+  double elevation;  // radians above the plane normal to the site's geocentric direction
+  EnuVector relative_enu;  // from the site to the satellite, metres
+};
 
-// Azimuth (clockwise from north, [0, 2 pi)) and elevation, radians, of the
-// satellite at `satellite` as seen from `site`, in the frame of the site's
-// geocentric direction. Returns 1 on success and 0 when the site lies on the
-// polar axis; then neither output nor relative_enu is written.
-int azimuth_elevation(const EcefPosition& satellite, const EcefPosition& site, double* azimuth,
-                      double* elevation);
+// Azimuth and elevation of the satellite at `satellite` as seen from `site`,
+// in the frame of the site's geocentric direction, and the satellite's local
+// east, north, up offset.
+AzimuthElevation azimuth_elevation(const EcefPosition& satellite, const EcefPosition& site);

@@ -1,4 +1,4 @@
-// ECEF to geodetic latitude, longitude and height on WGS-84.
+// Geodetic latitude, longitude and height on WGS-84 to ECEF and back.
 #include "orbit/ecef_geodetic.h"
 
 #include <cmath>
@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr double kSemiMajorAxis = 6378137.0;  // a, m, WGS-84
-// f, WGS-84: the double nearest 1/298.257223563.
-constexpr double kFlattening = 0.003352810664747481;
 constexpr double kConvergedChange = 1e-12;  // relative change of latitude that ends it
 constexpr double kGiveUpChange = 1e-10;     // relative change that fails it after...
 constexpr int kPassesBeforeGiveUp = 100;    // ...this many passes
@@ -19,39 +16,42 @@ constexpr int kMaxPasses = 10000;
 
 }  // namespace
 
+// Geodetic (degrees, degrees, metres, WGS-84) to ECEF metres: N is the radius
+// of curvature in the prime vertical, a / sqrt(1 - e^2 sin^2 lat).
+EcefPosition geodetic_to_ecef(const GeodeticPosition& position) {
+  const double e2 = kWgs84EccentricitySquared;
+  const double lambda = degrees_to_radians(position.longitude);
+  const double phi = degrees_to_radians(position.latitude);
+  const double h = position.altitude;
+  const double N = kWgs84SemiMajorAxis / std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
+  EcefPosition ecef;
+  ecef.x = (N + h) * std::cos(phi) * std::cos(lambda);
+  ecef.y = (N + h) * std::cos(phi) * std::sin(lambda);
+  ecef.z = (N * (1.0 - e2) + h) * std::sin(phi);
+  return ecef;
+}
+
 // x, y, z (m, ECEF) to latitude and longitude (degrees) and height (m) above
 // the WGS-84 ellipsoid, by fixed-point iteration on tan(lat) =
 // (z + e^2 N sin(lat)) / p. Returns the passes used, or 0 when it gave up
 // (outputs then hold the last estimate). Points where the iteration divides
 // by zero (polar axis, equatorial plane) or any non-finite coordinate give 0
 // at once, with closed-form (or NaN) outputs.
-int ecef_to_geodetic(double x, double y, double z, double* latitude, double* longitude,
-                     double* height) {
-  const double f = kFlattening;
-  const double e2 = 2.0 * f - f * f;
-  const double a = kSemiMajorAxis;
+GeodeticConversion ecef_to_geodetic(double x, double y, double z) {
+  const double f = kWgs84Flattening;
+  const double e2 = kWgs84EccentricitySquared;
+  const double a = kWgs84SemiMajorAxis;
 
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    *latitude = nan;
-    *longitude = nan;
-    *height = nan;
-    return 0;
+    return GeodeticConversion{0, nan, nan, nan};
   }
   const double p = std::sqrt(x * x + y * y);
   const double lambda = std::atan2(y, x);
-  if (z == 0.0) {
-    *latitude = 0.0;
-    *longitude = radians_to_degrees(lambda);
-    *height = p - a;
-    return 0;
-  }
+  if (z == 0.0) return GeodeticConversion{0, 0.0, radians_to_degrees(lambda), p - a};
   if (p == 0.0) {
     const double b = a * (1.0 - f);
-    *latitude = z > 0.0 ? 90.0 : -90.0;
-    *longitude = 0.0;
-    *height = std::fabs(z) - b;
-    return 0;
+    return GeodeticConversion{0, z > 0.0 ? 90.0 : -90.0, 0.0, std::fabs(z) - b};
   }
 
   double phi = std::atan(z / ((1.0 - e2) * p));
@@ -72,8 +72,6 @@ int ecef_to_geodetic(double x, double y, double z, double* latitude, double* lon
     phi = phi_new;
   }
 
-  *height = p / std::cos(phi_new) - N;
-  *latitude = radians_to_degrees(phi_new);
-  *longitude = radians_to_degrees(lambda);
-  return result;
+  return GeodeticConversion{result, radians_to_degrees(phi_new), radians_to_degrees(lambda),
+                            p / std::cos(phi_new) - N};
 }

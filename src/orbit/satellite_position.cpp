@@ -5,14 +5,16 @@
 
 #include "orbit/constants.h"
 
-double almanac_age_days = 0.0;
-
 namespace {
 
-constexpr double kEarthRotationRate = 7.2921151467e-05;            // omega_e, rad/s, IS-GPS-200
-constexpr double kSecondsPerWeekReal = 604800.0;                   // s
-constexpr double kSecondsPerDay = 86400.0;                         // s
-constexpr double kKeplerTolerance = 1e-08;                         // rad, change of E
+constexpr double kKeplerTolerance = 1e-08;  // rad, change of E
+
+// Seconds from the entry's reference epoch (its week and toa) to the time.
+double seconds_from_reference(const AlmanacRecord& record, double seconds_of_week, int16_t week) {
+  double tk = seconds_of_week - record.toa;
+  if (week != record.week) tk += static_cast<double>(week - record.week) * kSecondsPerWeekReal;
+  return tk;
+}
 
 // Eccentric anomaly E from mean anomaly M and eccentricity e by fixed-point
 // iteration of Kepler's equation E = M + e sin E (radians). At least one
@@ -32,13 +34,16 @@ double eccentric_anomaly(double M, double e) {
 
 }  // namespace
 
+double almanac_age_days_at(const AlmanacRecord& record, double seconds_of_week, int16_t week) {
+  return seconds_from_reference(record, seconds_of_week, week) / kSecondsPerDayReal;
+}
+
 // ECEF position (m) of the satellite of `record` at GPS seconds of week and
-// full week, by the almanac model: no perturbation or clock terms. Sets
-// almanac_age_days to the time from the entry's reference epoch, days.
-EcefPosition satellite_position(const AlmanacRecord& record, double seconds_of_week, int16_t week) {
-  double tk = seconds_of_week - record.toa;
-  if (week != record.week) tk += static_cast<double>(week - record.week) * kSecondsPerWeekReal;
-  almanac_age_days = tk / kSecondsPerDay;
+// full week, by the almanac model: no perturbation or clock terms; and the
+// time from the entry's reference epoch, days.
+SatellitePosition satellite_position(const AlmanacRecord& record, double seconds_of_week,
+                                     int16_t week) {
+  const double tk = seconds_from_reference(record, seconds_of_week, week);
 
   const double e = record.eccentricity;
   const double A = record.sqrt_a * record.sqrt_a;
@@ -65,9 +70,10 @@ EcefPosition satellite_position(const AlmanacRecord& record, double seconds_of_w
                                  kTwoPi);
   const double i0 = record.inclination;
 
-  EcefPosition position;
-  position.x = x_orbit * std::cos(Omega) - y_orbit * std::cos(i0) * std::sin(Omega);
-  position.y = x_orbit * std::sin(Omega) + y_orbit * std::cos(i0) * std::cos(Omega);
-  position.z = y_orbit * std::sin(i0);
+  SatellitePosition position;
+  position.ecef.x = x_orbit * std::cos(Omega) - y_orbit * std::cos(i0) * std::sin(Omega);
+  position.ecef.y = x_orbit * std::sin(Omega) + y_orbit * std::cos(i0) * std::cos(Omega);
+  position.ecef.z = y_orbit * std::sin(i0);
+  position.almanac_age_days = tk / kSecondsPerDayReal;
   return position;
 }

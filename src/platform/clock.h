@@ -12,9 +12,6 @@ struct ClockReading {
 };
 
 ClockReading read_clock();
-// Sleeps until the clock's second has changed from the one read last by
-// read_clock, or a little less when a signal arrives. Never spins.
-void sleep_until_next_second();
 
 // How far the clock's reading taken last by read_clock was from UTC, seconds
 // east (the machine's own offset, daylight saving included). False when the

@@ -73,3 +73,18 @@ void close_all_files();
 // (a FIFO or a pipe nobody reads) is given up rather than waited for; a
 // regular file still gets its whole lines.
 void close_all_files_without_waiting();
+
+// The line discipline every input reader keeps: a read takes at most 189
+// characters, line feed included, and a longer line comes in pieces of 189.
+inline constexpr size_t kLinePieceLength = 189;
+// Room for a piece and its terminating null character.
+inline constexpr int kLineBufferSize = 200;
+
+// The next line piece under that limit.
+inline bool read_line_piece(TextFile* file, TextPiece* piece) {
+  return read_text_piece(file, kLinePieceLength, piece);
+}
+// The next line piece under that limit into `buffer`, null-terminated.
+inline bool read_line(TextFile* file, char (&buffer)[kLineBufferSize]) {
+  return read_text_line(file, buffer, static_cast<int>(kLinePieceLength) + 1);
+}

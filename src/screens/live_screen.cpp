@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
 LiveEvent wait_for_live_event(int64_t shown, int64_t* clock) {
   *clock = read_clock_seconds();

@@ -19,7 +19,6 @@ constexpr int kLineWidth = 79;
 constexpr int kPeriodLines = 3;
 // The hours labelled under the axis: every second one.
 constexpr int kHourLabelEvery = 2;
-constexpr int64_t kSecondsPerHour = 3600;
 constexpr int kHoursPerDay = 24;
 // Steps per chart column.
 constexpr int kStepsPerColumn = 2;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/visibility_plan.h"
+#include "sky/visibility_plan.h"
 
 // Columns of the chart, one per two steps (20 minutes): 24 hours.
 inline constexpr int kPlanChartColumns = kPlanDaySteps / 2;

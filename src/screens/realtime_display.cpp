@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "input/site.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
@@ -14,21 +13,18 @@
 #include "platform/format_text.h"
 #include "platform/keyboard.h"
 #include "screens/live_screen.h"
-#include "screens/sky_view.h"
+#include "screens/sky_failure.h"
+#include "sky/sky_view.h"
 
 namespace {
 
 // An almanac whose reference time is further than this from now, either way,
 // gets the update warning. Days.
 constexpr double kAlmanacWarningDays = 7.0;
-// Key 1 shows no mask: its mask is the horizon. Degrees.
-constexpr double kHorizonDegrees = 0.0;
 // Lines above the rows: title, empty, PC time, GPS time, age, empty, column header.
 constexpr int kHeaderLines = 7;
 // Offsets closer than this are the same, minutes (SITE.TXT's hours are decimals).
 constexpr double kOffsetToleranceMinutes = 0.5;
-constexpr double kSecondsPerHour = 3600.0;
-constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMinutesPerHour = 60.0;
 
 // The rows that fit in a window of `window_rows` (0: unknown, all of them)
@@ -44,9 +40,10 @@ size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
 // The rows and the count, with the clock-offset note below them, cut to the
 // window. False, after the failure text, when azimuth and elevation cannot
 // be computed for this site.
-bool write_rows(const GpsTime& gps) {
-  SkyView view;
-  if (!compute_sky_view(gps, kHorizonDegrees, &view)) {
+bool write_rows(const Session& session, const GpsTime& gps) {
+  // Key 1 shows no mask: its mask is the horizon.
+  const SkyView view = compute_sky_view(session.almanac, session.site.ecef, gps, kHorizonDegrees);
+  if (!view.computed) {
     for (int i = 0; i < view.above_horizon; ++i) {
       stdout_write(realtime_row_text(view.satellites[i]).c_str());
     }
@@ -55,7 +52,7 @@ bool write_rows(const GpsTime& gps) {
   }
   const auto listed = static_cast<size_t>(view.above_horizon);
   char note[kClockOffsetNoteSize];
-  const bool noted = clock_offset_note(note, sizeof note);
+  const bool noted = clock_offset_note(session.site, note, sizeof note);
   const size_t shown = rows_that_fit(listed, console_size().rows, noted ? 1 : 0);
   for (size_t i = 0; i < shown; ++i) stdout_write(realtime_row_text(view.satellites[i]).c_str());
   if (shown < listed) stdout_printf("\n... and %zu more", listed - shown);
@@ -66,19 +63,20 @@ bool write_rows(const GpsTime& gps) {
 
 }  // namespace
 
-bool clock_offset_note(char* text, size_t size) {
+bool clock_offset_note(const SiteConfig& site, char* text, size_t size) {
   int32_t offset = 0;
   if (!clock_utc_offset(&offset)) return false;
   const double hours = site.local_to_utc_hours;
-  const double difference_minutes = offset / kSecondsPerMinute - hours * kMinutesPerHour;
+  const double difference_minutes =
+      offset / static_cast<double>(kSecondsPerMinute) - hours * kMinutesPerHour;
   if (std::fabs(difference_minutes) < kOffsetToleranceMinutes) return false;
   std::snprintf(text, size, "Note: the PC clock is now UTC%+.2f, SITE.TXT says %+.2f",
-                offset / kSecondsPerHour, hours);
+                offset / kSecondsPerHourReal, hours);
   return true;
 }
 
-std::string realtime_header_text(int64_t clock, const GpsTime& gps, double age_days,
-                                 bool key_hint) {
+std::string realtime_header_text(const SiteConfig& site, int64_t clock, const GpsTime& gps,
+                                 double age_days, bool key_hint) {
   std::string text = format_text("     GPS SV's above LON: %f LAT: %f", site.position.longitude,
                                  site.position.latitude);
   if (key_hint) text += "   - any Key to Quit";
@@ -103,16 +101,18 @@ std::string realtime_row_text(const SkySatellite& satellite) {
 
 std::string realtime_count_text(int count) { return format_text("  %d SV's", count); }
 
-bool draw_realtime_refresh(long long clock) {
+bool draw_realtime_refresh(const Session& session, long long clock) {
   console_begin_frame();
+  const SiteConfig& site = session.site;
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  stdout_write(realtime_header_text(clock, gps, almanac_age_at(gps), true).c_str());
-  const bool drawn = write_rows(gps);
+  stdout_write(
+      realtime_header_text(site, clock, gps, almanac_age_at(session.almanac, gps), true).c_str());
+  const bool drawn = write_rows(session, gps);
   console_end_frame();
   return drawn;
 }
 
-void run_realtime_display() {
+void run_realtime_display(const Session& session) {
   discard_waiting_keys();
   int64_t shown = 0;
   for (;;) {
@@ -121,7 +121,7 @@ void run_realtime_display() {
     int64_t clock = 0;
     if (wait_for_live_event(shown, &clock) == LiveEvent::key) break;
     shown = clock;
-    if (!draw_realtime_refresh(clock)) {
+    if (!draw_realtime_refresh(session, clock)) {
       wait_after_failed_frame();
       return;
     }

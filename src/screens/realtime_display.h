@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "input/session.h"
 #include "orbit/types.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
-void run_realtime_display();
+void run_realtime_display(const Session& session);
 
 // One refresh for the clock reading `clock` (calendar seconds of the PC
 // clock): writes the screen's lines as one frame, drawn over the old ones.
 // Returns false when azimuth_elevation failed for a record (the failure text
 // has then been written, ending the frame).
-bool draw_realtime_refresh(long long clock);
+bool draw_realtime_refresh(const Session& session, long long clock);
 
 // The note shown below the menu and the live table when the PC clock's own
 // offset from UTC (read with the clock last) differs from SITE.TXT's hours,
@@ -21,15 +22,15 @@ bool draw_realtime_refresh(long long clock);
 // change to summer time. False, with `text` untouched, when they agree or the
 // clock's offset is not known.
 inline constexpr size_t kClockOffsetNoteSize = 128;
-bool clock_offset_note(char* text, size_t size);
+bool clock_offset_note(const SiteConfig& site, char* text, size_t size);
 
-// Key 1's text, which `gpsalm sky` prints too. The lines above the rows for
-// the PC-clock reading `clock` at `gps`, the almanac `age_days` old: the title
+// Key 1's text, which `gpsalm sky` prints too. The lines above the rows over
+// `site` for the PC-clock reading `clock` at `gps`, the almanac `age_days` old: the title
 // (ending in "   - any Key to Quit" with `key_hint`), an empty line, the PC
 // local time, the GPS week and seconds, the age, an empty line and the
 // column header, with no line feed after it.
-std::string realtime_header_text(int64_t clock, const GpsTime& gps, double age_days,
-                                 bool key_hint);
+std::string realtime_header_text(const SiteConfig& site, int64_t clock, const GpsTime& gps,
+                                 double age_days, bool key_hint);
 // One row of the table, after a line feed.
 std::string realtime_row_text(const SkySatellite& satellite);
 // The count after the rows: "  N SV's".

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "input/site.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -13,8 +12,9 @@
 #include "platform/terminal_caps.h"
 #include "screens/live_screen.h"
 #include "screens/realtime_display.h"
+#include "screens/sky_failure.h"
 #include "screens/sky_plot_frame.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
 namespace {
 
@@ -56,12 +56,14 @@ KeyAction act_on_key(int key, int* mask) {
 
 }  // namespace
 
-bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int rows, bool utf8) {
+bool draw_sky_plot_refresh(const Session& session, int64_t clock, int mask_degrees, int columns,
+                           int rows, bool utf8, SkyBackground* background) {
+  const SiteConfig& site = session.site;
   char note[kClockOffsetNoteSize];
-  const bool noted = clock_offset_note(note, sizeof note);
+  const bool noted = clock_offset_note(site, note, sizeof note);
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  SkyView view;
-  const bool computed = compute_sky_view(gps, mask_degrees, &view);
+  const SkyView view = compute_sky_view(session.almanac, site.ecef, gps, mask_degrees);
+  const bool computed = view.computed;
   char time_line[64];
   char gps_line[64];
   std::snprintf(time_line, sizeof time_line, "PC Local Time = %.24s", calendar_text(clock).text);
@@ -86,17 +88,18 @@ bool draw_sky_plot_refresh(int64_t clock, int mask_degrees, int columns, int row
                            utf8,
                            noted ? note : nullptr};
   SkyFrame frame;
-  compose_sky_frame(input, &frame);
+  compose_sky_frame(input, &frame, background);
   stdout_write(frame_text(frame).c_str());
   console_end_frame();
   return true;
 }
 
-void run_sky_plot() {
+void run_sky_plot(const Session& session) {
   discard_waiting_keys();
   const bool utf8 = locale_is_utf8();
   int mask = kDefaultMaskDegrees;
   int64_t shown = 0;
+  SkyBackground background;
   for (;;) {
     // The next second, or at once: a key ('+' and '-' draw again with the
     // new mask, any other ends the screen) or a redraw (to the window's new
@@ -108,7 +111,7 @@ void run_sky_plot() {
     }
     shown = clock;
     const ConsoleSize size = frame_size();
-    if (!draw_sky_plot_refresh(clock, mask, size.cols, size.rows, utf8)) {
+    if (!draw_sky_plot_refresh(session, clock, mask, size.cols, size.rows, utf8, &background)) {
       wait_after_failed_frame();
       return;
     }

@@ -10,22 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "orbit/constants.h"
+#include "screens/sky_labels.h"
 #include "screens/utf8_text.h"
 
 namespace {
 
 // The widest line of the figures beside the plot ("Above horizon: 32 SV's").
 constexpr int kPanelWidth = 24;
-// "PC Local Time = " and the 24 characters of the calendar text.
-constexpr int kTimeLineWidth = 40;
 // First row of the figures below the two time lines.
 constexpr int kPanelFirstRow = 3;
 // Elevations of the two rings inside the horizon. Degrees.
 constexpr double kRingElevations[] = {30.0, 60.0};
 constexpr double kZenithDegrees = 90.0;
-// PRN labels are at most this wide (PRNs 1 to 32).
-constexpr int kLabelWidth = 2;
 
 constexpr char32_t kBlank = U' ';
 constexpr char32_t kAsciiCircle = U'.';
@@ -64,58 +60,6 @@ struct Grid {
         kBrailleDot[x % 2][y % 4];
   }
 };
-
-// Cells (columns right, rows down) from the centre at which an azimuth and
-// elevation (degrees) fall.
-void cell_offset(const SkyGeometry& g, double azimuth_degrees, double elevation_degrees, int* dx,
-                 int* dy) {
-  const double elevation = std::clamp(elevation_degrees, 0.0, kZenithDegrees);
-  const double radius = (kZenithDegrees - elevation) / kZenithDegrees;
-  const double azimuth = degrees_to_radians(azimuth_degrees);
-  *dx = static_cast<int>(std::lround(g.horizontal_radius * radius * std::sin(azimuth)));
-  *dy = -static_cast<int>(std::lround(g.vertical_radius * radius * std::cos(azimuth)));
-}
-
-// True when the cell at (dx, dy) from the centre touches the horizon ellipse:
-// the point of the cell nearest the centre lies inside it. Every cell that
-// cell_offset gives passes.
-bool cell_inside(const SkyGeometry& g, int dx, int dy) {
-  const double x = std::max(std::abs(dx) - 0.5, 0.0) / g.horizontal_radius;
-  const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
-  return x * x + y * y <= 1.0;
-}
-
-// Largest dx of a cell inside the horizon on the row dy from the centre.
-int widest_inside(const SkyGeometry& g, int dy) {
-  const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
-  if (y > 1.0) return -1;
-  return static_cast<int>(std::floor(0.5 + g.horizontal_radius * std::sqrt(1.0 - y * y)));
-}
-
-// The geometry for a vertical radius, or has_plot false when it does not fit.
-SkyGeometry geometry_for_radius(int columns, int rows, int radius) {
-  SkyGeometry g{};
-  g.vertical_radius = radius;
-  g.horizontal_radius = 2 * radius;
-  g.centre_row = radius;
-  g.centre_column = g.horizontal_radius;
-  g.right_column = 2 * g.horizontal_radius + kLabelWidth - 1;
-  g.panel_column = g.right_column + 2;
-  g.time_column = std::max(0, std::min(g.panel_column, columns - 1 - kTimeLineWidth));
-  const bool rows_fit = 2 * radius + 1 <= rows - 1;  // the keys' line below the plot
-  const bool panel_fits = g.panel_column + kPanelWidth <= columns - 1;
-  // The time lines on rows 0 and 1 stand clear of any label on those rows,
-  // with a blank cell between.
-  bool time_fits = true;
-  for (int row = 0; row < 2; ++row) {
-    const int widest = widest_inside(g, row - g.centre_row);
-    if (widest >= 0 && g.centre_column + widest + kLabelWidth + 1 > g.time_column) {
-      time_fits = false;
-    }
-  }
-  g.has_plot = rows_fit && panel_fits && time_fits;
-  return g;
-}
 
 // Circles of elevation in ASCII: the cells nearest the ellipse, found by
 // columns and by rows so that the flat top and the steep sides have no gaps.
@@ -176,127 +120,19 @@ void draw_circles(Grid* grid, const SkyGeometry& g, bool utf8) {
   grid->put(g.centre_row, g.centre_column, utf8 ? kBoxCentre : kAsciiCentre);
 }
 
-// A label's cells on one row, first to last.
-struct Span {
-  int row;
-  int first;
-  int last;
-};
-
-class LabelPlacer {
- public:
-  LabelPlacer(const SkyGeometry& g, Grid* grid) : g_(g), grid_(grid) {}
-
-  bool free(int row, int first, int last) const {
-    for (const Span& s : placed_) {
-      if (s.row == row && first <= s.last + 1 && s.first <= last + 1) return false;
-    }
-    return true;
-  }
-
-  // A place for a label of `width` whose first cell is at (dx, dy) from the
-  // centre: inside the horizon, within the plot's columns, clear of others.
-  bool usable(int dx, int dy, int width) const {
-    const int row = g_.centre_row + dy;
-    const int first = g_.centre_column + dx;
-    const int last = first + width - 1;
-    if (row < 0 || row > 2 * g_.vertical_radius || first < 0 || last > g_.right_column) {
-      return false;
-    }
-    return cell_inside(g_, dx, dy) && free(row, first, last);
-  }
-
-  // Nearest usable place to (dx, dy) by the distance with a row counting as
-  // two columns; ties go to the nearer row, then up before down, then left
-  // before right. False when there is none.
-  bool nearest(int* dx, int* dy, int width) const {
-    if (usable(*dx, *dy, width)) return true;
-    const int span_x = 2 * g_.horizontal_radius + kLabelWidth;
-    const int span_y = 2 * g_.vertical_radius;
-    const int largest = span_x * span_x + 4 * span_y * span_y;
-    for (int distance = 1; distance <= largest; ++distance) {
-      for (int k = 0; 4 * k * k <= distance; ++k) {
-        const int rest = distance - 4 * k * k;
-        const int step = static_cast<int>(std::lround(std::sqrt(static_cast<double>(rest))));
-        if (step * step != rest) continue;
-        for (int sy : {-1, 1}) {
-          if (k == 0 && sy == 1) continue;
-          for (int sx : {-1, 1}) {
-            if (step == 0 && sx == 1) continue;
-            if (usable(*dx + sx * step, *dy + sy * k, width)) {
-              *dx += sx * step;
-              *dy += sy * k;
-              return true;
-            }
-          }
-        }
-      }
-    }
-    return false;
-  }
-
-  // Draws text at (dx, dy) from the centre, blanking the cell on either side.
-  void place(int dx, int dy, const char* text) {
-    const int row = g_.centre_row + dy;
-    const int first = g_.centre_column + dx;
-    const int last = first + static_cast<int>(std::strlen(text)) - 1;
-    grid_->put(row, first - 1, kBlank);
-    grid_->put(row, last + 1, kBlank);
-    grid_->text(row, first, text);
-    placed_.push_back(Span{row, first, last});
-  }
-
- private:
-  const SkyGeometry& g_;
-  Grid* grid_;
-  std::vector<Span> placed_;
-};
-
-// A PRN's digits, at most five and a sign.
-void prn_text(int16_t prn, char* text) {
-  char digits[8];
-  int n = 0;
-  int value = prn < 0 ? -prn : prn;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  int k = 0;
-  if (prn < 0) text[k++] = '-';
-  while (n > 0) text[k++] = digits[--n];
-  text[k] = '\0';
-}
-
+// The compass letters and the PRNs where place_sky_labels puts them, each
+// with a blank cell on either side.
 void draw_labels(Grid* grid, const SkyPlotInput& input, SkyFrame* frame) {
-  const SkyGeometry& g = frame->geometry;
-  LabelPlacer placer(g, grid);
-  const int rv = g.vertical_radius;
-  const int rh = g.horizontal_radius;
-  placer.place(0, -rv, "N");
-  placer.place(rh, 0, "E");
-  placer.place(0, rv, "S");
-  placer.place(-rh, 0, "W");
-
-  // Highest first: a lower satellite gives way.
-  std::vector<const SkySatellite*> order;
-  order.reserve(static_cast<size_t>(input.satellite_count));
-  for (int i = 0; i < input.satellite_count; ++i) order.push_back(&input.satellites[i]);
-  std::stable_sort(order.begin(), order.end(), [](const SkySatellite* a, const SkySatellite* b) {
-    return a->elevation_degrees > b->elevation_degrees;
-  });
-  for (const SkySatellite* s : order) {
-    char text[8];
-    prn_text(s->prn, text);
-    int dx = 0;
-    int dy = 0;
-    cell_offset(g, s->azimuth_degrees, s->elevation_degrees, &dx, &dy);
-    if (!placer.nearest(&dx, &dy, static_cast<int>(std::strlen(text)))) {
-      ++frame->labels_left_out;
-      continue;
-    }
-    placer.place(dx, dy, text);
-    frame->labels.push_back(SkyLabel{s->prn, g.centre_row + dy, g.centre_column + dx});
+  const LabelPlacement placement =
+      place_sky_labels(frame->geometry, input.satellites, input.satellite_count);
+  for (const PlacedLabel& label : placement.labels) {
+    const int last = label.first_column + static_cast<int>(label.text.size()) - 1;
+    grid->put(label.row, label.first_column - 1, kBlank);
+    grid->put(label.row, last + 1, kBlank);
+    grid->text(label.row, label.first_column, label.text.c_str());
+    if (label.prn != 0) frame->labels.push_back(SkyLabel{label.prn, label.row, label.first_column});
   }
+  frame->labels_left_out = placement.left_out;
 }
 
 void dop_line(char* line, size_t size, const char* name, bool valid, double value) {
@@ -426,25 +262,9 @@ void write_lines(Grid* grid, SkyFrame* frame) {
 
 }  // namespace
 
-SkyGeometry sky_geometry(int columns, int rows) {
-  for (int radius = (rows - 2) / 2; radius >= kSkyMinimumRadius; --radius) {
-    const SkyGeometry g = geometry_for_radius(columns, rows, radius);
-    if (g.has_plot) return g;
-  }
-  SkyGeometry none{};
-  none.has_plot = false;
-  return none;
-}
-
-void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame) {
-  // The circles depend only on the window and the character set; they are
-  // drawn once and copied for every frame after.
-  static struct {
-    int columns = 0;
-    int rows = 0;
-    bool utf8 = false;
-    std::vector<char32_t> cells;
-  } background;
+void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame, SkyBackground* kept) {
+  SkyBackground fresh;
+  SkyBackground& background = (kept != nullptr) ? *kept : fresh;
 
   frame->labels.clear();
   frame->labels_left_out = 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "orbit/dop.h"
-#include "screens/sky_view.h"
+#include "screens/sky_geometry.h"
+#include "sky/sky_view.h"
 
 struct SkyPlotInput {
   const SkySatellite* satellites;  // the satellites above the horizon
@@ -25,25 +26,6 @@ struct SkyPlotInput {
   const char* note = nullptr;
 };
 
-// Where the plot and the text stand in a window. The horizon circle is
-// centred on (centre_row, centre_column); its radius is vertical_radius rows
-// and horizontal_radius = 2 x vertical_radius columns, since a cell is about
-// twice as tall as it is wide. Zenith at the centre, elevation linear in the
-// radius. Rows 0 and 1 hold the time lines from time_column, the other
-// figures stand from row 3 at panel_column, the keys on the last row.
-// The clock-offset note follows the figures, its words wrapped to the
-// panel's width, when all of it fits above the keys.
-struct SkyGeometry {
-  bool has_plot;  // false: the window is too small for a plot, text only
-  int centre_row;
-  int centre_column;
-  int vertical_radius;
-  int horizontal_radius;
-  int right_column;  // last column a label may reach
-  int time_column;
-  int panel_column;
-};
-
 // A PRN as drawn: its first digit at (row, column).
 struct SkyLabel {
   int16_t prn;
@@ -58,15 +40,22 @@ struct SkyFrame {
   SkyGeometry geometry{};
 };
 
-// Smallest vertical radius drawn; a window that cannot hold it gets text only.
-inline constexpr int kSkyMinimumRadius = 3;
-
-SkyGeometry sky_geometry(int columns, int rows);
+// The circles of a window size and character set, drawn once and kept by a
+// live screen for the frames after: they depend on nothing else.
+struct SkyBackground {
+  int columns = 0;
+  int rows = 0;
+  bool utf8 = false;
+  std::vector<char32_t> cells;
+};
 
 // Composes the frame. Each satellite's PRN is drawn where its azimuth and
 // elevation fall; two labels on a row keep at least one blank cell between
 // them, the compass letters count as labels, and a label that would break
 // that is moved to the nearest free cell inside the horizon (a row counting
 // as two columns), the satellites taken from the highest elevation down.
-// No line is longer than columns - 1 cells.
-void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame);
+// No line is longer than columns - 1 cells. With `background`, the circles
+// are taken from it when it holds those of this window and character set,
+// and kept there otherwise.
+void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame,
+                       SkyBackground* background = nullptr);

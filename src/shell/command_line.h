@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
 enum class CommandKind { summary, xyz, sky, plan };
 

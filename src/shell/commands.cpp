@@ -10,19 +10,21 @@
 #include <cstring>
 #include <optional>
 
+#include "common/notes.h"
 #include "input/almanac.h"
-#include "input/notes.h"
+#include "input/session.h"
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "screens/realtime_display.h"
-#include "screens/sky_view.h"
-#include "screens/visibility_plan.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
+#include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
 #include "sp3/lla_summary.h"
 #include "sp3/sp3_reader.h"
 #include "sp3/xyz_export.h"
@@ -54,116 +56,7 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// A result on standard output. A failed write (a full disk, a closed pipe
-// with SIGPIPE ignored) is remembered and ends the command with exit code 1.
-int output_errno = 0;
-void write_result(const std::string& text) {
-  if (output_errno == 0 && !write_all(kStandardOutput, text)) output_errno = errno != 0 ? errno : EIO;
-}
-
-// ---------------------------------------------------------------- notes
-
-// The notes come in pieces, console text with its own "\r\n": they are
-// gathered into lines, carriage returns and empty lines dropped, each line
-// trimmed and written to standard error in one write, so the notes of jobs
-// run side by side do not mix within a line.
-std::string note_line;
-
-void write_note_line() {
-  const size_t first = note_line.find_first_not_of(" \t");
-  if (first != std::string::npos) {
-    const size_t last = note_line.find_last_not_of(" \t");
-    write_all(kStandardError, note_line.substr(first, last - first + 1) + "\n");
-  }
-  note_line.clear();
-}
-
-void note_to_standard_error(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '\r') continue;
-    if (*p == '\n') {
-      write_note_line();
-    } else {
-      note_line += *p;
-    }
-  }
-}
-
-// No colours and no bell: standard error is a log, not a screen.
-constexpr NoteSink kStandardErrorNotes{nullptr, note_to_standard_error, note_to_standard_error,
-                                       nullptr};
-
-// ---------------------------------------------------------------- failures
-
-std::string directory_given;  // -C DIR, for the file names in failure lines
-
-int fail(const Failure& failure) {
-  write_note_line();
-  write_all(kStandardError, failure_line(failure, directory_given) + "\n");
-  return kExitFailure;
-}
-
-int fail(const char* file, const std::string& message) {
-  return fail(make_failure(FailureKind::fatal_error, file, message));
-}
-
-// The interactive program's refusal of a year the week rule does not cover.
-int refuse_year(const char* what, int year) {
-  return fail(make_failure(
-      FailureKind::fatal_error, "",
-      std::string(what) + " " + std::to_string(year) + ": " + kYearRefusal[0] + " " +
-          kYearRefusal[1]));
-}
-
 bool year_supported(int year) { return year >= kFirstPcYear && year <= kLastPcYear; }
-
-// ---------------------------------------------------------------- inputs
-
-// The year the almanac's weeks resolve with: --year, else the year of
-// sp3.txt's first epoch, so that an archive is read in its own years; a file
-// without any epoch has nothing to compare and takes the PC clock's year.
-// Nothing when the command has failed, with *exit_code set.
-std::optional<int16_t> resolution_year(const CommandRequest& request, int* exit_code) {
-  if (request.year != 0) return static_cast<int16_t>(request.year);
-  const Failure failure = open_sp3_file();
-  if (failed(failure)) {
-    *exit_code = fail(failure);
-    return std::nullopt;
-  }
-  Sp3Epoch epoch{};
-  const bool found = next_sp3_epoch(&epoch);
-  close_sp3_file();
-  if (!found) {
-    const int clock_year = read_clock().year;
-    if (year_supported(clock_year)) return static_cast<int16_t>(clock_year);
-    *exit_code = refuse_year("PC clock year", clock_year);
-    return std::nullopt;
-  }
-  if (!year_supported(epoch.year)) {
-    *exit_code = fail("sp3.txt", "first epoch in " + std::to_string(epoch.year) +
-                                     ", a year the almanac's weeks cannot be resolved in "
-                                     "(1999 to 2036); give --year");
-    return std::nullopt;
-  }
-  return epoch.year;
-}
-
-// The almanac with `year` and the site, as start-up loads them; the site's
-// ECEF position set as the main screen sets it. 0, or the exit code.
-int load_inputs(int16_t year) {
-  pc_year = year;
-  Failure failure = read_almanac_file(year);
-  if (failed(failure)) return fail(failure);
-  failure = read_site_file();
-  if (failed(failure)) return fail(failure);
-  set_site_ecef(geodetic_to_ecef(site.position));
-  // What the main screen's warning block would show, one line each: the
-  // values stand, as on the menu, but a script's log says so.
-  for (const std::string& line : start_warning_lines()) {
-    note_to_standard_error((line + "\n").c_str());
-  }
-  return kExitSuccess;
-}
 
 // Lines that each begin with a line break, as the screens write them, as
 // lines that each end with one.
@@ -172,98 +65,236 @@ std::string as_lines(const std::string& screen_lines) {
   return screen_lines.substr(1) + "\n";
 }
 
-// ---------------------------------------------------------------- commands
+// One command's run: its results on standard output, its notes gathered into
+// lines on standard error, its failures as one line each.
+class CommandRun {
+ public:
+  explicit CommandRun(const CommandRequest& request) : request_(request) {}
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
 
-int run_summary(const CommandRequest& request) {
-  int code = kExitSuccess;
-  const std::optional<int16_t> year = resolution_year(request, &code);
-  if (!year) return code;
-  code = load_inputs(*year);
-  if (code != kExitSuccess) return code;
-  // No stars, no spreadsheet note, no key: the report and the counts only.
-  const Failure failure = summarise_almanac(LlaRunHooks{});
-  if (failed(failure)) return fail(failure);
-  write_result(as_lines(lla_threshold_lines(lla_run)));
-  return kExitSuccess;
-}
-
-int run_xyz(const CommandRequest& request) {
-  int code = kExitSuccess;
-  const std::optional<int16_t> year = resolution_year(request, &code);
-  if (!year) return code;
-  code = load_inputs(*year);
-  if (code != kExitSuccess) return code;
-  for (int prn : request.prns) {
-    Failure failure = open_sp3_file();
-    if (failed(failure)) return fail(failure);
-    failure = export_xyz_differences(static_cast<int16_t>(prn));
-    close_sp3_file();
-    if (failed(failure)) return fail(failure);
-    write_result(xyz_saved_line(rows_written));
-  }
-  return kExitSuccess;
-}
-
-// How sky and plan start: the PC-clock reading (now, or --at), its year
-// checked as start-up checks it, the inputs loaded with that year, and key
-// 1's note when the clock's zone and SITE.TXT's hours disagree (for the clock
-// read now). 0, or the exit code.
-int load_for_clock(const CommandRequest& request, ClockReading* reading) {
-  *reading = request.at_given ? request.at : read_clock();
-  // --at is checked when it is read; the clock, as start-up checks it.
-  if (!year_supported(reading->year)) return refuse_year("PC clock year", reading->year);
-  const int code = load_inputs(static_cast<int16_t>(reading->year));
-  if (code != kExitSuccess) return code;
-  char note[kClockOffsetNoteSize];
-  if (!request.at_given && clock_offset_note(note, sizeof note)) {
-    note_to_standard_error(note);
+  // The command's exit code.
+  int run() {
+    if (!request_.directory.empty() && ::chdir(request_.directory.c_str()) != 0) {
+      return fail(make_failure(FailureKind::fatal_error, "",
+                               request_.directory + ": " + std::strerror(errno)));
+    }
+    int code = kExitUsage;
+    switch (request_.kind) {
+      case CommandKind::summary: code = run_summary(); break;
+      case CommandKind::xyz: code = run_xyz(); break;
+      case CommandKind::sky: code = run_sky(); break;
+      case CommandKind::plan: code = run_plan(); break;
+    }
     write_note_line();
+    if (code == kExitSuccess && output_errno_ != 0) {
+      code = fail(make_failure(FailureKind::fatal_error, "",
+                               std::string("standard output: ") + std::strerror(output_errno_)));
+    }
+    return code;
   }
-  return kExitSuccess;
-}
 
-// Key 1's failure text for a site on the polar axis, as a failure line.
-int azimuth_elevation_failed(int16_t prn) { return fail("SITE.TXT", sky_failure_text(prn).text); }
+ private:
+  // ------------------------------------------------------------ output
 
-int run_sky(const CommandRequest& request) {
-  ClockReading reading{};
-  const int code = load_for_clock(request, &reading);
-  if (code != kExitSuccess) return code;
-  const SkyTable table = compute_sky_table(clock_seconds(reading));
-  if (!table.computed) return azimuth_elevation_failed(table.view.failed_prn);
-  write_result(request.csv ? sky_table_csv(table) : sky_table_text(table));
-  return kExitSuccess;
-}
-
-int run_plan(const CommandRequest& request) {
-  ClockReading reading{};
-  const int code = load_for_clock(request, &reading);
-  if (code != kExitSuccess) return code;
-  VisibilityPlan plan;
-  if (!compute_visibility_plan(clock_seconds(reading), request.mask,
-                               request.hours * kPlanStepsPerHour, &plan)) {
-    return azimuth_elevation_failed(plan.failed_prn);
+  // A result on standard output. A failed write (a full disk, a closed pipe
+  // with SIGPIPE ignored) is remembered and ends the command with exit code 1.
+  void write_result(const std::string& text) {
+    if (output_errno_ == 0 && !write_all(kStandardOutput, text)) {
+      output_errno_ = errno != 0 ? errno : EIO;
+    }
   }
-  std::string text;
-  for (const std::string& line : plan_csv_lines(plan)) text += line;
-  write_result(text);
-  return kExitSuccess;
-}
 
-int run_request(const CommandRequest& request) {
-  if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) {
-    return fail(make_failure(FailureKind::fatal_error, "", request.directory + ": " +
-                                                               std::strerror(errno)));
+  // The notes come in pieces, console text with its own "\r\n": they are
+  // gathered into lines, carriage returns and empty lines dropped, each line
+  // trimmed and written to standard error in one write, so the notes of jobs
+  // run side by side do not mix within a line.
+  void write_note_line() {
+    const size_t first = note_line_.find_first_not_of(" \t");
+    if (first != std::string::npos) {
+      const size_t last = note_line_.find_last_not_of(" \t");
+      write_all(kStandardError, note_line_.substr(first, last - first + 1) + "\n");
+    }
+    note_line_.clear();
   }
-  directory_given = request.directory;
-  switch (request.kind) {
-    case CommandKind::summary: return run_summary(request);
-    case CommandKind::xyz: return run_xyz(request);
-    case CommandKind::sky: return run_sky(request);
-    case CommandKind::plan: return run_plan(request);
+
+  void note(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+      if (*p == '\r') continue;
+      if (*p == '\n') {
+        write_note_line();
+      } else {
+        note_line_ += *p;
+      }
+    }
   }
-  return kExitUsage;
-}
+
+  // No colours and no bell: standard error is a log, not a screen.
+  NoteSink notes() {
+    NoteSink sink;
+    sink.console = [this](const char* text) { note(text); };
+    sink.standard_output = [this](const char* text) { note(text); };
+    return sink;
+  }
+
+  // ------------------------------------------------------------ failures
+
+  int fail(const Failure& failure) {
+    write_note_line();
+    write_all(kStandardError, failure_line(failure, request_.directory) + "\n");
+    return kExitFailure;
+  }
+
+  int fail(const char* file, const std::string& message) {
+    return fail(make_failure(FailureKind::fatal_error, file, message));
+  }
+
+  // The interactive program's refusal of a year the week rule does not cover.
+  int refuse_year(const char* what, int year) {
+    return fail(make_failure(FailureKind::fatal_error, "",
+                             std::string(what) + " " + std::to_string(year) + ": " +
+                                 kYearRefusal[0] + " " + kYearRefusal[1]));
+  }
+
+  // Key 1's failure text for a site on the polar axis, as a failure line.
+  int azimuth_elevation_failed(int16_t prn) {
+    return fail("SITE.TXT", sky_failure_text(prn).text);
+  }
+
+  // ------------------------------------------------------------ inputs
+
+  // The year the almanac's weeks resolve with: --year, else the year of
+  // sp3.txt's first epoch, so that an archive is read in its own years; a file
+  // without any epoch has nothing to compare and takes the PC clock's year.
+  // Nothing when the command has failed, with *exit_code set.
+  std::optional<int16_t> resolution_year(int* exit_code) {
+    if (request_.year != 0) return static_cast<int16_t>(request_.year);
+    const Sp3Opening sp3 = open_sp3_file();
+    if (failed(sp3.failure)) {
+      *exit_code = fail(sp3.failure);
+      return std::nullopt;
+    }
+    Sp3Epoch epoch{};
+    const bool found = next_sp3_epoch(sp3.file, &epoch);
+    close_text_file(sp3.file);
+    if (!found) {
+      const int clock_year = read_clock().year;
+      if (year_supported(clock_year)) return static_cast<int16_t>(clock_year);
+      *exit_code = refuse_year("PC clock year", clock_year);
+      return std::nullopt;
+    }
+    if (!year_supported(epoch.year)) {
+      *exit_code = fail("sp3.txt", "first epoch in " + std::to_string(epoch.year) +
+                                       ", a year the almanac's weeks cannot be resolved in "
+                                       "(1999 to 2036); give --year");
+      return std::nullopt;
+    }
+    return epoch.year;
+  }
+
+  // The almanac with `year` and the site into session_, as start-up loads
+  // them; the site's ECEF position set as the main screen sets it. 0, or the
+  // exit code.
+  int load_inputs(int16_t year) {
+    const NoteSink sink = notes();
+    session_.pc_year = year;
+    AlmanacReading almanac = read_almanac_file(year, sink);
+    if (failed(almanac.failure)) return fail(almanac.failure);
+    session_.almanac = almanac.table;
+    session_.almanac_findings = std::move(almanac.findings);
+    SiteReading site = read_site_file();
+    if (failed(site.failure)) return fail(site.failure);
+    session_.site = site.site;
+    session_.site_findings = std::move(site.findings);
+    session_.site.ecef = geodetic_to_ecef(session_.site.position);
+    // What the main screen's warning block would show, one line each: the
+    // values stand, as on the menu, but a script's log says so.
+    for (const std::string& line : start_warning_lines(session_)) note((line + "\n").c_str());
+    return kExitSuccess;
+  }
+
+  // How sky and plan start: the PC-clock reading (now, or --at), its year
+  // checked as start-up checks it, the inputs loaded with that year, and key
+  // 1's note when the clock's zone and SITE.TXT's hours disagree (for the
+  // clock read now). 0, or the exit code.
+  int load_for_clock(ClockReading* reading) {
+    *reading = request_.at_given ? request_.at : read_clock();
+    // --at is checked when it is read; the clock, as start-up checks it.
+    if (!year_supported(reading->year)) return refuse_year("PC clock year", reading->year);
+    const int code = load_inputs(static_cast<int16_t>(reading->year));
+    if (code != kExitSuccess) return code;
+    char text[kClockOffsetNoteSize];
+    if (!request_.at_given && clock_offset_note(session_.site, text, sizeof text)) {
+      note(text);
+      write_note_line();
+    }
+    return kExitSuccess;
+  }
+
+  // ------------------------------------------------------------ commands
+
+  int run_summary() {
+    int code = kExitSuccess;
+    const std::optional<int16_t> year = resolution_year(&code);
+    if (!year) return code;
+    code = load_inputs(*year);
+    if (code != kExitSuccess) return code;
+    // No stars, no spreadsheet note, no key: the report and the counts only.
+    const LlaSummaryResult result = summarise_almanac(session_.almanac, LlaRunHooks{}, notes());
+    if (failed(result.failure)) return fail(result.failure);
+    write_result(as_lines(lla_threshold_lines(result.run)));
+    return kExitSuccess;
+  }
+
+  int run_xyz() {
+    int code = kExitSuccess;
+    const std::optional<int16_t> year = resolution_year(&code);
+    if (!year) return code;
+    code = load_inputs(*year);
+    if (code != kExitSuccess) return code;
+    const NoteSink sink = notes();
+    for (int prn : request_.prns) {
+      const Sp3Opening sp3 = open_sp3_file();
+      if (failed(sp3.failure)) return fail(sp3.failure);
+      const XyzExportResult result =
+          export_xyz_differences(session_.almanac, sp3.file, static_cast<int16_t>(prn), sink);
+      close_text_file(sp3.file);
+      if (failed(result.failure)) return fail(result.failure);
+      write_result(xyz_saved_line(result.rows_written));
+    }
+    return kExitSuccess;
+  }
+
+  int run_sky() {
+    ClockReading reading{};
+    const int code = load_for_clock(&reading);
+    if (code != kExitSuccess) return code;
+    const SkyTable table = compute_sky_table(session_, clock_seconds(reading));
+    if (!table.view.computed) return azimuth_elevation_failed(table.view.failed_prn);
+    write_result(request_.csv ? sky_table_csv(table) : sky_table_text(table));
+    return kExitSuccess;
+  }
+
+  int run_plan() {
+    ClockReading reading{};
+    const int code = load_for_clock(&reading);
+    if (code != kExitSuccess) return code;
+    VisibilityPlan plan;
+    if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading),
+                                 request_.mask, request_.hours * kPlanStepsPerHour, &plan)) {
+      return azimuth_elevation_failed(plan.failed_prn);
+    }
+    std::string text;
+    for (const std::string& line : plan_csv_lines(plan)) text += line;
+    write_result(text);
+    return kExitSuccess;
+  }
+
+  const CommandRequest& request_;
+  Session session_;
+  int output_errno_ = 0;
+  std::string note_line_;
+};
 
 }  // namespace
 
@@ -304,14 +335,7 @@ int run_command_line(int argc, const char* const* argv) {
     write_all(parsed.exit_code == kExitSuccess ? kStandardOutput : kStandardError, parsed.text);
     return parsed.exit_code;
   }
-  const NoteSink interactive = set_note_sink(kStandardErrorNotes);
-  int code = run_request(parsed.request);
-  write_note_line();
-  set_note_sink(interactive);
-  if (code == kExitSuccess && output_errno != 0) {
-    code = fail(make_failure(FailureKind::fatal_error, "",
-                             std::string("standard output: ") + std::strerror(output_errno)));
-  }
+  const int code = CommandRun(parsed.request).run();
   // A signal that came after the last wait ends the command by that signal.
   check_signals();
   return code;

@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "input/failure.h"
+#include "common/failure.h"
 
 // Runs the command argv names and gives the program's exit code: 0 done, 1
 // an input the interactive program refuses or a report file that cannot be

@@ -1,7 +1,7 @@
 // The ways the program stops on an input or a report file it cannot use.
 #pragma once
 
-#include "input/failure.h"
+#include "common/failure.h"
 
 // Clears the screen, shows the heading and `message` (never used as a
 // format), closes every file, waits for one key and ends with exit code 1.

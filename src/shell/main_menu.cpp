@@ -1,24 +1,25 @@
 // The main screen: banner, site block with the site's ECEF position, menu.
 #include "shell/main_menu.h"
 
-#include "input/screen_text.h"
-#include "input/site.h"
+#include "common/screen_text.h"
+#include "orbit/ecef_geodetic.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
+#include "screens/lla_summary_screen.h"
+#include "screens/plan_screen.h"
 #include "screens/sky_plot.h"
-#include "screens/visibility_plan.h"
+#include "screens/xyz_screen.h"
 #include "shell/fatal_error.h"
 #include "shell/start_warnings.h"
-#include "sp3/lla_summary.h"
-#include "sp3/xyz_export.h"
 
 namespace {
 
-void draw_main_screen() {
+void draw_main_screen(Session* session) {
+  SiteConfig& site = session->site;
   // Lines cut at the window's width, so that the menu keeps its shape.
   console_set_line_cut(true);
   console_clear_screen();
@@ -43,7 +44,7 @@ void draw_main_screen() {
   console_printf(
       "Site ECEF XYZ:  %s  %s  %s  (metres) \r\n", screen_number("%.0f", site.ecef.x).c_str(),
       screen_number("%.0f", site.ecef.y).c_str(), screen_number("%.0f", site.ecef.z).c_str());
-  write_start_warnings();
+  write_start_warnings(*session);
 
   console_set_colour(kColourWhite);
   discard_waiting_keys();
@@ -56,31 +57,32 @@ void draw_main_screen() {
   stdout_write("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n");
   read_clock();
   char note[kClockOffsetNoteSize];
-  if (clock_offset_note(note, sizeof note)) stdout_write(note);
+  if (clock_offset_note(site, note, sizeof note)) stdout_write(note);
   console_set_line_cut(false);
 }
 
 }  // namespace
 
-bool main_menu_pass() {
-  draw_main_screen();
+bool main_menu_pass(Session* session) {
+  draw_main_screen(session);
+  const Session& inputs = *session;
   // A redraw (a resize, a continue after a stop) is any other key: the
   // screen is drawn again.
   switch (read_key_or_redraw()) {
     case kKeyEscape: return false;
-    case '1': run_realtime_display(); break;
-    case '2': run_sky_plot(); break;
-    case '3': stop_on_failure(run_visibility_plan()); break;
-    case '7': almanac_listing(); break;
-    case '8': stop_on_failure(run_lla_summary()); break;
-    case '9': stop_on_failure(run_xyz_difference()); break;
+    case '1': run_realtime_display(inputs); break;
+    case '2': run_sky_plot(inputs); break;
+    case '3': stop_on_failure(run_visibility_plan(inputs)); break;
+    case '7': almanac_listing(inputs.almanac); break;
+    case '8': stop_on_failure(run_lla_summary(inputs)); break;
+    case '9': stop_on_failure(run_xyz_difference(inputs)); break;
     default: break;
   }
   return true;
 }
 
-void run_main_menu() {
-  while (main_menu_pass()) {
+void run_main_menu(Session* session) {
+  while (main_menu_pass(session)) {
   }
   end_program(0);
 }

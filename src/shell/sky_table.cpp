@@ -2,30 +2,26 @@
 // own code, and its rows as CSV.
 #include "shell/sky_table.h"
 
-#include "input/site.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "platform/format_text.h"
 #include "screens/realtime_display.h"
 
-namespace {
-
-// As key 1: the satellites above the horizon, no mask. Degrees.
-constexpr double kHorizonDegrees = 0.0;
-
-}  // namespace
-
-SkyTable compute_sky_table(int64_t clock) {
+SkyTable compute_sky_table(const Session& session, int64_t clock) {
+  const SiteConfig& site = session.site;
   SkyTable table{};
+  table.site = &site;
   table.clock = clock;
   table.gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  table.almanac_age_days = almanac_age_at(table.gps);
-  table.computed = compute_sky_view(table.gps, kHorizonDegrees, &table.view);
+  table.almanac_age_days = almanac_age_at(session.almanac, table.gps);
+  // As key 1: the satellites above the horizon, no mask.
+  table.view = compute_sky_view(session.almanac, site.ecef, table.gps, kHorizonDegrees);
   return table;
 }
 
 std::string sky_table_text(const SkyTable& table) {
-  std::string text = realtime_header_text(table.clock, table.gps, table.almanac_age_days, false);
+  std::string text =
+      realtime_header_text(*table.site, table.clock, table.gps, table.almanac_age_days, false);
   for (int i = 0; i < table.view.above_horizon; ++i) {
     text += realtime_row_text(table.view.satellites[i]);
   }

@@ -4,22 +4,24 @@
 #include <cstdint>
 #include <string>
 
+#include "input/session.h"
 #include "orbit/types.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
 struct SkyTable {
+  const SiteConfig* site;  // the site the sky is seen from
   int64_t clock;  // calendar seconds of the PC-clock reading
   GpsTime gps;    // its GPS time, with the site's two offsets
   double almanac_age_days;  // of the table's last record, as key 1 shows it
-  SkyView view;  // the satellites above the horizon, in table order
-  // False when azimuth_elevation failed (a site on the polar axis):
+  // The satellites above the horizon, in table order. When azimuth_elevation
+  // failed (a site on the polar axis), view.computed is false,
   // view.failed_prn names the record, and the view holds those before it.
-  bool computed;
+  SkyView view;
 };
 
-// The sky over the site (its `ecef` set) at the PC-clock reading `clock`,
-// from the almanac table, computed as key 1 computes one refresh.
-SkyTable compute_sky_table(int64_t clock);
+// The sky over the session's site (its `ecef` set) at the PC-clock reading
+// `clock`, from its almanac table, computed as key 1 computes one refresh.
+SkyTable compute_sky_table(const Session& session, int64_t clock);
 
 // Key 1's refresh as text: the title (without the key hint), the PC and GPS
 // times, the age line, the column header, the rows and the count, ending

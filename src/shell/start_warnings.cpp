@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/screen_text.h"
 #include "input/almanac.h"
-#include "input/screen_text.h"
 #include "input/site.h"
 #include "platform/console.h"
 #include "platform/format_text.h"
@@ -16,8 +16,6 @@ namespace {
 
 // Widest file text quoted in a warning line (a value without a number).
 constexpr size_t kQuotedTextWidth = 20;
-
-std::vector<std::string> kept_warnings;
 
 // The natural ranges the site reader tests values 1 to 5 against, as the
 // warnings word them.
@@ -66,7 +64,8 @@ const char* problem_text(AlmanacProblem problem) {
 }
 
 std::string almanac_warning(const AlmanacRecord& record, const AlmanacFieldProblem& problem) {
-  return format_text("ALMANAC.TXT PRN %d, %s %s: %s", record.prn, problem.field,
+  return format_text("ALMANAC.TXT PRN %d, %s %s: %s", record.prn,
+                     almanac_field_name(problem.field),
                      screen_number("%.10g", problem.value).c_str(), problem_text(problem.problem));
 }
 
@@ -79,21 +78,20 @@ std::string almanac_no_number_warning(const AlmanacRecord& record,
 
 // The lines of the record in `slot`, in the order of its fields: a field
 // without a number has its own line only, not a second one for the 0 read.
-void add_almanac_warnings(int slot, std::vector<std::string>* lines) {
-  const AlmanacRecord& record = almanac_table.records[slot];
+void add_almanac_warnings(const Session& session, int slot, std::vector<std::string>* lines) {
+  const AlmanacRecord& record = session.almanac.records[slot];
+  const std::vector<AlmanacFinding>& findings = session.almanac_findings;
   const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
   for (int field = 0; field < kAlmanacFieldCount; ++field) {
     const auto finding =
-        std::find_if(almanac_findings.begin(), almanac_findings.end(),
+        std::find_if(findings.begin(), findings.end(),
                      [&](const AlmanacFinding& f) { return f.slot == slot && f.field == field; });
-    if (finding != almanac_findings.end()) {
+    if (finding != findings.end()) {
       lines->push_back(almanac_no_number_warning(record, *finding));
       continue;
     }
     for (const AlmanacFieldProblem& problem : problems) {
-      if (std::strcmp(problem.field, almanac_field_name(field)) == 0) {
-        lines->push_back(almanac_warning(record, problem));
-      }
+      if (problem.field == field) lines->push_back(almanac_warning(record, problem));
     }
   }
 }
@@ -105,20 +103,20 @@ std::string fit_width(const std::string& line, int columns) {
 
 }  // namespace
 
-std::vector<std::string> start_warning_lines() {
+std::vector<std::string> start_warning_lines(const Session& session) {
   std::vector<std::string> lines;
-  lines.reserve(site_findings.size());
-  for (const SiteFinding& finding : site_findings) lines.push_back(site_warning(finding));
-  for (int slot = 0; slot < almanac_table.count; ++slot) add_almanac_warnings(slot, &lines);
+  lines.reserve(session.site_findings.size());
+  for (const SiteFinding& finding : session.site_findings) lines.push_back(site_warning(finding));
+  for (int slot = 0; slot < session.almanac.count; ++slot) {
+    add_almanac_warnings(session, slot, &lines);
+  }
   return lines;
 }
 
-void collect_start_warnings() {
-  kept_warnings = start_warning_lines();
-  if (!kept_warnings.empty()) console_bell();
+void collect_start_warnings(Session* session) {
+  session->warnings = start_warning_lines(*session);
+  if (!session->warnings.empty()) console_bell();
 }
-
-const std::vector<std::string>& start_warnings() { return kept_warnings; }
 
 std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines, int rows,
                                            int columns) {
@@ -135,17 +133,19 @@ std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines
   return block;
 }
 
-void write_start_warnings() {
-  if (kept_warnings.empty()) return;
+void write_start_warnings(const Session& session) {
+  const std::vector<std::string>& warnings = session.warnings;
+  if (warnings.empty()) return;
   const ConsoleSize size = console_size();
   int rows = (size.rows > 0) ? size.rows : kNoLimit;
   if (rows != kNoLimit) {
-    const size_t name_length = std::strlen(site.name);
-    const bool name_line_feed = name_length > 0 && site.name[name_length - 1] == '\n';
+    const char* name = session.site.name;
+    const size_t name_length = std::strlen(name);
+    const bool name_line_feed = name_length > 0 && name[name_length - 1] == '\n';
     rows -= kMainScreenRows + (name_line_feed ? 1 : 0);
   }
   const std::vector<std::string> block =
-      fit_warning_block(kept_warnings, rows, (size.cols > 0) ? size.cols : kNoLimit);
+      fit_warning_block(warnings, rows, (size.cols > 0) ? size.cols : kNoLimit);
   if (block.empty()) return;
   console_set_colour(kColourRed);
   for (const std::string& line : block) {

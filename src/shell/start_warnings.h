@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-// One line per finding, without a line break: first SITE.TXT's findings
-// (site_findings), then the almanac table's, record by record in table order
-// and field by field in the reader's: a field without a number
-// (almanac_findings), or else each unusable value (almanac_record_problems).
-// File text in them is made safe for the screen and cut short.
-std::vector<std::string> start_warning_lines();
+#include "input/session.h"
 
-// Start-up, once both files are loaded: keeps start_warning_lines for the
-// main screen and sounds the bell once when there are any.
-void collect_start_warnings();
-// The lines collect_start_warnings kept.
-const std::vector<std::string>& start_warnings();
+// One line per finding, without a line break: first SITE.TXT's findings,
+// then the almanac table's, record by record in table order and field by
+// field in the reader's: a field without a number, or else each unusable
+// value (almanac_record_problems). File text in them is made safe for the
+// screen and cut short.
+std::vector<std::string> start_warning_lines(const Session& session);
+
+// Start-up, once both files are loaded: keeps start_warning_lines in the
+// session's warnings for the main screen and sounds the bell once when there
+// are any.
+void collect_start_warnings(Session* session);
 
 // Rows the main screen takes without the block: the banner, the site block
 // and the menu (21), and the line below the menu where the cursor (or a
@@ -34,8 +35,8 @@ inline constexpr int kNoLimit = -1;
 std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines, int rows,
                                            int columns);
 
-// The main screen's hook, after the site block: the kept lines as a block
-// that fits the window (console_size; no limit when it is unknown), in red,
-// each line ending in "\r\n".
-void write_start_warnings();
+// The main screen's hook, after the site block: the session's warnings as a
+// block that fits the window (console_size; no limit when it is unknown), in
+// red, each line ending in "\r\n".
+void write_start_warnings(const Session& session);
 

@@ -1,6 +1,7 @@
 // Start-up: the clock-year check, the almanac and the site, then the menu.
 #include "shell/startup.h"
 
+#include "common/notes.h"
 #include "input/almanac.h"
 #include "input/site.h"
 #include "platform/clock.h"
@@ -10,15 +11,12 @@
 #include "shell/main_menu.h"
 #include "shell/start_warnings.h"
 
-int16_t pc_year = 0;
-
 namespace {
 
 // The clock year must lie in the years the week rule covers.
-void check_clock_year() {
+int16_t check_clock_year() {
   const int year = read_clock().year;
-  pc_year = static_cast<int16_t>(year);
-  if (year >= kFirstPcYear && year <= kLastPcYear) return;
+  if (year >= kFirstPcYear && year <= kLastPcYear) return static_cast<int16_t>(year);
   console_set_colour(kColourRed);
   console_bell();
   for (const char* line : kYearRefusal) {
@@ -29,25 +27,31 @@ void check_clock_year() {
   end_program(1);
 }
 
-}  // namespace
-
-void load_almanac(TextFile* file) {
-  console_set_colour(kColourMagenta);
-  stop_on_failure(read_almanac(file, pc_year));
+void keep_almanac(AlmanacReading reading, Session* session) {
+  stop_on_failure(reading.failure);
+  session->almanac = reading.table;
+  session->almanac_findings = std::move(reading.findings);
 }
 
-void start_up() {
+}  // namespace
+
+Session start_up() {
+  Session session;
   // The clock is read as local calendar fields and turned into counts
   // directly, so no time-zone setting is needed.
-  check_clock_year();
+  session.pc_year = check_clock_year();
   // The week note of the first record shows in magenta.
   console_set_colour(kColourMagenta);
-  stop_on_failure(read_almanac_file(pc_year));
-  stop_on_failure(read_site_file());
-  collect_start_warnings();
+  keep_almanac(read_almanac_file(session.pc_year, console_note_sink()), &session);
+  SiteReading site = read_site_file();
+  stop_on_failure(site.failure);
+  session.site = site.site;
+  session.site_findings = std::move(site.findings);
+  collect_start_warnings(&session);
+  return session;
 }
 
 void run_program() {
-  start_up();
-  run_main_menu();
+  Session session = start_up();
+  run_main_menu(&session);
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "input/session.h"
 
 // Runs the whole program; returns only through end_program.
 [[noreturn]] void run_program();
@@ -19,12 +19,6 @@ inline constexpr const char* kYearRefusal[3] = {
     "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
 };
 
-// Year of the PC clock, read once by start-up; the almanac's weeks resolve with it.
-extern int16_t pc_year;
-
-// Start-up steps before the menu: year check, almanac, site. Ends the
-// program on any input it cannot use.
-void start_up();
-// Loads the almanac from an open file with pc_year (the magenta loading
-// notes); ends the program through end_with_failure when the reader fails.
-void load_almanac(TextFile* file);
+// Start-up steps before the menu: year check, almanac, site, the warnings
+// kept for the main screen. Ends the program on any input it cannot use.
+Session start_up();

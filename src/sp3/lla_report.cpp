@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "platform/text_file.h"
-#include "sp3/lla_summary.h"
-#include "sp3/report_file.h"
 
 namespace {
 
@@ -49,14 +47,15 @@ bool write_row(TextFile* file, int16_t prn, const LlaDifferenceStats& stats) {
 }  // namespace
 
 Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
-                              void (*block_started)(), const std::string& sample_interval) {
+                              const std::function<void()>& block_started,
+                              const std::string& sample_interval) {
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
     return report_open_failure(kReportName);
   }
   bool written = true;
   if (first_of_run) {
-    if (block_started != nullptr) block_started();
+    if (block_started) block_started();
     written = write_header(file, stats, sample_interval);
   }
   written = written && write_row(file, prn, stats);

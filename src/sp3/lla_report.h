@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "input/failure.h"
-#include "sp3/lla_summary.h"
+#include "common/failure.h"
+#include "sp3/lla_stats.h"
 
 // Appends the row of the satellite `prn` with its `stats`, and the header
 // block before it when `first_of_run` (the run's first satellite, whatever
@@ -15,5 +16,5 @@
 // Fails (report_file) when the file cannot be opened or written; the file is
 // closed either way.
 Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
-                              void (*block_started)() = nullptr,
+                              const std::function<void()>& block_started = {},
                               const std::string& sample_interval = "15 min");

@@ -9,11 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "input/notes.h"
-#include "input/numbers.h"
-
-TextFile* sp3_file = nullptr;
-char sp3_line[kSp3LineSize];
+#include "common/numbers.h"
 
 namespace {
 
@@ -40,29 +36,17 @@ bool parse_line_prn(const char* line, const char* limit, long* prn, const char**
   return scan_leading_long(text, limit, prn, end) && *prn >= 0;
 }
 
-void copy_to_sp3_line(const TextPiece& piece) {
-  std::memcpy(sp3_line, piece.text, piece.length);
-  sp3_line[piece.length] = '\0';
-}
-
-// The next line piece of sp3_file; false at end of file or on a read error.
-bool read_sp3_piece(TextPiece* piece) { return read_text_piece(sp3_file, kSp3PieceLength, piece); }
-
 }  // namespace
 
-Failure open_sp3_file() {
-  sp3_file = open_text_file("sp3.txt", "r");
-  if (sp3_file == nullptr) {
-    return make_failure(FailureKind::fatal_error, "sp3.txt",
-                        "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
+Sp3Opening open_sp3_file() {
+  Sp3Opening opening;
+  opening.file = open_text_file("sp3.txt", "r");
+  if (opening.file == nullptr) {
+    opening.failure =
+        make_failure(FailureKind::fatal_error, "sp3.txt",
+                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
   }
-  return {};
-}
-
-void close_sp3_file() {
-  if (sp3_file == nullptr) return;
-  close_text_file(sp3_file);
-  sp3_file = nullptr;
+  return opening;
 }
 
 int sp3_piece_prn(const TextPiece& piece) {
@@ -116,38 +100,35 @@ bool sp3_position_lacks_data(const Sp3Position& position) {
   return position.x == position.y && position.y == position.z;
 }
 
-void warn_invalid_sp3_data() {
-  note_bell();
-  note_stdout("\nWARNING  --  PRN does not have valid data in SP3 file...\n");
+void warn_invalid_sp3_data(const NoteSink& notes) {
+  note_bell(notes);
+  note_stdout(notes, "\nWARNING  --  PRN does not have valid data in SP3 file...\n");
 }
 
-void warn_no_sp3_epoch() {
-  note_bell();
-  note_stdout("\nWARNING  --  sp3.txt holds no epoch line the program can read...\n");
+void warn_no_sp3_epoch(const NoteSink& notes) {
+  note_bell(notes);
+  note_stdout(notes, "\nWARNING  --  sp3.txt holds no epoch line the program can read...\n");
 }
 
-bool next_sp3_epoch(Sp3Epoch* epoch) {
+bool next_sp3_epoch(TextFile* file, Sp3Epoch* epoch) {
   *epoch = Sp3Epoch{};
   TextPiece piece{};
-  while (read_sp3_piece(&piece)) {
-    if (piece.text[0] == '*' && parse_sp3_epoch(piece, epoch)) {
-      copy_to_sp3_line(piece);
-      return true;
-    }
+  while (read_line_piece(file, &piece)) {
+    if (piece.text[0] == '*' && parse_sp3_epoch(piece, epoch)) return true;
   }
   return false;
 }
 
-Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position) {
+Sp3PositionOutcome find_sp3_position(TextFile* file, int16_t prn, Sp3Position* position,
+                                     const NoteSink& notes) {
   *position = Sp3Position{};
   TextPiece piece{};
-  while (read_sp3_piece(&piece)) {
+  while (read_line_piece(file, &piece)) {
     // The position test comes first: only a star line that is not the wanted
     // position line ends the epoch.
     if (piece.text[0] == 'P' && prn >= 0 && sp3_piece_prn(piece) == prn) {
-      copy_to_sp3_line(piece);
       if (!parse_sp3_position(piece, position) || sp3_position_lacks_data(*position)) {
-        warn_invalid_sp3_data();
+        warn_invalid_sp3_data(notes);
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;

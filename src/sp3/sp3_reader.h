@@ -4,18 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/failure.h"
+#include "common/failure.h"
+#include "common/notes.h"
 #include "platform/text_file.h"
-
-inline constexpr int kSp3LineSize = 200;
-inline constexpr int kSp3ReadLimit = 190;
-// Characters of one line piece: a longer line comes in pieces of this many.
-inline constexpr size_t kSp3PieceLength = kSp3ReadLimit - 1;
-
-extern TextFile* sp3_file;
-// The line the reader acted on last: the epoch line next_sp3_epoch parsed or
-// the position line find_sp3_position found. Key 9 reads its answer into it.
-extern char sp3_line[kSp3LineSize];
 
 struct Sp3Epoch {
   int16_t year;
@@ -35,18 +26,23 @@ struct Sp3Position {
 
 enum class Sp3PositionOutcome { found, epoch_ended, end_of_file, invalid_data };
 
-// Opens sp3.txt afresh as sp3_file; fails (fatal_error, the not-found
-// message) when it cannot.
-Failure open_sp3_file();
-// Closes sp3_file if open.
-void close_sp3_file();
-// Advances to the next epoch line whose six fields all parse; false at end of file.
-bool next_sp3_epoch(Sp3Epoch* epoch);
+// sp3.txt opened afresh for reading, or the failure (fatal_error, the
+// not-found message) when it cannot be.
+struct Sp3Opening {
+  TextFile* file = nullptr;  // the caller closes it (close_text_file)
+  Failure failure;
+};
+Sp3Opening open_sp3_file();
+
+// Advances `file` to the next epoch line whose six fields all parse; false
+// at end of file.
+bool next_sp3_epoch(TextFile* file, Sp3Epoch* epoch);
 // Reads on within the current epoch to the position line of `prn`. A line
 // whose number and X, Y, Z do not all parse, or whose X, Y, Z are all equal,
-// gives invalid_data after the bell and the warning on the note sink; `position` is zeroed
-// first, so it never keeps values from an earlier line.
-Sp3PositionOutcome find_sp3_position(int16_t prn, Sp3Position* position);
+// gives invalid_data after the bell and the warning on `notes`; `position`
+// is zeroed first, so it never keeps values from an earlier line.
+Sp3PositionOutcome find_sp3_position(TextFile* file, int16_t prn, Sp3Position* position,
+                                     const NoteSink& notes);
 
 // The GPS PRN a position line names: "P  5", "P05" and "PG05" give 5; another
 // system letter (R, E, C, J, ...) gives -1, as do a line that is not a
@@ -63,7 +59,7 @@ bool parse_sp3_epoch(const TextPiece& piece, Sp3Epoch* epoch);
 bool parse_sp3_position(const TextPiece& piece, Sp3Position* position);
 // X, Y, Z all equal (as 0.000000 written three times): no valid data.
 bool sp3_position_lacks_data(const Sp3Position& position);
-// The bell and "PRN does not have valid data" on the note sink.
-void warn_invalid_sp3_data();
+// The bell and "PRN does not have valid data" on `notes`.
+void warn_invalid_sp3_data(const NoteSink& notes);
 // The bell and the note that sp3.txt gave no epoch line that parses.
-void warn_no_sp3_epoch();
+void warn_no_sp3_epoch(const NoteSink& notes);

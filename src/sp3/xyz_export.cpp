@@ -8,28 +8,20 @@
 #include <cstring>
 #include <system_error>
 
-#include "input/almanac.h"
-#include "input/notes.h"
-#include "input/numbers.h"
+#include "common/numbers.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "platform/process.h"
-#include "platform/text_file.h"
-#include "sp3/report_file.h"
+#include "sp3/almanac_warnings.h"
 #include "sp3/sp3_reader.h"
-
-double rows_written;
 
 namespace {
 
 constexpr const char* kReportName = "DIFF_XYZ.CSV";
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
-bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_text) {
-  const double age = almanac_age_days;
+bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_text, double age) {
   return text_file_printf(file,
                           "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN %d\n",
                           prn) &&
@@ -75,20 +67,6 @@ bool write_row(TextFile* file, const CalendarText& epoch_text, const Sp3Position
   return text_file_append(file, row, static_cast<size_t>(out - row));
 }
 
-// Asks for a PRN until the answer is empty (0) or one from 1 to 32.
-int16_t ask_prn() {
-  for (;;) {
-    stdout_write("To quit press <ENTER KEY> only\n");
-    stdout_write("Please Input PRN of satellite you require > ");
-    read_answer_line(sp3_line, sizeof sp3_line);
-    if (sp3_line[0] == '\0') return 0;
-    int16_t prn = parse_prn_answer(sp3_line);
-    if (prn >= kFirstXyzPrn && prn <= kLastXyzPrn) return prn;
-    console_bell();
-    stdout_write("\nNot Valid PRN !, please try again\n");
-  }
-}
-
 }  // namespace
 
 int16_t parse_prn_answer(const char* answer) {
@@ -102,11 +80,13 @@ int16_t parse_prn_answer(const char* answer) {
   return static_cast<int16_t>(value);
 }
 
-Failure export_xyz_differences(int16_t prn) {
-  rows_written = 0.0;
+XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3, int16_t prn,
+                                       const NoteSink& notes) {
+  XyzExportResult result;
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
-    return report_open_failure(kReportName);
+    result.failure = report_open_failure(kReportName);
+    return result;
   }
   int16_t epoch_count = 0;
   bool gave_no_position = false;
@@ -114,44 +94,48 @@ Failure export_xyz_differences(int16_t prn) {
   for (;;) {
     // Held at its ceiling so that a very long file never writes a second header.
     if (epoch_count < INT16_MAX) ++epoch_count;
-    if (!next_sp3_epoch(&epoch)) {
-      if (epoch_count == 1) warn_no_sp3_epoch();
+    if (!next_sp3_epoch(sp3, &epoch)) {
+      if (epoch_count == 1) warn_no_sp3_epoch(notes);
       break;
     }
     CalendarText epoch_text = calendar_text(epoch_calendar_seconds(
         epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, epoch.seconds));
     GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                           epoch.minute, epoch.seconds);
-    int16_t slot = find_almanac_index(prn);
+    int16_t slot = find_almanac_index(table, prn, notes);
     if (slot < 0) break;
-    EcefPosition almanac = satellite_position(almanac_table.records[slot], time.seconds_of_week,
-                                              static_cast<int16_t>(time.week));
+    const AlmanacRecord& record = table.records[slot];
+    const SatellitePosition almanac =
+        satellite_position(record, time.seconds_of_week, static_cast<int16_t>(time.week));
     // The rows are written as computed; the screen says once that the
     // almanac, not the SP3 file, gives no position.
-    if (!gave_no_position && !finite_position(almanac)) {
-      warn_almanac_gives_no_position(almanac_table.records[slot]);
+    if (!gave_no_position && !finite_position(almanac.ecef)) {
+      warn_almanac_gives_no_position(record, notes);
       gave_no_position = true;
     }
-    if (epoch_count == 1 && !write_block_header(file, prn, epoch_text)) {
+    if (epoch_count == 1 &&
+        !write_block_header(file, prn, epoch_text, almanac.almanac_age_days)) {
       close_text_file(file);
-      return report_write_failure(kReportName);
+      result.failure = report_write_failure(kReportName);
+      return result;
     }
     Sp3Position precise;
-    Sp3PositionOutcome outcome = find_sp3_position(prn, &precise);
+    Sp3PositionOutcome outcome = find_sp3_position(sp3, prn, &precise, notes);
     if (outcome == Sp3PositionOutcome::epoch_ended) {
-      note_bell();
-      note_stdout("WARNING  --  PRN not found in following SP3 file...\n");
+      note_bell(notes);
+      note_stdout(notes, "WARNING  --  PRN not found in following SP3 file...\n");
     }
     if (outcome != Sp3PositionOutcome::found) break;
-    if (!write_row(file, epoch_text, precise, almanac)) {
+    if (!write_row(file, epoch_text, precise, almanac.ecef)) {
       close_text_file(file);
-      return report_write_failure(kReportName);
+      result.failure = report_write_failure(kReportName);
+      return result;
     }
-    rows_written += 1.0;
+    result.rows_written += 1.0;
     check_signals();
   }
-  if (!close_text_file(file)) return report_write_failure(kReportName);
-  return {};
+  if (!close_text_file(file)) result.failure = report_write_failure(kReportName);
+  return result;
 }
 
 std::string xyz_saved_line(double rows) {
@@ -159,28 +143,4 @@ std::string xyz_saved_line(double rows) {
   char line[64];
   std::snprintf(line, sizeof line, " %.0f lines saved\n", rows);
   return line;
-}
-
-Failure run_xyz_difference() {
-  console_clear_screen();
-  stdout_write("\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n");
-  stdout_write("\nData will be appended to the file DIFF_XYZ.CSV");
-  write_spreadsheet_note();
-  // A key waiting at the start of a cycle ends the screen; the menu discards it.
-  while (!key_waiting()) {
-    Failure failure = open_sp3_file();
-    if (failed(failure)) return failure;
-    int16_t prn = ask_prn();
-    if (prn == 0) {
-      close_sp3_file();
-      return {};
-    }
-    failure = export_xyz_differences(prn);
-    close_sp3_file();
-    if (failed(failure)) return failure;
-    const std::string saved = xyz_saved_line(rows_written);
-    if (!saved.empty()) stdout_write(saved.c_str());
-    stdout_write("\n");
-  }
-  return {};
 }

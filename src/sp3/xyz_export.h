@@ -1,26 +1,29 @@
-// Menu key 9: X, Y, Z differences, SP3 minus almanac, for one chosen satellite.
+// Menu key 9's export: X, Y, Z differences, SP3 minus almanac, for one
+// chosen satellite, one row per epoch of sp3.txt appended to DIFF_XYZ.CSV.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "input/failure.h"
+#include "common/failure.h"
+#include "common/notes.h"
+#include "input/almanac.h"
+#include "platform/text_file.h"
 
 // The GPS PRNs key 9 (and `gpsalm xyz`) accepts.
 inline constexpr int16_t kFirstXyzPrn = 1;
 inline constexpr int16_t kLastXyzPrn = 32;
 
-// Data rows appended by the latest export.
-extern double rows_written;
+struct XyzExportResult {
+  Failure failure;
+  double rows_written = 0.0;  // data rows appended by the export
+};
 
-// Menu key 9, the screen: asks for PRNs and exports each, until an empty
-// answer or a key waiting before the next. A failure (sp3.txt missing, the
-// report file) is left to the caller to show.
-Failure run_xyz_difference();
-// Appends one block to DIFF_XYZ.CSV for the PRN, reading sp3_file, which the
-// caller has just opened; counts its rows in rows_written, from 0. Warnings
-// go to the note sink. Fails (report_file) when the file cannot be opened or
-// written; it is closed either way.
-Failure export_xyz_differences(int16_t prn);
+// Appends one block to DIFF_XYZ.CSV for the PRN, reading `sp3`, which the
+// caller has just opened (and closes). Warnings go to `notes`. Fails
+// (report_file) when the report cannot be opened or written; it is closed
+// either way, and the rows already written stay.
+XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3, int16_t prn,
+                                       const NoteSink& notes);
 // The line the screen shows after an export of `rows` rows: " N lines saved\n",
 // or nothing for one row or none.
 std::string xyz_saved_line(double rows);

@@ -20,10 +20,12 @@
 #include "input/almanac.h"
 #include "input/site.h"
 #include "orbit/azimuth_elevation.h"
+#include "orbit/ecef_geodetic.h"
+#include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "platform/text_file.h"
 #include "shell/startup.h"
 
@@ -57,24 +59,26 @@ std::string site_text(const SiteValues& s) {
 }
 
 // The almanac table as the program loads it, for a 2025 PC clock.
-void load_almanac_table(const std::string& path) {
+AlmanacTable load_almanac_table(const std::string& path) {
   scripted_reset();
-  pc_year = 2025;
   TextFile* file = open_text_file(path.c_str(), "r");
-  ASSERT_NE(file, nullptr) << path;
-  load_almanac(file);
+  EXPECT_NE(file, nullptr) << path;
+  if (file == nullptr) return AlmanacTable{};
+  const AlmanacReading reading = read_almanac(file, 2025, silent_note_sink());
   close_text_file(file);
-  almanac_file = nullptr;
-  scripted_take_output();
+  EXPECT_FALSE(failed(reading.failure)) << path;
+  return reading.table;
 }
 
-void set_site(const SiteValues& s) {
-  site = SiteConfig{};
+// The site of those values, its ECEF position set as the main screen sets it.
+SiteConfig site_of(const SiteValues& s) {
+  SiteConfig site{};
   site.position = GeodeticPosition{s.longitude, s.latitude, s.altitude};
   site.local_to_utc_hours = s.hours;
   site.local_to_utc_seconds = static_cast<int32_t>(s.hours * 3600.0);
   site.gps_utc_seconds = kGpsUtc;
   site.ecef = geodetic_to_ecef(site.position);
+  return site;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -138,22 +142,24 @@ std::vector<Frame> frames_in(const std::string& transcript, size_t from = 0) {
   return frames;
 }
 
-// The rows and count the screen must show at `gps` for the loaded table and site.
-std::vector<std::string> expected_rows(const GpsTime& gps) {
+// The rows and count the screen must show at `gps` for the table and site.
+std::vector<std::string> expected_rows(const AlmanacTable& table, const SiteConfig& site,
+                                       const GpsTime& gps) {
   std::vector<std::string> rows;
-  for (int i = 0; i < almanac_table.count; ++i) {
-    const AlmanacRecord& r = almanac_table.records[i];
+  for (int i = 0; i < table.count; ++i) {
+    const AlmanacRecord& r = table.records[i];
     const EcefPosition sat =
-        satellite_position(r, gps.seconds_of_week, static_cast<int16_t>(gps.week));
-    double az = 0.0, el = 0.0;
-    if (azimuth_elevation(sat, site.ecef, &az, &el) == 0) return {"azimuth_elevation failed"};
-    const double el_deg = radians_to_degrees(el);
+        satellite_position(r, gps.seconds_of_week, static_cast<int16_t>(gps.week)).ecef;
+    const AzimuthElevation angles = azimuth_elevation(sat, site.ecef);
+    if (angles.status == 0) return {"azimuth_elevation failed"};
+    const EnuVector& enu = angles.relative_enu;
+    const double el_deg = radians_to_degrees(angles.elevation);
     if (el_deg <= 0.0) continue;
     char row[128];
     std::snprintf(row, sizeof row, "%2d    %6.2f  %6.2f  %6.0f  %6.0f  %6.0f   %6.0f", r.prn,
-                  radians_to_degrees(az), el_deg, relative_enu.east / 1000.0,
-                  relative_enu.north / 1000.0, relative_enu.up / 1000.0,
-                  relative_enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
+                  radians_to_degrees(angles.azimuth), el_deg, enu.east / 1000.0,
+                  enu.north / 1000.0, enu.up / 1000.0,
+                  enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
     rows.push_back(row);
   }
   if (rows.empty()) return {std::string(kHeader) + "  0 SV's"};
@@ -217,8 +223,8 @@ TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
   }
   const size_t raw_end = p.raw_output().size();
 
-  load_almanac_table(kAlmanacFile);
-  set_site(kBoulder);
+  const AlmanacTable table = load_almanac_table(kAlmanacFile);
+  const SiteConfig site = site_of(kBoulder);
   const std::vector<Frame> frames = frames_in(p.transcript(), start);
   ASSERT_EQ(frames.size(), kRefreshes) << "a refresh without a new second";
   const int64_t first_second = calendar_seconds(2025, 8, 11, 12, 0, 0);
@@ -232,7 +238,7 @@ TEST_F(ScreensE2eTest, LiveDisplayShowsTheSatellitesOfTheInstantOnScreen) {
     const GpsTime gps = gps_time_from_clock(f.clock, 0, kGpsUtc);
     EXPECT_EQ(f.gps.week, 2379);
     EXPECT_EQ(f.gps.seconds_of_week, gps.seconds_of_week);
-    EXPECT_EQ(shown_rows(f), expected_rows(gps));
+    EXPECT_EQ(shown_rows(f), expected_rows(table, site, gps));
   }
   // Refreshes are drawn over the old screen, never cleared first.
   EXPECT_EQ(p.raw_output().substr(raw_start, raw_end - raw_start).find("\x1b[2J"),
@@ -288,9 +294,9 @@ TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
   EXPECT_EQ(f.gps.week, 2379);
   EXPECT_EQ(f.gps.seconds_of_week, static_cast<double>(86400 + kGpsUtc + elapsed)) << f.lines[3];
 
-  load_almanac_table(kAlmanacFile);
-  set_site(values);
-  EXPECT_EQ(shown_rows(f), expected_rows(gps_time_from_count(int64_t{2379} * 604800 + 86400 +
+  const AlmanacTable table = load_almanac_table(kAlmanacFile);
+  const SiteConfig site = site_of(values);
+  EXPECT_EQ(shown_rows(f), expected_rows(table, site, gps_time_from_count(int64_t{2379} * 604800 + 86400 +
                                                              kGpsUtc + elapsed)));
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
@@ -368,12 +374,12 @@ TEST_P(ScreensPreciseE2e, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
     double az = 0, el = 0;
     if (std::sscanf(row.c_str(), "%d %lf %lf", &prn, &az, &el) == 3) shown_elevation[prn] = el;
   }
-  set_site(values);
+  const SiteConfig site = site_of(values);
   int above = 0;
   for (const auto& [prn, position] : precise) {
-    double az = 0.0, el = 0.0;
-    ASSERT_EQ(azimuth_elevation(position, site.ecef, &az, &el), 1);
-    const double el_deg = radians_to_degrees(el);
+    const AzimuthElevation angles = azimuth_elevation(position, site.ecef);
+    ASSERT_EQ(angles.status, 1);
+    const double el_deg = radians_to_degrees(angles.elevation);
     const bool listed = shown_elevation.count(prn) == 1;
     if (el_deg > kAngleTolerance) {
       ++above;

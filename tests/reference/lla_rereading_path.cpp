@@ -10,14 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "common/notes.h"
 #include "input/almanac.h"
-#include "input/notes.h"
 #include "orbit/gps_time.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "screens/spreadsheet_note.h"
+#include "sp3/lla_epoch.h"
 #include "sp3/lla_report.h"
-#include "sp3/report_file.h"
 #include "sp3/sp3_reader.h"
 
 namespace reference {
@@ -167,23 +168,36 @@ bool parse_position_line(const char* line, Sp3Position* position) {
 
 // ---------------------------------------------------------------- the scan
 
-char line[kSp3LineSize];
+// Room for a line piece of 189 characters and its null character.
+constexpr int kLineSize = 200;
+constexpr int kLineReadLimit = 190;
 
-bool next_epoch(LineFile* file, Sp3Epoch* epoch) {
+// One satellite's scan of its own open file.
+struct SatelliteScan {
+  const AlmanacTable& table;
+  const NoteSink& notes;
+  int16_t prn;
+  LineFile file;
+  LlaDifferenceStats stats = fresh_lla_stats();
+  char line[kLineSize] = {};
+};
+
+bool next_epoch(SatelliteScan* scan, Sp3Epoch* epoch) {
   *epoch = Sp3Epoch{};
-  while (read_line(file, line, kSp3ReadLimit)) {
-    if (line[0] == '*' && parse_epoch_line(line, epoch)) return true;
+  while (read_line(&scan->file, scan->line, kLineReadLimit)) {
+    if (scan->line[0] == '*' && parse_epoch_line(scan->line, epoch)) return true;
   }
   return false;
 }
 
-Sp3PositionOutcome find_position(LineFile* file, int16_t prn, Sp3Position* position) {
+Sp3PositionOutcome find_position(SatelliteScan* scan, Sp3Position* position) {
   *position = Sp3Position{};
-  while (read_line(file, line, kSp3ReadLimit)) {
-    if (line[0] == 'P' && prn >= 0 && line_prn(line) == prn) {
+  const char* line = scan->line;
+  while (read_line(&scan->file, scan->line, kLineReadLimit)) {
+    if (line[0] == 'P' && scan->prn >= 0 && line_prn(line) == scan->prn) {
       if (!parse_position_line(line, position) ||
           (position->x == position->y && position->y == position->z)) {
-        warn_invalid_sp3_data();
+        warn_invalid_sp3_data(scan->notes);
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;
@@ -193,30 +207,31 @@ Sp3PositionOutcome find_position(LineFile* file, int16_t prn, Sp3Position* posit
   return Sp3PositionOutcome::end_of_file;
 }
 
-// One epoch of current_prn's scan: true when it gave a sample.
-bool compare_epoch(LineFile* file, LlaPoint* almanac, LlaPoint* sp3) {
+// One epoch of the satellite's scan: true when it gave a sample.
+bool compare_epoch(SatelliteScan* scan, LlaPoint* almanac, LlaPoint* sp3) {
   Sp3Epoch epoch;
-  if (!next_epoch(file, &epoch)) return false;
+  if (!next_epoch(scan, &epoch)) return false;
+  LlaDifferenceStats& stats = scan->stats;
   const int64_t epoch_seconds = epoch_calendar_seconds(epoch.year, epoch.month, epoch.day,
                                                        epoch.hour, epoch.minute, epoch.seconds);
-  if (lla_stats.sample_count == 0.0) lla_stats.epoch_text = calendar_text(epoch_seconds);
-  const int16_t slot = find_almanac_index(current_prn);
+  if (stats.sample_count == 0.0) stats.epoch_text = calendar_text(epoch_seconds);
+  const int16_t slot = find_almanac_index(scan->table, scan->prn, scan->notes);
   if (slot < 0) return false;
   const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                               epoch.minute, epoch.seconds);
   double age = 0.0;
-  const bool converted =
-      almanac_epoch_lla(almanac_table.records[slot], time, epoch_seconds, almanac, &age);
-  if (lla_stats.sample_count == 0.0) lla_stats.age_at_first_epoch = age;
+  const bool converted = almanac_epoch_lla(scan->table.records[slot], time, epoch_seconds, almanac,
+                                           &age, scan->notes);
+  if (stats.sample_count == 0.0) stats.age_at_first_epoch = age;
   if (!converted) return false;
   Sp3Position position;
-  switch (find_position(file, current_prn, &position)) {
+  switch (find_position(scan, &position)) {
     case Sp3PositionOutcome::found: break;
-    case Sp3PositionOutcome::epoch_ended: note_prn_not_in_sp3(current_prn); return false;
+    case Sp3PositionOutcome::epoch_ended: note_prn_not_in_sp3(scan->prn, scan->notes); return false;
     case Sp3PositionOutcome::end_of_file:
     case Sp3PositionOutcome::invalid_data: return false;
   }
-  return sp3_epoch_lla(position, epoch_seconds, sp3);
+  return sp3_epoch_lla(position, epoch_seconds, sp3, scan->notes);
 }
 
 // What the file says as a whole: whether it has an epoch line that parses,
@@ -227,63 +242,64 @@ struct FileFacts {
   std::string interval;
 };
 
-FileFacts read_file_facts() {
+FileFacts read_file_facts(const AlmanacTable& table, const NoteSink& notes) {
   FileFacts facts;
-  LineFile file = open_sp3();
-  facts.opened = file.stream != nullptr;
+  SatelliteScan scan{table, notes, 0, open_sp3()};
+  facts.opened = scan.file.stream != nullptr;
   Sp3Epoch first;
   Sp3Epoch second;
-  facts.any_epoch = next_epoch(&file, &first);
-  const bool two = facts.any_epoch && next_epoch(&file, &second);
-  close_sp3(&file);
+  facts.any_epoch = next_epoch(&scan, &first);
+  const bool two = facts.any_epoch && next_epoch(&scan, &second);
+  close_sp3(&scan.file);
   facts.interval = sample_interval_label(facts.any_epoch ? &first : nullptr, two ? &second : nullptr);
   return facts;
 }
 
-Failure summarise_satellite(const LlaRunHooks& hooks, const FileFacts& facts) {
-  LineFile file = open_sp3();
-  if (file.stream == nullptr) {
+Failure summarise_satellite(const AlmanacTable& table, int16_t prn, const LlaRunHooks& hooks,
+                            const FileFacts& facts, const NoteSink& notes, LlaSummaryRun* run) {
+  SatelliteScan scan{table, notes, prn, open_sp3()};
+  if (scan.file.stream == nullptr) {
     return make_failure(FailureKind::fatal_error, "sp3.txt",
                         "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
   }
   LlaPoint almanac{};
   LlaPoint sp3{};
-  while (compare_epoch(&file, &almanac, &sp3)) {
-    accumulate_differences(almanac, sp3);
+  while (compare_epoch(&scan, &almanac, &sp3)) {
+    fold_lla_differences(&scan.stats, almanac, sp3);
     check_signals();
   }
   Failure failure;
-  if (lla_stats.sample_count < 1.0) {
-    if (facts.any_epoch) note_bell();
+  if (scan.stats.sample_count < 1.0) {
+    if (facts.any_epoch) note_bell(notes);
   } else {
-    count_width_thresholds(lla_stats, &lla_run);
-    failure = write_lla_summary_row(current_prn, lla_stats, lla_run.satellites_done == 0,
+    count_width_thresholds(scan.stats, run);
+    failure = write_lla_summary_row(prn, scan.stats, run->satellites_done == 0,
                                     hooks.block_started, facts.interval);
   }
-  close_sp3(&file);
+  close_sp3(&scan.file);
   return failure;
 }
 
 }  // namespace
 
-Failure summarise_almanac_rereading(const LlaRunHooks& hooks) {
-  lla_run = LlaSummaryRun{0, 0, 0};
+LlaSummaryResult summarise_almanac_rereading(const AlmanacTable& table, const LlaRunHooks& hooks,
+                                             const NoteSink& notes) {
+  LlaSummaryResult result;
   FileFacts facts;
-  for (int slot = 0; slot < almanac_table.count; ++slot) {
-    current_prn = almanac_table.records[slot].prn;
-    reset_lla_stats();
-    if (hooks.stop_requested != nullptr && hooks.stop_requested()) return {};
+  for (int slot = 0; slot < table.count; ++slot) {
+    const int16_t prn = table.records[slot].prn;
+    if (hooks.stop_requested && hooks.stop_requested()) return result;
     if (slot == 0) {
-      facts = read_file_facts();
-      if (facts.opened && !facts.any_epoch) warn_no_sp3_epoch();
+      facts = read_file_facts(table, notes);
+      if (facts.opened && !facts.any_epoch) warn_no_sp3_epoch(notes);
     }
-    Failure failure = summarise_satellite(hooks, facts);
-    if (failed(failure)) return failure;
-    if (hooks.satellite_done != nullptr) hooks.satellite_done();
-    ++lla_run.satellites_done;
+    result.failure = summarise_satellite(table, prn, hooks, facts, notes, &result.run);
+    if (failed(result.failure)) return result;
+    if (hooks.satellite_done) hooks.satellite_done();
+    ++result.run.satellites_done;
     check_signals();
   }
-  return {};
+  return result;
 }
 
 namespace {
@@ -297,14 +313,17 @@ void write_summary_file_note() {
 
 }  // namespace
 
-Failure run_lla_summary_rereading() {
+Failure run_lla_summary_rereading(const Session& session) {
   console_clear_screen();
   stdout_write("\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n");
   const LlaRunHooks hooks{key_waiting, write_star, write_summary_file_note};
-  Failure failure = summarise_almanac_rereading(hooks);
-  if (failed(failure) || lla_run.satellites_done < almanac_table.count) return failure;
+  const LlaSummaryResult result =
+      summarise_almanac_rereading(session.almanac, hooks, console_note_sink());
+  if (failed(result.failure) || result.run.satellites_done < session.almanac.count) {
+    return result.failure;
+  }
   discard_waiting_keys();
-  const std::string thresholds = lla_threshold_lines(lla_run);
+  const std::string thresholds = lla_threshold_lines(result.run);
   if (!thresholds.empty()) stdout_write(thresholds.c_str());
   stdout_write("\n\nPress any Key to return to Menu...");
   read_key();

@@ -13,7 +13,9 @@
 
 #include <cstdio>
 
-#include "input/failure.h"
+#include "common/failure.h"
+#include "common/notes.h"
+#include "input/session.h"
 #include "sp3/lla_summary.h"
 
 namespace reference {
@@ -32,8 +34,9 @@ bool read_line(LineFile* file, char* buffer, int limit);
 
 // summarise_almanac by the re-reading path: the hook's stop test comes
 // before each satellite.
-Failure summarise_almanac_rereading(const LlaRunHooks& hooks);
+LlaSummaryResult summarise_almanac_rereading(const AlmanacTable& table, const LlaRunHooks& hooks,
+                                             const NoteSink& notes);
 // Menu key 8's screen around it, drawn as run_lla_summary draws its own.
-Failure run_lla_summary_rereading();
+Failure run_lla_summary_rereading(const Session& session);
 
 }  // namespace reference

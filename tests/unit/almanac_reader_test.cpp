@@ -1,6 +1,8 @@
 // The YUMA reader: keyword search, values, week rule, record cap, and the
 // failures it gives back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fixtures/almanac_prn01_w2379.h"
@@ -44,17 +47,47 @@ std::string yuma_records(int count) {
   return text;
 }
 
-ReaderRun load_text(const std::string& text, int year = 2025) {
-  return run_reader(text, [year](TextFile* file) {
-    return read_almanac(file, static_cast<int16_t>(year));
-  });
+// What one reading of `text` gave back, and the notes it wrote.
+struct Loaded {
+  AlmanacTable table;
+  std::vector<AlmanacFinding> findings;
+  int16_t records_started;
+  Failure failure;
+  std::string output;  // on the scripted console: '\a' is the bell
+};
+
+Loaded load_text(const std::string& text, int year = 2025) {
+  AlmanacRun run = read_almanac_text(text, static_cast<int16_t>(year));
+  return Loaded{run.reading.table, std::move(run.reading.findings), run.reading.records_started,
+                std::move(run.reading.failure), std::move(run.output)};
+}
+
+// The reader leaves the file to its caller: `text` read from a file on disk,
+// true when the file's descriptor is still open once read_almanac returned,
+// whether it read to the end or stopped on a failure.
+bool reader_leaves_the_file_open(const std::string& text) {
+  char path[] = "/tmp/gpsalm_almanac_XXXXXX";
+  const int out = mkstemp(path);
+  if (out < 0) return false;
+  const bool written = write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(out);
+  TextFile* file = written ? open_text_file(path, "r") : nullptr;
+  bool open = false;
+  if (file != nullptr) {
+    const int descriptor = file->fd;
+    read_almanac(file, 2025, silent_note_sink());
+    open = descriptor >= 0 && fcntl(descriptor, F_GETFD) != -1;
+    close_text_file(file);
+  }
+  unlink(path);
+  return open;
 }
 
 TEST(AlmanacReader, ReadsEveryFieldAsWritten) {
-  ReaderRun run = load_text(yuma_record(1));
+  Loaded run = load_text(yuma_record(1));
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  ASSERT_EQ(almanac_table.count, 1);
-  const AlmanacRecord& r = almanac_table.records[0];
+  ASSERT_EQ(run.table.count, 1);
+  const AlmanacRecord& r = run.table.records[0];
   // The text above is PRN 1 of the week-2379 almanac: every value exactly as written.
   const AlmanacRecord want = fixtures::prn01_week2379();
   EXPECT_EQ(r.prn, want.prn);
@@ -70,15 +103,16 @@ TEST(AlmanacReader, ReadsEveryFieldAsWritten) {
   EXPECT_EQ(r.af0, want.af0);
   EXPECT_EQ(r.af1, want.af1);
   EXPECT_EQ(r.week, want.week);
-  EXPECT_EQ(almanac_file, nullptr);  // the reading is over: the reader lets go of the file
+  // The reading is over: the file is still the caller's, to close.
+  EXPECT_TRUE(reader_leaves_the_file_open(yuma_record(1)));
   EXPECT_EQ(run.output,
             " translates to week 2379\n"
             "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n");
 }
 
 TEST(AlmanacReader, WeekNoteOnlyForTheFirstRecord) {
-  ReaderRun run = load_text(yuma_records(3));
-  ASSERT_EQ(almanac_table.count, 3);
+  Loaded run = load_text(yuma_records(3));
+  ASSERT_EQ(run.table.count, 3);
   EXPECT_EQ(run.output.find(" translates to week 2379\n"), 0u);
   EXPECT_EQ(run.output.find("translates", 5), std::string::npos);
   EXPECT_NE(run.output.find("with 3 satellite(s).\n"), std::string::npos);
@@ -101,9 +135,9 @@ TEST(AlmanacReader, WeekRule) {
       {992, 2020, 3040}, {500, 2036, 2548},  {-5, 2025, 2043},
   };
   for (const WeekCase& c : cases) {
-    ReaderRun run = load_text(yuma_record(7, c.file_week), c.year);
-    ASSERT_EQ(almanac_table.count, 1) << run.output;
-    EXPECT_EQ(almanac_table.records[0].week, c.full_week)
+    Loaded run = load_text(yuma_record(7, c.file_week), c.year);
+    ASSERT_EQ(run.table.count, 1) << run.output;
+    EXPECT_EQ(run.table.records[0].week, c.full_week)
         << "file week " << c.file_week << " in " << c.year;
   }
 }
@@ -113,18 +147,18 @@ TEST(AlmanacReader, KeywordsMatchInAnyCaseAndPlace) {
   text.replace(text.find("ID:"), 3, "id:");
   text.replace(text.find("week:      "), 4, "WEEK");
   text.replace(text.find("Health:"), 7, "  xx HEALTH:");
-  ReaderRun run = load_text(text);
-  ASSERT_EQ(almanac_table.count, 1) << run.output;
-  EXPECT_EQ(almanac_table.records[0].prn, 3);
-  EXPECT_EQ(almanac_table.records[0].week, 2379);
+  Loaded run = load_text(text);
+  ASSERT_EQ(run.table.count, 1) << run.output;
+  EXPECT_EQ(run.table.records[0].prn, 3);
+  EXPECT_EQ(run.table.records[0].week, 2379);
 }
 
 TEST(AlmanacReader, TwoKeywordsOnOneLineAreBothFound) {
   std::string text = "ID: 5 Health: 63\n" + yuma_record(9).substr(yuma_record(9).find("Eccentricity"));
-  ReaderRun run = load_text(text);
-  ASSERT_EQ(almanac_table.count, 1) << run.output;
-  EXPECT_EQ(almanac_table.records[0].prn, 5);
-  EXPECT_EQ(almanac_table.records[0].health, 63);
+  Loaded run = load_text(text);
+  ASSERT_EQ(run.table.count, 1) << run.output;
+  EXPECT_EQ(run.table.records[0].prn, 5);
+  EXPECT_EQ(run.table.records[0].health, 63);
 }
 
 TEST(AlmanacReader, MissingKeywordTakesTheNextRecordsValues) {
@@ -132,45 +166,45 @@ TEST(AlmanacReader, MissingKeywordTakesTheNextRecordsValues) {
   // eccentricity on, and record 2's ID line is passed over.
   std::string first = yuma_record(1);
   first.erase(first.find("Eccentricity:"), first.find("Time of") - first.find("Eccentricity:"));
-  ReaderRun run = load_text(first + yuma_record(2, 331, "0.5E-002") + yuma_record(3));
+  Loaded run = load_text(first + yuma_record(2, 331, "0.5E-002") + yuma_record(3));
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  ASSERT_EQ(almanac_table.count, 2);
-  EXPECT_EQ(almanac_table.records[0].prn, 1);
-  EXPECT_EQ(almanac_table.records[0].eccentricity, 0.5E-002);
-  EXPECT_EQ(almanac_table.records[1].prn, 3);
+  ASSERT_EQ(run.table.count, 2);
+  EXPECT_EQ(run.table.records[0].prn, 1);
+  EXPECT_EQ(run.table.records[0].eccentricity, 0.5E-002);
+  EXPECT_EQ(run.table.records[1].prn, 3);
 }
 
 TEST(AlmanacReader, ValueOnTheNextLineIsNotSeen) {
   std::string text = yuma_record(4);
   text.replace(text.find("SQRT(A)  (m 1/2):           5153.668457"), 39, "SQRT(A)  (m 1/2):\n5153.668457");
-  ReaderRun run = load_text(text);
-  ASSERT_EQ(almanac_table.count, 1) << run.output;
-  EXPECT_EQ(almanac_table.records[0].sqrt_a, 0.0);
+  Loaded run = load_text(text);
+  ASSERT_EQ(run.table.count, 1) << run.output;
+  EXPECT_EQ(run.table.records[0].sqrt_a, 0.0);
 }
 
 TEST(AlmanacReader, SixteenBitStorage) {
   std::string text = yuma_record(1);
   text.replace(text.find("ID:                         1"), 30, "ID: 65537");
   text.replace(text.find("Health:                     000"), 31, "Health: -70000");
-  ReaderRun run = load_text(text);
-  ASSERT_EQ(almanac_table.count, 1) << run.output;
-  EXPECT_EQ(almanac_table.records[0].prn, 1);
-  EXPECT_EQ(almanac_table.records[0].health, static_cast<int16_t>(-70000 & 0xFFFF));
+  Loaded run = load_text(text);
+  ASSERT_EQ(run.table.count, 1) << run.output;
+  EXPECT_EQ(run.table.records[0].prn, 1);
+  EXPECT_EQ(run.table.records[0].health, static_cast<int16_t>(-70000 & 0xFFFF));
 }
 
 TEST(AlmanacReader, ThirtyTwoRecordsLoad) {
-  ReaderRun run = load_text(yuma_records(32));
+  Loaded run = load_text(yuma_records(32));
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_EQ(almanac_table.count, 32);
-  EXPECT_EQ(records_started, 32);
+  EXPECT_EQ(run.table.count, 32);
+  EXPECT_EQ(run.records_started, 32);
 }
 
 TEST(AlmanacReader, ThirtyThirdRecordIsFatal) {
-  ReaderRun run = load_text(yuma_records(1000));
+  Loaded run = load_text(yuma_records(1000));
   EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
   EXPECT_EQ(run.failure.message, "More than 32 Satellites in Almanac - somethings wrong !");
-  EXPECT_EQ(records_started, 33);
+  EXPECT_EQ(run.records_started, 33);
   // Stopped at the 33rd "ID:": only the first record's week note came before.
   EXPECT_EQ(run.output, " translates to week 2379\n");
 }
@@ -204,19 +238,19 @@ TEST(AlmanacReader, FatalPaths) {
        "\r\nNO < week > keyword found for PRN 7 ...", end_note(1)},
   };
   for (const FatalCase& c : cases) {
-    ReaderRun run = load_text(c.text);
+    Loaded run = load_text(c.text);
     EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.message;
     EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
     EXPECT_EQ(run.failure.message, c.message);
     EXPECT_EQ(run.output, c.notes) << c.message;
-    EXPECT_EQ(almanac_file, nullptr);
+    EXPECT_TRUE(reader_leaves_the_file_open(c.text)) << c.message;
   }
 }
 
 TEST(AlmanacReader, KeywordWithoutColonIsCorrupted) {
   std::string text = yuma_record(2);
   text.replace(text.find("Mean Anom(rad):"), 15, "Mean Anom(rad) ");
-  ReaderRun run = load_text(text);
+  Loaded run = load_text(text);
   EXPECT_EQ(run.failure.kind, FailureKind::corrupted_almanac);
   EXPECT_EQ(run.failure.file, "ALMANAC.TXT");
   EXPECT_EQ(run.failure.message,
@@ -231,7 +265,7 @@ TEST(AlmanacReader, MissingFile) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path old_dir = std::filesystem::current_path();
   std::filesystem::current_path(pattern);
-  const Failure failure = read_almanac_file(2025);
+  const Failure failure = read_almanac_file(2025, console_note_sink()).failure;
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(pattern);
   EXPECT_EQ(failure.kind, FailureKind::fatal_error);
@@ -245,10 +279,10 @@ TEST(AlmanacReader, CrlfAndCtrlZ) {
   std::string crlf;
   for (char c : text) crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
   crlf += "\x1a" + yuma_record(3);
-  ReaderRun run = load_text(crlf);
+  Loaded run = load_text(crlf);
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_EQ(almanac_table.count, 2);
-  EXPECT_EQ(almanac_table.records[1].prn, 2);
+  EXPECT_EQ(run.table.count, 2);
+  EXPECT_EQ(run.table.records[1].prn, 2);
 }
 
 TEST(AlmanacReader, KeywordSplitAcrossPiecesIsNotFound) {
@@ -258,17 +292,17 @@ TEST(AlmanacReader, KeywordSplitAcrossPiecesIsNotFound) {
   text.replace(text.find("Mean Anom(rad):"), 0, std::string(183, ' ') + "\n");
   std::string padded = text;
   padded.replace(padded.find(std::string(183, ' ') + "\nMean"), 184, std::string(183, ' '));
-  ReaderRun run = load_text(padded + yuma_record(6));
+  Loaded run = load_text(padded + yuma_record(6));
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_EQ(almanac_table.count, 1);  // record 6 lent its Mean Anom and the rest
+  EXPECT_EQ(run.table.count, 1);  // record 6 lent its Mean Anom and the rest
 }
 
 TEST(FindAlmanacIndex, FirstMatchOrMessage) {
-  load_text(yuma_record(5) + yuma_record(9) + yuma_record(5));
-  scripted_take_output();
-  EXPECT_EQ(find_almanac_index(5), 0);
-  EXPECT_EQ(find_almanac_index(9), 1);
-  EXPECT_EQ(find_almanac_index(12), -1);
+  const AlmanacTable table = load_text(yuma_record(5) + yuma_record(9) + yuma_record(5)).table;
+  const NoteSink notes = console_note_sink();
+  EXPECT_EQ(find_almanac_index(table, 5, notes), 0);
+  EXPECT_EQ(find_almanac_index(table, 9, notes), 1);
+  EXPECT_EQ(find_almanac_index(table, 12, notes), -1);
   EXPECT_EQ(scripted_take_output(), "Satellite 12 not found in Almanac!\n");
 }
 
@@ -310,13 +344,13 @@ TEST(AlmanacReader, RealFiles) {
     std::ifstream in(dir + "/" + c.file, std::ios::binary);
     ASSERT_TRUE(in) << c.file;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReaderRun run = load_text(text, c.year);
+    Loaded run = load_text(text, c.year);
     ASSERT_FALSE(failed(run.failure)) << c.file << "\n" << run.failure.message;
-    EXPECT_EQ(almanac_table.count, c.count) << c.file;
-    EXPECT_EQ(almanac_table.records[0].week, c.week) << c.file;
-    EXPECT_EQ(almanac_table.records[0].prn, c.first_prn) << c.file;
-    EXPECT_GT(almanac_table.records[0].sqrt_a, 5000.0) << c.file;
-    EXPECT_TRUE(almanac_findings.empty()) << c.file << ": " << almanac_findings.front().text;
+    EXPECT_EQ(run.table.count, c.count) << c.file;
+    EXPECT_EQ(run.table.records[0].week, c.week) << c.file;
+    EXPECT_EQ(run.table.records[0].prn, c.first_prn) << c.file;
+    EXPECT_GT(run.table.records[0].sqrt_a, 5000.0) << c.file;
+    EXPECT_TRUE(run.findings.empty()) << c.file << ": " << run.findings.front().text;
   }
 }
 
@@ -325,7 +359,7 @@ TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ReaderRun run = load_text(text, 2026);
+  Loaded run = load_text(text, 2026);
   EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(run.failure.message, "\r\nNO < Right Ascen at > keyword found for PRN 32 ...");
   EXPECT_EQ(run.output, " translates to week 2063\n" + end_note(31));  // PRN 32 is its 31st record
@@ -380,21 +414,21 @@ TEST(AlmanacFindings, AFieldWithoutANumberIsNotedAndReadAsZero) {
   for (const NoNumberCase& c : cases) {
     SCOPED_TRACE(std::string(c.keyword) + " \"" + c.value + "\"");
     // The same record with a 0 there: what the file without a number must give.
-    ReaderRun zero = load_text(with_value(yuma_record(6), c.keyword, " 0"));
-    ASSERT_EQ(almanac_table.count, 1) << zero.output;
-    const AlmanacRecord with_zero = almanac_table.records[0];
-    ReaderRun run = load_text(with_value(yuma_record(6), c.keyword, c.value));
+    Loaded zero = load_text(with_value(yuma_record(6), c.keyword, " 0"));
+    ASSERT_EQ(zero.table.count, 1) << zero.output;
+    const AlmanacRecord with_zero = zero.table.records[0];
+    Loaded run = load_text(with_value(yuma_record(6), c.keyword, c.value));
     ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-    ASSERT_EQ(almanac_table.count, 1) << run.output;
+    ASSERT_EQ(run.table.count, 1) << run.output;
     if (c.field < 0) {
-      EXPECT_TRUE(almanac_findings.empty()) << almanac_findings.front().text;
+      EXPECT_TRUE(run.findings.empty()) << run.findings.front().text;
       continue;
     }
-    EXPECT_EQ(record_fields(almanac_table.records[0]), record_fields(with_zero));
-    ASSERT_EQ(almanac_findings.size(), 1u);
-    EXPECT_EQ(almanac_findings[0].slot, 0);
-    EXPECT_EQ(almanac_findings[0].field, c.field);
-    EXPECT_EQ(almanac_findings[0].text, c.text);
+    EXPECT_EQ(record_fields(run.table.records[0]), record_fields(with_zero));
+    ASSERT_EQ(run.findings.size(), 1u);
+    EXPECT_EQ(run.findings[0].slot, 0);
+    EXPECT_EQ(run.findings[0].field, c.field);
+    EXPECT_EQ(run.findings[0].text, c.text);
   }
 }
 
@@ -406,32 +440,32 @@ TEST(AlmanacFindings, EveryFieldOfEveryRecordInOrder) {
   }
   const std::string third =
       with_value(with_value(yuma_record(3), "week:", " ?"), "Eccentricity:", " nan");
-  ReaderRun run = load_text(yuma_record(1) + blank + third + yuma_record(4));
+  Loaded run = load_text(yuma_record(1) + blank + third + yuma_record(4));
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  ASSERT_EQ(almanac_table.count, 4);
-  ASSERT_EQ(almanac_findings.size(), 15u);
+  ASSERT_EQ(run.table.count, 4);
+  ASSERT_EQ(run.findings.size(), 15u);
   for (int field = 0; field < kAlmanacFieldCount; ++field) {
-    const AlmanacFinding& finding = almanac_findings[static_cast<size_t>(field)];
+    const AlmanacFinding& finding = run.findings[static_cast<size_t>(field)];
     EXPECT_EQ(finding.slot, 1);
     EXPECT_EQ(finding.field, field);
     EXPECT_EQ(finding.text, "x" + std::to_string(field));
   }
-  EXPECT_EQ(record_fields(almanac_table.records[1]),
+  EXPECT_EQ(record_fields(run.table.records[1]),
             record_fields(AlmanacRecord{0, 2048, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(almanac_findings[13].slot, 2);
-  EXPECT_EQ(almanac_findings[13].field, 2);
-  EXPECT_EQ(almanac_findings[14].slot, 2);
-  EXPECT_EQ(almanac_findings[14].field, 12);
-  EXPECT_EQ(almanac_table.records[3].prn, 4);
+  EXPECT_EQ(run.findings[13].slot, 2);
+  EXPECT_EQ(run.findings[13].field, 2);
+  EXPECT_EQ(run.findings[14].slot, 2);
+  EXPECT_EQ(run.findings[14].field, 12);
+  EXPECT_EQ(run.table.records[3].prn, 4);
 
-  // A second reading starts afresh, and so does a table set by hand.
-  load_text(yuma_records(2));
-  EXPECT_TRUE(almanac_findings.empty());
-  load_text(third);
-  ASSERT_EQ(almanac_findings.size(), 2u);
-  const AlmanacRecord kept = almanac_table.records[0];
-  set_almanac_table(&kept, 1);
-  EXPECT_TRUE(almanac_findings.empty());
+  // A second reading starts afresh; a table made by hand holds just its records.
+  EXPECT_TRUE(load_text(yuma_records(2)).findings.empty());
+  const Loaded again = load_text(third);
+  ASSERT_EQ(again.findings.size(), 2u);
+  const AlmanacRecord kept = again.table.records[0];
+  const AlmanacTable by_hand = almanac_table_of(&kept, 1);
+  ASSERT_EQ(by_hand.count, 1);
+  EXPECT_EQ(record_fields(by_hand.records[0]), record_fields(kept));
 }
 
 TEST(AlmanacFindings, FieldNamesAreTheKeywords) {
@@ -514,7 +548,7 @@ TEST(AlmanacRecordProblems, EachFieldTestedAlone) {
       EXPECT_TRUE(problems.empty()) << problems.front().field;
     } else {
       ASSERT_EQ(problems.size(), 1u);
-      EXPECT_STREQ(problems[0].field, c.field);
+      EXPECT_STREQ(almanac_field_name(problems[0].field), c.field);
       EXPECT_EQ(problems[0].problem, c.problem);
       EXPECT_TRUE(problems[0].value == c.value ||
                   (std::isnan(c.value) && std::isnan(problems[0].value)));
@@ -532,7 +566,7 @@ TEST(AlmanacRecordProblems, EveryFieldInTheReadersOrder) {
   AlmanacRecord record{};  // all zero: SQRT(A) 0 is the only problem
   std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_STREQ(problems[0].field, "SQRT(A)");
+  EXPECT_EQ(problems[0].field, kFieldSqrtA);
 
   for (double AlmanacRecord::*member :
        {&AlmanacRecord::eccentricity, &AlmanacRecord::toa, &AlmanacRecord::inclination,
@@ -547,7 +581,7 @@ TEST(AlmanacRecordProblems, EveryFieldInTheReadersOrder) {
       "Right Ascen at", "Argument of Perig", "Mean Anom",    "Af0(s)",        "Af1(s/s)"};
   ASSERT_EQ(problems.size(), std::size(order));
   for (size_t i = 0; i < problems.size(); ++i) {
-    EXPECT_STREQ(problems[i].field, order[i]);
+    EXPECT_STREQ(almanac_field_name(problems[i].field), order[i]);
     EXPECT_EQ(problems[i].problem, AlmanacProblem::not_a_number);
   }
   EXPECT_STREQ(unusable_almanac_field(record), "Eccentricity");
@@ -577,7 +611,7 @@ TEST(AlmanacRecordProblems, ARecordWithoutAnUnusableFieldGivesAFinitePosition) {
     record.*e.member = e.value;
     ASSERT_EQ(unusable_almanac_field(record), nullptr) << e.value;
     for (int16_t week : {int16_t{0}, int16_t{2379}, int16_t{2900}, int16_t{32767}}) {
-      const EcefPosition p = satellite_position(record, 302400.0, week);
+      const EcefPosition p = satellite_position(record, 302400.0, week).ecef;
       EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
           << e.value << " week " << week;
     }
@@ -589,18 +623,18 @@ TEST(AlmanacRecordProblems, TheReaderLoadsTheValuesUnchanged) {
   std::string text = yuma_record(3, 331, "1.5");
   text.replace(text.find("5153.668457"), 11, "-5153.6");
   text.replace(text.find("147456.0000"), 11, "1e999");
-  ReaderRun run = load_text(text);
+  Loaded run = load_text(text);
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  ASSERT_EQ(almanac_table.count, 1);
-  const AlmanacRecord& r = almanac_table.records[0];
+  ASSERT_EQ(run.table.count, 1);
+  const AlmanacRecord& r = run.table.records[0];
   EXPECT_EQ(r.eccentricity, 1.5);
   EXPECT_EQ(r.sqrt_a, -5153.6);
   EXPECT_TRUE(std::isinf(r.toa));
   const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(r);
   ASSERT_EQ(problems.size(), 3u);
-  EXPECT_STREQ(problems[0].field, "Eccentricity");
-  EXPECT_STREQ(problems[1].field, "Time of App");
-  EXPECT_STREQ(problems[2].field, "SQRT(A)");
+  EXPECT_EQ(problems[0].field, kFieldEccentricity);
+  EXPECT_EQ(problems[1].field, kFieldToa);
+  EXPECT_EQ(problems[2].field, kFieldSqrtA);
 }
 
 }  // namespace

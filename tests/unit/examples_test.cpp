@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/notes.h"
 #include "input/almanac.h"
 #include "input/site.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
+#include "support/scripted_platform.h"
 #include "unit/reader_support.h"
 
 namespace {
@@ -65,11 +66,12 @@ std::string first_difference(const std::string& expected, const std::string& act
   }
 }
 
-// Loads an almanac file with the program's reader into almanac_table, as
-// start-up does with a 2026 PC clock.
-void load_almanac(const std::string& path) {
-  const Failure failure = load_almanac_from(path, 2026);
-  ASSERT_FALSE(failed(failure)) << path << ": " << failure.message;
+// Loads an almanac file with the program's reader into `table`, as start-up
+// does with a 2026 PC clock.
+void load_almanac(const std::string& path, AlmanacTable* table) {
+  const AlmanacReading reading = load_almanac_from(path, 2026);
+  *table = reading.table;
+  ASSERT_FALSE(failed(reading.failure)) << path << ": " << reading.failure.message;
 }
 
 class ExamplesTest : public ::testing::Test {
@@ -126,9 +128,10 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
 TEST_F(ExamplesTest, SiteFileGivesItsSixValues) {
   TextFile* file = open_text_file((kExamplesDir + "/SITE.TXT").c_str(), "r");
   ASSERT_NE(file, nullptr);
-  const Failure failure = read_site_stream(file);
+  const SiteReading reading = read_site_stream(file);
   close_text_file(file);
-  ASSERT_FALSE(failed(failure)) << failure.message;
+  ASSERT_FALSE(failed(reading.failure)) << reading.failure.message;
+  const SiteConfig& site = reading.site;
   // The comments after ';' must leave every number intact.
   EXPECT_EQ(std::string(site.name).rfind("Geodetic Observatory Wettzell", 0), 0u) << site.name;
   EXPECT_DOUBLE_EQ(site.position.longitude, 12.8789);
@@ -139,12 +142,13 @@ TEST_F(ExamplesTest, SiteFileGivesItsSixValues) {
 }
 
 TEST_F(ExamplesTest, AlmanacLoadsAsACurrentConstellation) {
-  load_almanac(kExamplesDir + "/ALMANAC.TXT");
-  ASSERT_EQ(almanac_table.count, kExampleSatellites);
+  AlmanacTable table{};
+  load_almanac(kExamplesDir + "/ALMANAC.TXT", &table);
+  ASSERT_EQ(table.count, kExampleSatellites);
   std::set<int> prns;
   int unhealthy = 0;
-  for (int k = 0; k < almanac_table.count; ++k) {
-    const AlmanacRecord& r = almanac_table.records[k];
+  for (int k = 0; k < table.count; ++k) {
+    const AlmanacRecord& r = table.records[k];
     SCOPED_TRACE("PRN " + std::to_string(r.prn));
     prns.insert(r.prn);
     EXPECT_EQ(r.week, kExampleWeek);  // file week 402 with a 2026 clock
@@ -172,19 +176,21 @@ TEST_F(ExamplesTest, AlmanacLoadsAsACurrentConstellation) {
 // through sp3.txt with the program's SP3 reader, every epoch predicted with
 // the almanac model.
 TEST_F(ExamplesTest, Sp3AgreesWithTheAlmanacLikeARealPair) {
-  load_almanac(kExamplesDir + "/ALMANAC.TXT");
-  ASSERT_EQ(almanac_table.count, kExampleSatellites);
+  AlmanacTable table{};
+  load_almanac(kExamplesDir + "/ALMANAC.TXT", &table);
+  ASSERT_EQ(table.count, kExampleSatellites);
   const std::string path = kExamplesDir + "/sp3.txt";
+  const NoteSink notes = console_note_sink();
   std::vector<double> differences_km;
   double largest_age_days = 0.0;
-  for (int k = 0; k < almanac_table.count; ++k) {
-    const AlmanacRecord& r = almanac_table.records[k];
-    sp3_file = open_text_file(path.c_str(), "r");
-    ASSERT_NE(sp3_file, nullptr);
+  for (int k = 0; k < table.count; ++k) {
+    const AlmanacRecord& r = table.records[k];
+    TextFile* sp3 = open_text_file(path.c_str(), "r");
+    ASSERT_NE(sp3, nullptr);
     int epochs = 0;
     int64_t previous = 0;
     Sp3Epoch epoch;
-    while (next_sp3_epoch(&epoch)) {
+    while (next_sp3_epoch(sp3, &epoch)) {
       const int64_t count = epoch_calendar_seconds(epoch.year, epoch.month, epoch.day, epoch.hour,
                                                    epoch.minute, epoch.seconds);
       if (epochs == 0) {
@@ -196,19 +202,20 @@ TEST_F(ExamplesTest, Sp3AgreesWithTheAlmanacLikeARealPair) {
       }
       previous = count;
       Sp3Position precise;
-      ASSERT_EQ(find_sp3_position(r.prn, &precise), Sp3PositionOutcome::found)
+      ASSERT_EQ(find_sp3_position(sp3, r.prn, &precise, notes), Sp3PositionOutcome::found)
           << "PRN " << r.prn << " epoch " << epochs;
       const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                                   epoch.minute, epoch.seconds);
-      const EcefPosition predicted =
+      const SatellitePosition at_epoch =
           satellite_position(r, time.seconds_of_week, static_cast<int16_t>(time.week));
-      largest_age_days = std::max(largest_age_days, std::fabs(almanac_age_days));
+      const EcefPosition& predicted = at_epoch.ecef;
+      largest_age_days = std::max(largest_age_days, std::fabs(at_epoch.almanac_age_days));
       differences_km.push_back(std::hypot(predicted.x / 1000.0 - precise.x,
                                           predicted.y / 1000.0 - precise.y,
                                           predicted.z / 1000.0 - precise.z));
       ++epochs;
     }
-    close_sp3_file();
+    close_text_file(sp3);
     EXPECT_EQ(epochs, 96) << "PRN " << r.prn;
   }
   // The day of the toa: the almanac is at most a day old or young.
@@ -234,15 +241,16 @@ TEST_F(ExamplesTest, BenchFilesHoldAWeekOf32Satellites) {
                           "' >/dev/null"),
             0);
 
-  load_almanac(kExamplesDir + "/ALMANAC.TXT");
-  const AlmanacTable example = almanac_table;
-  load_almanac(almanac_path);
-  ASSERT_EQ(almanac_table.count, kBenchSatellites);
+  AlmanacTable example{};
+  load_almanac(kExamplesDir + "/ALMANAC.TXT", &example);
+  AlmanacTable bench{};
+  load_almanac(almanac_path, &bench);
+  ASSERT_EQ(bench.count, kBenchSatellites);
   int shared = 0;
   for (int k = 0; k < example.count; ++k) {
     const AlmanacRecord& a = example.records[k];
-    for (int j = 0; j < almanac_table.count; ++j) {
-      const AlmanacRecord& b = almanac_table.records[j];
+    for (int j = 0; j < bench.count; ++j) {
+      const AlmanacRecord& b = bench.records[j];
       if (b.prn != a.prn) continue;
       ++shared;
       SCOPED_TRACE("PRN " + std::to_string(a.prn));

@@ -1,40 +1,31 @@
-// The notes sink: the readers' and reports' notes go where the caller says,
-// piece by piece in their channels and colours, and the console default
-// stays as the screens always had it.
+// The notes sink: the readers' and reports' notes go to the sink the caller
+// passes, piece by piece in their channels and colours, and the console sink
+// writes as the screens always had it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/notes.h"
 #include "input/almanac.h"
-#include "input/notes.h"
 #include "platform/console.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
-std::string captured;
-
-NoteSink capturing_sink() {
-  return NoteSink{
-      [](int colour) { captured += "[colour " + std::to_string(colour) + "]"; },
-      [](const char* text) { captured += "[console]" + std::string(text); },
-      [](const char* text) { captured += "[stdout]" + std::string(text); },
-      [] { captured += "[bell]"; },
-  };
-}
-
-// Sets a sink for one test and puts the one before back afterwards.
+// A sink that writes every note into `captured_`, marked with its channel.
 class NotesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scripted_reset();
-    captured.clear();
-    previous_ = set_note_sink(capturing_sink());
-  }
-  void TearDown() override { set_note_sink(previous_); }
-  NoteSink previous_{};
+  void SetUp() override { scripted_reset(); }
+
+  std::string captured_;
+  const NoteSink sink_{
+      [this](int colour) { captured_ += "[colour " + std::to_string(colour) + "]"; },
+      [this](const char* text) { captured_ += "[console]" + std::string(text); },
+      [this](const char* text) { captured_ += "[stdout]" + std::string(text); },
+      [this] { captured_ += "[bell]"; },
+  };
 };
 
 const char kOneRecord[] =
@@ -44,11 +35,12 @@ const char kOneRecord[] =
 
 TEST_F(NotesTest, AlmanacNotesGoToTheSinkAndNotToTheConsole) {
   TextFile* file = open_memory_file(kOneRecord, sizeof kOneRecord - 1);
-  EXPECT_FALSE(failed(read_almanac(file, 2025)));
+  const AlmanacReading reading = read_almanac(file, 2025, sink_);
+  EXPECT_FALSE(failed(reading.failure));
   close_text_file(file);
-  EXPECT_EQ(find_almanac_index(9), -1);
+  EXPECT_EQ(find_almanac_index(reading.table, 9, sink_), -1);
   EXPECT_EQ(scripted_take_output(), "");
-  EXPECT_EQ(captured,
+  EXPECT_EQ(captured_,
             "[console] translates to week 2379\n"
             "[colour 2][console]\r\nEnd of ALMANAC file reached - Output file =[colour 15]"
             "[console] GPS.TLE [stdout]with [console]1 [stdout]satellite(s).\n"
@@ -57,32 +49,35 @@ TEST_F(NotesTest, AlmanacNotesGoToTheSinkAndNotToTheConsole) {
 
 TEST_F(NotesTest, Sp3WarningGoesToTheSink) {
   const std::string text = "*  2025  8 11  0  0  0.0\nPG05 0.0 0.0 0.0\n";
-  sp3_file = open_memory_file(text.data(), text.size());
+  TextFile* file = open_memory_file(text.data(), text.size());
   Sp3Epoch epoch;
-  ASSERT_TRUE(next_sp3_epoch(&epoch));
+  ASSERT_TRUE(next_sp3_epoch(file, &epoch));
   Sp3Position position;
-  EXPECT_EQ(find_sp3_position(5, &position), Sp3PositionOutcome::invalid_data);
-  close_sp3_file();
+  EXPECT_EQ(find_sp3_position(file, 5, &position, sink_), Sp3PositionOutcome::invalid_data);
+  close_text_file(file);
   EXPECT_EQ(scripted_take_output(), "");
-  EXPECT_EQ(captured, "[bell][stdout]\nWARNING  --  PRN does not have valid data in SP3 file...\n");
+  EXPECT_EQ(captured_,
+            "[bell][stdout]\nWARNING  --  PRN does not have valid data in SP3 file...\n");
 }
 
 TEST_F(NotesTest, AnEmptySinkDropsEveryNote) {
-  set_note_sink(NoteSink{});
+  const NoteSink empty{};
   TextFile* file = open_memory_file(kOneRecord, sizeof kOneRecord - 1);
-  EXPECT_FALSE(failed(read_almanac(file, 2025)));
+  const AlmanacReading reading = read_almanac(file, 2025, empty);
+  EXPECT_FALSE(failed(reading.failure));
   close_text_file(file);
-  EXPECT_EQ(almanac_table.count, 1);
+  EXPECT_EQ(reading.table.count, 1);
+  EXPECT_EQ(find_almanac_index(reading.table, 9, silent_note_sink()), -1);
   EXPECT_EQ(scripted_take_output(), "");
-  EXPECT_EQ(captured, "");
+  EXPECT_EQ(captured_, "");
 }
 
 TEST_F(NotesTest, TheConsoleSinkWritesAsTheScreensDo) {
-  set_note_sink(console_note_sink());
-  note_colour(kColourRed);
-  note_console_printf("%d %s", 7, "a");
-  note_bell();
-  note_stdout_printf(" %3d|", 5);
+  const NoteSink console = console_note_sink();
+  note_colour(console, kColourRed);
+  note_console_printf(console, "%d %s", 7, "a");
+  note_bell(console);
+  note_stdout_printf(console, " %3d|", 5);
   EXPECT_EQ(scripted_take_output(), "7 a\a   5|");
   EXPECT_EQ(scripted_colour(), kColourRed);
 }

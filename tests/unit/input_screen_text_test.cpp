@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "input/screen_text.h"
+#include "common/screen_text.h"
 
 namespace {
 

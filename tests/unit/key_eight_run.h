@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "input/failure.h"
-#include "platform/scripted.h"
+#include "common/failure.h"
+#include "support/scripted_platform.h"
 #include "unit/whole_files.h"
 
 struct KeyEightRun {

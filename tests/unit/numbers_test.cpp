@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "input/numbers.h"
+#include "common/numbers.h"
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
 

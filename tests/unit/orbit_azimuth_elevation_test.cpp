@@ -41,17 +41,14 @@ const AngleCase kExactCases[] = {
 
 TEST(AzimuthElevation, ExactValues) {
   for (const AngleCase& c : kExactCases) {
-    double azimuth = -1.0;
-    double elevation = -1.0;
-    ASSERT_EQ(azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite,
-                                &azimuth, &elevation),
-              1)
-        << c.what;
-    EXPECT_EQ(azimuth, c.azimuth) << c.what;
-    EXPECT_EQ(elevation, c.elevation) << c.what;
-    EXPECT_EQ(relative_enu.east, c.east) << c.what;
-    EXPECT_EQ(relative_enu.north, c.north) << c.what;
-    EXPECT_EQ(relative_enu.up, c.up) << c.what;
+    const AzimuthElevation seen =
+        azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite);
+    ASSERT_EQ(seen.status, 1) << c.what;
+    EXPECT_EQ(seen.azimuth, c.azimuth) << c.what;
+    EXPECT_EQ(seen.elevation, c.elevation) << c.what;
+    EXPECT_EQ(seen.relative_enu.east, c.east) << c.what;
+    EXPECT_EQ(seen.relative_enu.north, c.north) << c.what;
+    EXPECT_EQ(seen.relative_enu.up, c.up) << c.what;
   }
 }
 
@@ -65,12 +62,10 @@ TEST(AzimuthElevation, ElevationSign) {
       {"30 degrees below to the south", 0.0, -1e6 * std::sqrt(3.0), -1e6, -std::numbers::pi / 6.0},
   };
   for (const auto& c : cases) {
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite, &azimuth,
-                      &elevation);
+    const AzimuthElevation seen =
+        azimuth_elevation(offset_from_equator_site(c.east, c.north, c.up), kEquatorSite);
     // The site's x of 6.4e6 m rounds the up offset to 1e-9 m: 1e-15 rad on 1e6 m.
-    EXPECT_NEAR(elevation, c.elevation, 1e-12) << c.what;
+    EXPECT_NEAR(seen.elevation, c.elevation, 1e-12) << c.what;
   }
 }
 
@@ -93,55 +88,50 @@ TEST(AzimuthElevation, AgreesWithAtan2AllAround) {
           site.x + e * east_axis[0] + n * north_axis[0] + u * up_axis[0],
           site.y + e * east_axis[1] + n * north_axis[1] + u * up_axis[1],
           site.z + e * east_axis[2] + n * north_axis[2] + u * up_axis[2]};
-      double azimuth = -1.0;
-      double elevation = -9.0;
-      ASSERT_EQ(azimuth_elevation(satellite, site, &azimuth, &elevation), 1);
-      EXPECT_GE(azimuth, 0.0);
-      EXPECT_LT(azimuth, kTwoPi);
+      const AzimuthElevation seen = azimuth_elevation(satellite, site);
+      ASSERT_EQ(seen.status, 1);
+      EXPECT_GE(seen.azimuth, 0.0);
+      EXPECT_LT(seen.azimuth, kTwoPi);
       // The stored pi differs from the exact one by 1e-14; the frame and the
       // ECEF sums round at ~1e-9 m on 2e7 m, ~1e-15 rad: 1e-12 rad is loose.
-      EXPECT_NEAR(azimuth, bearing, 1e-12) << bearing << " " << tilt;
-      EXPECT_NEAR(elevation, tilt, 1e-12) << bearing << " " << tilt;
+      EXPECT_NEAR(seen.azimuth, bearing, 1e-12) << bearing << " " << tilt;
+      EXPECT_NEAR(seen.elevation, tilt, 1e-12) << bearing << " " << tilt;
       // The frame is orthonormal: the offset keeps its length.
+      const EnuVector& enu = seen.relative_enu;
       const double enu_length =
-          std::sqrt(relative_enu.east * relative_enu.east +
-                    relative_enu.north * relative_enu.north + relative_enu.up * relative_enu.up);
+          std::sqrt(enu.east * enu.east + enu.north * enu.north + enu.up * enu.up);
       EXPECT_NEAR(enu_length, range, 1e-6);  // m; rounding on 2e7 m
     }
   }
 }
 
+// On the axis east and north are undefined: status 0 and every field 0.
 TEST(AzimuthElevation, SiteOnThePolarAxisFails) {
-  relative_enu = {1.0, 2.0, 3.0};
   for (double z : {6356752.3, -6356752.3, 0.0}) {
-    double azimuth = 7.0;
-    double elevation = 8.0;
-    EXPECT_EQ(azimuth_elevation({2e7, 1e7, 1e7}, {0.0, 0.0, z}, &azimuth, &elevation), 0) << z;
-    EXPECT_EQ(azimuth, 7.0);
-    EXPECT_EQ(elevation, 8.0);
-    EXPECT_EQ(relative_enu.east, 1.0);
-    EXPECT_EQ(relative_enu.north, 2.0);
-    EXPECT_EQ(relative_enu.up, 3.0);
+    const AzimuthElevation seen = azimuth_elevation({2e7, 1e7, 1e7}, {0.0, 0.0, z});
+    EXPECT_EQ(seen.status, 0) << z;
+    EXPECT_EQ(seen.azimuth, 0.0) << z;
+    EXPECT_EQ(seen.elevation, 0.0) << z;
+    EXPECT_EQ(seen.relative_enu.east, 0.0) << z;
+    EXPECT_EQ(seen.relative_enu.north, 0.0) << z;
+    EXPECT_EQ(seen.relative_enu.up, 0.0) << z;
   }
   // Off the axis by a millimetre is a site like any other.
-  double azimuth = 7.0;
-  double elevation = 8.0;
-  EXPECT_EQ(azimuth_elevation({2e7, 1e7, 1e7}, {1e-3, 0.0, 6356752.3}, &azimuth, &elevation), 1);
-  EXPECT_TRUE(std::isfinite(azimuth));
-  EXPECT_TRUE(std::isfinite(elevation));
+  const AzimuthElevation seen = azimuth_elevation({2e7, 1e7, 1e7}, {1e-3, 0.0, 6356752.3});
+  EXPECT_EQ(seen.status, 1);
+  EXPECT_TRUE(std::isfinite(seen.azimuth));
+  EXPECT_TRUE(std::isfinite(seen.elevation));
 }
 
 TEST(AzimuthElevation, SatelliteAtTheSite) {
-  relative_enu = {1.0, 2.0, 3.0};
   const EcefPosition site = {-1288160.0, -4720800.0, 4079620.0};
-  double azimuth = 7.0;
-  double elevation = 8.0;
-  EXPECT_EQ(azimuth_elevation(site, site, &azimuth, &elevation), 1);
-  EXPECT_EQ(azimuth, 0.0);
-  EXPECT_EQ(elevation, 0.0);
-  EXPECT_EQ(relative_enu.east, 0.0);
-  EXPECT_EQ(relative_enu.north, 0.0);
-  EXPECT_EQ(relative_enu.up, 0.0);
+  const AzimuthElevation seen = azimuth_elevation(site, site);
+  EXPECT_EQ(seen.status, 1);
+  EXPECT_EQ(seen.azimuth, 0.0);
+  EXPECT_EQ(seen.elevation, 0.0);
+  EXPECT_EQ(seen.relative_enu.east, 0.0);
+  EXPECT_EQ(seen.relative_enu.north, 0.0);
+  EXPECT_EQ(seen.relative_enu.up, 0.0);
 }
 
 }  // namespace

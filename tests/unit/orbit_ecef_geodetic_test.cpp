@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "input/site.h"
 #include "orbit/ecef_geodetic.h"
 
 namespace {
@@ -13,16 +12,8 @@ namespace {
 constexpr double kSemiMajorAxis = 6378137.0;                                 // m, WGS-84
 constexpr double kSemiMinorAxis = 6378137.0 * (1.0 - 0.003352810664747481);  // m, a (1 - f)
 
-struct Geodetic {
-  double latitude, longitude, height;
-  int passes;
-};
-
-Geodetic convert(const EcefPosition& position) {
-  Geodetic result;
-  result.passes = ecef_to_geodetic(position.x, position.y, position.z, &result.latitude,
-                                   &result.longitude, &result.height);
-  return result;
+GeodeticConversion convert(const EcefPosition& position) {
+  return ecef_to_geodetic(position.x, position.y, position.z);
 }
 
 // Latitudes and longitudes over the globe, negative x included (longitudes
@@ -33,13 +24,15 @@ TEST(EcefToGeodetic, RoundTripsThroughGeodeticToEcef) {
       for (double height : {0.0, -350.0, 1609.3, 20200e3, 42164e3}) {
         if (latitude == 0.0) continue;  // the equatorial plane is its own case
         const EcefPosition ecef = geodetic_to_ecef({longitude, latitude, height});
-        const Geodetic back = convert(ecef);
+        const GeodeticConversion back = convert(ecef);
         ASSERT_GT(back.passes, 0) << latitude << " " << longitude << " " << height;
-        // The two conversions' e^2 differ by 1.4e-13: under 1e-10 degree and
-        // 1e-6 m. The iteration stops at a relative change of 1e-12.
-        EXPECT_NEAR(back.latitude, latitude, 1e-9) << longitude << " " << height;
-        EXPECT_NEAR(back.longitude, longitude, 1e-9) << latitude << " " << height;
-        EXPECT_NEAR(back.height, height, 1e-4) << latitude << " " << longitude;
+        // The iteration stops once the latitude moves by under 1e-12 of itself
+        // and shrinks its error by about e^2 a pass, so what is left is under
+        // 1e-14 of the latitude: below 1e-12 degree. The height rounds at
+        // ~1e-8 m on 4.8e7 m. Measured: 1.1e-13 degree and 1.5e-8 m.
+        EXPECT_NEAR(back.latitude, latitude, 1e-12) << longitude << " " << height;
+        EXPECT_NEAR(back.longitude, longitude, 1e-12) << latitude << " " << height;
+        EXPECT_NEAR(back.height, height, 1e-7) << latitude << " " << longitude;
       }
     }
   }
@@ -47,7 +40,7 @@ TEST(EcefToGeodetic, RoundTripsThroughGeodeticToEcef) {
 
 TEST(EcefToGeodetic, LongitudesBeyondNinetyDegrees) {
   for (double longitude : {135.0, -120.0, 179.999, -179.999, 91.0, -91.0}) {
-    const Geodetic back = convert(geodetic_to_ecef({longitude, 37.0, 250.0}));
+    const GeodeticConversion back = convert(geodetic_to_ecef({longitude, 37.0, 250.0}));
     EXPECT_NEAR(back.longitude, longitude, 1e-9);  // atan2 and the stored pi: ~1e-13 degree
   }
 }
@@ -63,20 +56,19 @@ TEST(EcefToGeodetic, SurfacePointsConvergeInOnePass) {
 }
 
 TEST(EcefToGeodetic, GpsOrbitHeightsNeedAFewPasses) {
-  const Geodetic back = convert(geodetic_to_ecef({-105.0, 55.0, 20200e3}));
+  const GeodeticConversion back = convert(geodetic_to_ecef({-105.0, 55.0, 20200e3}));
   EXPECT_GT(back.passes, 1);
   EXPECT_LT(back.passes, 10);
 }
 
+// Each figure in its own field: latitude, longitude and height not swapped.
 TEST(EcefToGeodetic, LatitudeComesFirst) {
-  double first = 0.0;
-  double second = 0.0;
-  double third = 0.0;
   const EcefPosition ecef = geodetic_to_ecef({120.0, -30.0, 500.0});
-  ASSERT_GT(ecef_to_geodetic(ecef.x, ecef.y, ecef.z, &first, &second, &third), 0);
-  EXPECT_NEAR(first, -30.0, 1e-9);  // as in the round trip
-  EXPECT_NEAR(second, 120.0, 1e-9);
-  EXPECT_NEAR(third, 500.0, 1e-4);
+  const GeodeticConversion back = ecef_to_geodetic(ecef.x, ecef.y, ecef.z);
+  ASSERT_GT(back.passes, 0);
+  EXPECT_NEAR(back.latitude, -30.0, 1e-12);  // as in the round trip
+  EXPECT_NEAR(back.longitude, 120.0, 1e-12);
+  EXPECT_NEAR(back.height, 500.0, 1e-7);
 }
 
 // Points where the iteration would divide by zero or compute with non-numbers:
@@ -102,19 +94,17 @@ TEST(EcefToGeodetic, PointsItCannotIterateOn) {
       {"infinite z", 1e7, 1e7, -inf, nan, nan, nan},
   };
   for (const Case& c : cases) {
-    double latitude = -1.0;
-    double longitude = -1.0;
-    double height = -1.0;
-    EXPECT_EQ(ecef_to_geodetic(c.x, c.y, c.z, &latitude, &longitude, &height), 0) << c.what;
+    const GeodeticConversion back = ecef_to_geodetic(c.x, c.y, c.z);
+    EXPECT_EQ(back.passes, 0) << c.what;
     if (std::isnan(c.latitude)) {
-      EXPECT_TRUE(std::isnan(latitude)) << c.what;
-      EXPECT_TRUE(std::isnan(longitude)) << c.what;
-      EXPECT_TRUE(std::isnan(height)) << c.what;
+      EXPECT_TRUE(std::isnan(back.latitude)) << c.what;
+      EXPECT_TRUE(std::isnan(back.longitude)) << c.what;
+      EXPECT_TRUE(std::isnan(back.height)) << c.what;
     } else {
-      EXPECT_EQ(latitude, c.latitude) << c.what;
+      EXPECT_EQ(back.latitude, c.latitude) << c.what;
       // The stored pi turns atan2's exact angles into degrees within 1e-12.
-      EXPECT_NEAR(longitude, c.longitude, 1e-12) << c.what;
-      EXPECT_NEAR(height, c.height, 1e-6) << c.what;  // one subtraction on 1e7 m
+      EXPECT_NEAR(back.longitude, c.longitude, 1e-12) << c.what;
+      EXPECT_NEAR(back.height, c.height, 1e-6) << c.what;  // one subtraction on 1e7 m
     }
   }
 }
@@ -122,22 +112,17 @@ TEST(EcefToGeodetic, PointsItCannotIterateOn) {
 // Finite coordinates too large to square: p overflows and the relative change
 // is 0/0. The loop must still end, as a failure.
 TEST(EcefToGeodetic, NotANumberChangeGivesUp) {
-  double latitude = 0.0;
-  double longitude = 0.0;
-  double height = 0.0;
-  EXPECT_EQ(ecef_to_geodetic(1e300, 1e300, 1.0, &latitude, &longitude, &height), 0);
+  EXPECT_EQ(ecef_to_geodetic(1e300, 1e300, 1.0).passes, 0);
 }
 
 // Points deep inside the earth near the equatorial plane converge too slowly
 // and are given up after the hundredth pass, with the last estimate written.
 TEST(EcefToGeodetic, SlowConvergenceGivesUp) {
-  double latitude = 0.0;
-  double longitude = 0.0;
-  double height = 0.0;
-  EXPECT_EQ(ecef_to_geodetic(33497.5, -22692.1, -322.658, &latitude, &longitude, &height), 0);
-  EXPECT_TRUE(std::isfinite(latitude));
-  EXPECT_TRUE(std::isfinite(height));
-  EXPECT_NEAR(longitude, std::atan2(-22692.1, 33497.5) * 180.0 / 3.1415926535898, 1e-12);
+  const GeodeticConversion back = ecef_to_geodetic(33497.5, -22692.1, -322.658);
+  EXPECT_EQ(back.passes, 0);
+  EXPECT_TRUE(std::isfinite(back.latitude));
+  EXPECT_TRUE(std::isfinite(back.height));
+  EXPECT_NEAR(back.longitude, std::atan2(-22692.1, 33497.5) * 180.0 / 3.1415926535898, 1e-12);
 }
 
 }  // namespace

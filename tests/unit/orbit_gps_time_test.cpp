@@ -100,7 +100,7 @@ TEST(CalendarSeconds, EpochsOfTheCount) {
 }
 
 // The count against the C library's UTC conversion, which is Gregorian and has
-// no leap seconds: the two agree from 1901 to 2099.
+// no leap seconds (the texts below check the centuries around these too).
 TEST(CalendarSeconds, MatchesTheLibraryCalendarFrom1901To2099) {
   for (int year = 1901; year <= 2099; year += 7) {
     for (int month = 1; month <= 12; ++month) {
@@ -178,9 +178,14 @@ TEST(CalendarText, Texts) {
       {calendar_seconds(2000, 2, 29, 23, 59, 59), "Tue Feb 29 23:59:59 2000\n"},
       {calendar_seconds(2036, 12, 31, 23, 59, 59), "Wed Dec 31 23:59:59 2036\n"},
       {calendar_seconds(2040, 7, 1, 12, 0, 0), "Sun Jul 01 12:00:00 2040\n"},
-      // The count's calendar makes 1900 a leap year; 1900-03-01 was a Thursday.
-      {calendar_seconds(1900, 2, 29, 0, 0, 0), "Wed Feb 29 00:00:00 1900\n"},
-      {calendar_seconds(1, 1, 1, 0, 0, 0) - 1, "Sat Dec 31 23:59:59    0\n"},
+      // Gregorian: 1900 and 2100 are no leap years, so February's 29th day is
+      // 1 March (a Thursday, a Monday); 2400 is one.
+      {calendar_seconds(1900, 2, 29, 0, 0, 0), "Thu Mar 01 00:00:00 1900\n"},
+      {calendar_seconds(2100, 2, 28, 0, 0, 0) + 86400, "Mon Mar 01 00:00:00 2100\n"},
+      {calendar_seconds(2100, 2, 29, 12, 0, 0), "Mon Mar 01 12:00:00 2100\n"},
+      {calendar_seconds(2400, 2, 29, 12, 0, 0), "Tue Feb 29 12:00:00 2400\n"},
+      // Proleptic back to year 0: 0001-01-01 was a Monday.
+      {calendar_seconds(1, 1, 1, 0, 0, 0) - 1, "Sun Dec 31 23:59:59    0\n"},
   };
   for (const Case& c : cases) {
     const CalendarText text = calendar_text(c.count);
@@ -193,6 +198,22 @@ TEST(CalendarText, MatchesTheLibraryFrom1901To2099) {
   const int64_t first = calendar_seconds(1901, 1, 1, 0, 0, 0);
   const int64_t last = calendar_seconds(2099, 12, 31, 23, 59, 59);
   for (int64_t count = first; count <= last; count += 86400 * 37 + 3671) {
+    const std::time_t time = static_cast<std::time_t>(count);
+    std::tm fields{};
+    ASSERT_NE(gmtime_r(&time, &fields), nullptr);
+    char expected[64];
+    std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %Y\n", &fields);
+    EXPECT_STREQ(calendar_text(count).text, expected) << count;
+  }
+}
+
+// The same over the centuries around them, where only a Gregorian count
+// agrees: 1700, 1800, 1900, 2100, 2200 and 2300 have no 29 February, 2000 and
+// 2400 have one.
+TEST(CalendarText, MatchesTheLibraryFrom1601To2499) {
+  const int64_t first = calendar_seconds(1601, 1, 1, 0, 0, 0);
+  const int64_t last = calendar_seconds(2499, 12, 31, 23, 59, 59);
+  for (int64_t count = first; count <= last; count += 86400 * 29 + 3671) {
     const std::time_t time = static_cast<std::time_t>(count);
     std::tm fields{};
     ASSERT_NE(gmtime_r(&time, &fields), nullptr);

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
+#include "support/scripted_platform.h"
 #include "unit/reader_support.h"
 
 namespace {
 
 const std::string kDataDir = GPSALM_DATA_DIR;
 constexpr int kMaxPrn = 32;
-constexpr double kMetresPerKilometre = 1000.0;
 
 // One SP3 epoch: its date and time (GPS time) and the GPS positions, km.
 struct Sp3Epoch {
@@ -73,11 +73,13 @@ std::vector<Sp3Epoch> read_sp3(const std::string& path) {
   return epochs;
 }
 
-// Loads a YUMA file into almanac_table with the program's reader; false when
-// the file cannot be opened or the reader fails.
-bool load_almanac(const std::string& path, int16_t year) {
+// Loads a YUMA file into `table` with the program's reader; false when the
+// file cannot be opened or the reader fails.
+bool load_almanac(const std::string& path, int16_t year, AlmanacTable* table) {
   scripted_reset();
-  return !failed(load_almanac_from(path, year));
+  const AlmanacReading reading = load_almanac_from(path, year);
+  *table = reading.table;
+  return !failed(reading.failure);
 }
 
 struct Agreement {
@@ -93,21 +95,21 @@ struct Agreement {
   }
 };
 
-// Almanac position of every almanac satellite at every SP3 epoch against the
-// SP3 position.
-Agreement compare(const std::vector<Sp3Epoch>& epochs) {
+// Almanac position of every satellite of `table` at every SP3 epoch against
+// the SP3 position.
+Agreement compare(const AlmanacTable& table, const std::vector<Sp3Epoch>& epochs) {
   Agreement agreement;
   for (const Sp3Epoch& epoch : epochs) {
     const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                                 epoch.minute, epoch.seconds);
-    for (int slot = 0; slot < almanac_table.count; ++slot) {
-      const AlmanacRecord& record = almanac_table.records[slot];
+    for (int slot = 0; slot < table.count; ++slot) {
+      const AlmanacRecord& record = table.records[slot];
       if (record.prn < 1 || record.prn > kMaxPrn || !epoch.present[record.prn]) {
         ++agreement.missing;
         continue;
       }
       const EcefPosition position =
-          satellite_position(record, time.seconds_of_week, static_cast<int16_t>(time.week));
+          satellite_position(record, time.seconds_of_week, static_cast<int16_t>(time.week)).ecef;
       const double dx = position.x / kMetresPerKilometre - epoch.x[record.prn];
       const double dy = position.y / kMetresPerKilometre - epoch.y[record.prn];
       const double dz = position.z / kMetresPerKilometre - epoch.z[record.prn];
@@ -166,10 +168,11 @@ class OrbitRealData : public ::testing::Test {};
 TEST_F(OrbitRealData, AlmanacOrbitsAgreeWithPreciseOrbits) {
   for (const PairCase& pair : kPairs) {
     SCOPED_TRACE(pair.name);
-    ASSERT_TRUE(load_almanac(kDataDir + "/" + pair.yuma, pair.pc_year)) << pair.yuma;
+    AlmanacTable table{};
+    ASSERT_TRUE(load_almanac(kDataDir + "/" + pair.yuma, pair.pc_year, &table)) << pair.yuma;
     const std::vector<Sp3Epoch> epochs = read_sp3(kDataDir + "/" + pair.sp3);
     ASSERT_FALSE(epochs.empty()) << pair.sp3;
-    Agreement agreement = compare(epochs);
+    Agreement agreement = compare(table, epochs);
     EXPECT_EQ(agreement.missing, 0);
     EXPECT_EQ(agreement.distances_km.size(), pair.samples);
     if (agreement.distances_km.empty()) continue;
@@ -200,8 +203,9 @@ TEST_F(OrbitRealData, MismatchedPairsAreFarApart) {
   };
   for (const auto& control : controls) {
     SCOPED_TRACE(control.name);
-    ASSERT_TRUE(load_almanac(kDataDir + "/" + control.yuma, control.pc_year));
-    Agreement agreement = compare(read_sp3(kDataDir + "/" + control.sp3));
+    AlmanacTable table{};
+    ASSERT_TRUE(load_almanac(kDataDir + "/" + control.yuma, control.pc_year, &table));
+    Agreement agreement = compare(table, read_sp3(kDataDir + "/" + control.sp3));
     ASSERT_FALSE(agreement.distances_km.empty());
     EXPECT_GT(agreement.median_km(), control.median_above_km);
   }

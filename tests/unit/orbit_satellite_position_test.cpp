@@ -53,9 +53,9 @@ TEST(SatellitePosition, AlmanacAgeInDays) {
       {"week zero", 147456.0, 0, -2379.0 * 7.0},
   };
   for (const Case& c : cases) {
-    almanac_age_days = 12345.0;
-    satellite_position(record, c.seconds_of_week, c.week);
-    EXPECT_EQ(almanac_age_days, c.age_days) << c.what;
+    EXPECT_EQ(satellite_position(record, c.seconds_of_week, c.week).almanac_age_days, c.age_days)
+        << c.what;
+    EXPECT_EQ(almanac_age_days_at(record, c.seconds_of_week, c.week), c.age_days) << c.what;
   }
 }
 
@@ -65,10 +65,11 @@ TEST(SatellitePosition, AlmanacAgeInDays) {
 // 2 pi, or not reduced, since the two turns differ by 1.4e-14 rad.)
 TEST(SatellitePosition, MeanAnomalyIsReducedByTheStoredFullTurn) {
   AlmanacRecord record = prn01_week2379();
-  const EcefPosition reference = satellite_position(record, record.toa, record.week);
-  EXPECT_EQ(almanac_age_days, 0.0);
+  const SatellitePosition at_reference = satellite_position(record, record.toa, record.week);
+  EXPECT_EQ(at_reference.almanac_age_days, 0.0);
+  const EcefPosition& reference = at_reference.ecef;
   record.mean_anomaly += 1e6 * kTwoPi;
-  const EcefPosition turned = satellite_position(record, record.toa, record.week);
+  const EcefPosition turned = satellite_position(record, record.toa, record.week).ecef;
   // Adding 6.3e6 rad in double rounds by up to 1e-9 rad: 0.03 m at 26 560 km.
   EXPECT_NEAR(turned.x, reference.x, 0.1);
   EXPECT_NEAR(turned.y, reference.y, 0.1);
@@ -93,7 +94,7 @@ TEST(SatellitePosition, RadiusIdentity) {
     record.eccentricity = c.eccentricity;
     const double A = record.sqrt_a * record.sqrt_a;
     for (double tk = -5.0 * 86400.0; tk <= 5.0 * 86400.0; tk += 3517.0) {
-      const EcefPosition position = satellite_position(record, record.toa + tk, record.week);
+      const EcefPosition position = satellite_position(record, record.toa + tk, record.week).ecef;
       const double E = newton_eccentric_anomaly(mean_anomaly_at(record, tk), c.eccentricity);
       EXPECT_NEAR(norm(position), A * (1.0 - c.eccentricity * std::cos(E)), c.tolerance)
           << "e " << c.eccentricity << " tk " << tk;
@@ -108,7 +109,7 @@ TEST(SatellitePosition, CircularOrbit) {
   record.eccentricity = 0.0;
   const double A = record.sqrt_a * record.sqrt_a;
   for (double tk = -86400.0; tk <= 86400.0; tk += 1800.0) {
-    const EcefPosition position = satellite_position(record, record.toa + tk, record.week);
+    const EcefPosition position = satellite_position(record, record.toa + tk, record.week).ecef;
     const double u = mean_anomaly_at(record, tk) + record.arg_of_perigee;
     // Rounding of n tk and of the trigonometry: well under a micrometre relative
     // to A; 1e-6 m is loose.
@@ -128,7 +129,7 @@ TEST(SatellitePosition, EquatorialOrbitLongitude) {
     record.inclination = 0.0;
     record.eccentricity = e;
     for (double tk = -3.0 * 86400.0; tk <= 3.0 * 86400.0; tk += 7211.0) {
-      const EcefPosition position = satellite_position(record, record.toa + tk, record.week);
+      const EcefPosition position = satellite_position(record, record.toa + tk, record.week).ecef;
       const double E = newton_eccentric_anomaly(mean_anomaly_at(record, tk), e);
       const double nu = 2.0 * std::atan(std::sqrt((1.0 + e) / (1.0 - e)) * std::tan(E / 2.0));
       const double expected = record.right_ascension - kEarthRotationRate * record.toa +
@@ -147,8 +148,10 @@ TEST(SatellitePosition, EquatorialOrbitLongitude) {
 TEST(SatellitePosition, TimesBeforeTheEntryStillGiveAnOrbit) {
   const AlmanacRecord record = prn01_week2379();
   const double A = record.sqrt_a * record.sqrt_a;
-  const EcefPosition position = satellite_position(record, record.toa - 4.0 * 86400.0, record.week);
-  EXPECT_EQ(almanac_age_days, -4.0);
+  const SatellitePosition before =
+      satellite_position(record, record.toa - 4.0 * 86400.0, record.week);
+  EXPECT_EQ(before.almanac_age_days, -4.0);
+  const EcefPosition& position = before.ecef;
   // Within the orbit's perigee and apogee (e = 0.00064: +-17 km).
   EXPECT_GT(norm(position), A * (1.0 - record.eccentricity) - 1e-3);
   EXPECT_LT(norm(position), A * (1.0 + record.eccentricity) + 1e-3);
@@ -176,9 +179,9 @@ TEST(SatellitePosition, KeplerIterationIsBounded) {
     record.eccentricity = c.eccentricity;
     record.mean_anomaly = c.mean_anomaly;
     record.sqrt_a = c.sqrt_a;
-    almanac_age_days = 99.0;
-    satellite_position(record, record.toa + 3600.0, record.week);
-    EXPECT_DOUBLE_EQ(almanac_age_days, 3600.0 / 86400.0) << c.what;
+    EXPECT_DOUBLE_EQ(satellite_position(record, record.toa + 3600.0, record.week).almanac_age_days,
+                     3600.0 / 86400.0)
+        << c.what;
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "input/almanac.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "screens/almanac_listing.h"
 #include "unit/screen_output.h"
 
@@ -34,10 +34,10 @@ AlmanacRecord sample_record(int16_t prn, int16_t week) {
 }
 
 // A table of `count` records with PRNs 1, 2, ... in slot order.
-void fill_table(int count) {
+AlmanacTable table_of(int count) {
   std::vector<AlmanacRecord> records;
   for (int i = 0; i < count; ++i) records.push_back(sample_record(static_cast<int16_t>(i + 1), 2379));
-  set_almanac_table(records.data(), count);
+  return almanac_table_of(records.data(), count);
 }
 
 class AlmanacListingTest : public ::testing::Test {
@@ -47,10 +47,10 @@ class AlmanacListingTest : public ::testing::Test {
 
 TEST_F(AlmanacListingTest, FirstRecordIsFourteenLinesThenThePrompt) {
   const AlmanacRecord records[] = {sample_record(5, 2278), sample_record(6, 2278)};
-  set_almanac_table(records, 2);
+  const AlmanacTable table = almanac_table_of(records, 2);
   scripted_push_key(kKeyEscape, 1);
 
-  almanac_listing();
+  almanac_listing(table);
 
   EXPECT_EQ(scripted_take_output(),
             "\f"
@@ -90,9 +90,9 @@ TEST_F(AlmanacListingTest, PrnAndWeeksArePadded) {
   for (const WeekCase& c : kWeekCases) {
     SCOPED_TRACE(c.week_lines);
     const AlmanacRecord record = sample_record(c.prn, c.week);
-    set_almanac_table(&record, 1);
+    const AlmanacTable table = almanac_table_of(&record, 1);
     scripted_take_output();
-    print_almanac_record(0);
+    print_almanac_record(table, 0);
     const std::string text = scripted_take_output();
     EXPECT_EQ(text.rfind(c.first_line, 0), 0u) << text;
     ASSERT_GE(text.size(), std::string(c.week_lines).size());
@@ -133,11 +133,11 @@ TEST_F(AlmanacListingTest, PagesThroughRecordsWithKeys) {
   for (const PagingCase& c : kPagingCases) {
     SCOPED_TRACE(c.name);
     scripted_reset();
-    fill_table(c.records);
+    const AlmanacTable table = table_of(c.records);
     for (const QueuedKey& k : c.keys) scripted_push_key(k.key, k.after_sleeps);
     scripted_push_key(kSentinel, 1000);  // must not be read by the listing
 
-    almanac_listing();
+    almanac_listing(table);
 
     const std::string out = scripted_take_output();
     EXPECT_EQ(out.find('\f'), 0u);
@@ -160,8 +160,7 @@ TEST_F(AlmanacListingTest, PagesThroughRecordsWithKeys) {
 }
 
 TEST_F(AlmanacListingTest, EndOfInputEndsTheListing) {
-  fill_table(3);
-  almanac_listing();
+  almanac_listing(table_of(3));
   EXPECT_EQ(count_of(scripted_take_output(), "SatId\t"), 1);
 }
 

@@ -14,15 +14,17 @@
 
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
 #include "orbit/azimuth_elevation.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
+#include "support/scripted_platform.h"
 #include "unit/screen_output.h"
 
 namespace {
@@ -76,24 +78,6 @@ std::vector<AlmanacRecord> week2379_records() {
   return records;
 }
 
-// The first `count` records of week2379_records, or `records` as given, as the table.
-void use_table(const std::vector<AlmanacRecord>& records, size_t count) {
-  set_almanac_table(records.data(), static_cast<int>(std::min(count, records.size())));
-}
-
-// The site read from a SITE.TXT of these values (exact: 17 digits each), its
-// ECEF position set as the main screen sets it.
-void set_site(double longitude, double latitude, double altitude, double hours, int32_t gps_utc) {
-  char text[256];
-  std::snprintf(text, sizeof text, "test site\n%.17g\n%.17g\n%.17g\n%.17g\n%d\n", longitude,
-                latitude, altitude, hours, gps_utc);
-  TextFile* file = open_memory_file(text, std::strlen(text));
-  const Failure failure = read_site_stream(file);
-  close_text_file(file);
-  ASSERT_FALSE(failed(failure)) << failure.message;
-  set_site_ecef(geodetic_to_ecef(site.position));
-}
-
 class RealtimeDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +85,33 @@ class RealtimeDisplayTest : public ::testing::Test {
     use_table(week2379_records(), kAlmanacRecordsUsed);
     set_site(-105.27, 40.01, 1655.0, -6.0, 18);
   }
+
+  // The first `count` records of week2379_records, or `records` as given, as
+  // the session's table.
+  void use_table(const std::vector<AlmanacRecord>& records, size_t count) {
+    session_.almanac =
+        almanac_table_of(records.data(), static_cast<int>(std::min(count, records.size())));
+  }
+
+  // The session's site read from a SITE.TXT of these values (exact: 17
+  // digits each), its ECEF position set as the main screen sets it.
+  void set_site(double longitude, double latitude, double altitude, double hours,
+                int32_t gps_utc) {
+    char text[256];
+    std::snprintf(text, sizeof text, "test site\n%.17g\n%.17g\n%.17g\n%.17g\n%d\n", longitude,
+                  latitude, altitude, hours, gps_utc);
+    TextFile* file = open_memory_file(text, std::strlen(text));
+    const SiteReading reading = read_site_stream(file);
+    close_text_file(file);
+    ASSERT_FALSE(failed(reading.failure)) << reading.failure.message;
+    session_.site = reading.site;
+    session_.site.ecef = geodetic_to_ecef(session_.site.position);
+  }
+
+  const SiteConfig& site() const { return session_.site; }
+  const AlmanacTable& table() const { return session_.almanac; }
+
+  Session session_;
 };
 
 // ---------------------------------------------------------------------------
@@ -192,7 +203,7 @@ TEST_F(RealtimeDisplayTest, RefreshAtFixedInstantShowsTimesAgeAndVisibleSatellit
     SCOPED_TRACE(c.name);
     set_site(c.longitude, c.latitude, 0.0, c.hours, 18);
     scripted_take_output();
-    ASSERT_TRUE(draw_realtime_refresh(clock_seconds(c.clock)));
+    ASSERT_TRUE(draw_realtime_refresh(session_, clock_seconds(c.clock)));
     const std::vector<std::string> frames = split_frames(scripted_take_output());
     ASSERT_EQ(frames.size(), 1u);
     const std::vector<std::string> lines = split_lines(frames[0]);
@@ -205,17 +216,20 @@ TEST_F(RealtimeDisplayTest, RefreshAtFixedInstantShowsTimesAgeAndVisibleSatellit
     EXPECT_EQ(lines[5], "");
 
     // Expected rows from the orbit functions, at the GPS time the screen shows.
-    const GpsTime gps = gps_time_from_clock(clock_seconds(c.clock), site.local_to_utc_seconds, 18);
+    const GpsTime gps =
+        gps_time_from_clock(clock_seconds(c.clock), site().local_to_utc_seconds, 18);
     std::vector<std::string> expected;
     std::vector<LookAngles> geometry;
-    for (int i = 0; i < almanac_table.count; ++i) {
-      const AlmanacRecord& rec = almanac_table.records[i];
+    for (int i = 0; i < table().count; ++i) {
+      const AlmanacRecord& rec = table().records[i];
       const EcefPosition sat =
-          satellite_position(rec, gps.seconds_of_week, static_cast<int16_t>(gps.week));
-      double az = 0.0, el = 0.0;
-      ASSERT_EQ(azimuth_elevation(sat, site.ecef, &az, &el), 1);
-      const double el_deg = el * 180.0 / 3.1415926535898;
-      const LookAngles plain = look_angles(sat, site.ecef);
+          satellite_position(rec, gps.seconds_of_week, static_cast<int16_t>(gps.week)).ecef;
+      const AzimuthElevation look = azimuth_elevation(sat, site().ecef);
+      ASSERT_EQ(look.status, 1);
+      const double az = look.azimuth;
+      const EnuVector& relative_enu = look.relative_enu;
+      const double el_deg = look.elevation * 180.0 / 3.1415926535898;
+      const LookAngles plain = look_angles(sat, site().ecef);
       // Satellites this close to the horizon could fall either side of it.
       ASSERT_GT(std::fabs(plain.elevation), 0.01) << "PRN " << rec.prn;
       EXPECT_EQ(el_deg > 0.0, plain.elevation > 0.0) << "PRN " << rec.prn;
@@ -255,15 +269,15 @@ TEST_F(RealtimeDisplayTest, NoSatelliteAboveHorizonPutsCountZeroOnHeaderLine) {
   // One satellite, the site on the far side of the earth from it.
   use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
-  const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
-  const EcefPosition sat = satellite_position(almanac_table.records[0], gps.seconds_of_week,
-                                              static_cast<int16_t>(gps.week));
+  const GpsTime gps = gps_time_from_clock(clock, site().local_to_utc_seconds, 18);
+  const EcefPosition sat = satellite_position(table().records[0], gps.seconds_of_week,
+                                              static_cast<int16_t>(gps.week)).ecef;
   const double lon = std::atan2(sat.y, sat.x) * 180.0 / std::numbers::pi;
   const double lat = std::atan2(sat.z, std::hypot(sat.x, sat.y)) * 180.0 / std::numbers::pi;
   set_site(lon > 0.0 ? lon - 180.0 : lon + 180.0, -lat, 0.0, -6.0, 18);
   scripted_take_output();
 
-  ASSERT_TRUE(draw_realtime_refresh(clock));
+  ASSERT_TRUE(draw_realtime_refresh(session_, clock));
   const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[6], "PRN     Az      El          Rel XYZ (Km)      Range (Km)  0 SV's");
@@ -280,17 +294,17 @@ const HorizonCase kHorizonCases[] = {{0.0, false}, {0.01, true}, {-0.01, false},
 TEST_F(RealtimeDisplayTest, OnlySatellitesStrictlyAboveHorizonAreListed) {
   use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
-  const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
-  const EcefPosition sat = satellite_position(almanac_table.records[0], gps.seconds_of_week,
-                                              static_cast<int16_t>(gps.week));
+  const GpsTime gps = gps_time_from_clock(clock, site().local_to_utc_seconds, 18);
+  const EcefPosition sat = satellite_position(table().records[0], gps.seconds_of_week,
+                                              static_cast<int16_t>(gps.week)).ecef;
   const double across = std::hypot(sat.y, sat.z);
   const double side = sat.x > 0.0 ? 1.0 : -1.0;
   for (const HorizonCase& c : kHorizonCases) {
     SCOPED_TRACE(c.elevation_degrees);
     const double up = across * std::tan(c.elevation_degrees * std::numbers::pi / 180.0);
-    set_site_ecef(EcefPosition{sat.x - side * up, 0.0, 0.0});
+    session_.site.ecef = EcefPosition{sat.x - side * up, 0.0, 0.0};
     scripted_take_output();
-    ASSERT_TRUE(draw_realtime_refresh(clock));
+    ASSERT_TRUE(draw_realtime_refresh(session_, clock));
     const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
     if (!c.listed) {
       ASSERT_EQ(lines.size(), 7u);
@@ -327,7 +341,7 @@ const AgeCase kAges[] = {
 
 TEST_F(RealtimeDisplayTest, AgeLineComesFromLastRecord) {
   const int64_t clock = clock_seconds({2025, 8, 13, 9, 30, 0});
-  const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, 18);
+  const GpsTime gps = gps_time_from_clock(clock, site().local_to_utc_seconds, 18);
   const int64_t now = int64_t{gps.week} * 604800 + static_cast<int64_t>(gps.seconds_of_week);
   // The first record is 100 days old: a screen that took its age would show that.
   std::vector<AlmanacRecord> records = week2379_records();
@@ -339,7 +353,7 @@ TEST_F(RealtimeDisplayTest, AgeLineComesFromLastRecord) {
     records[2].toa = static_cast<double>(reference % 604800);
     use_table(records, 3);
     scripted_take_output();
-    ASSERT_TRUE(draw_realtime_refresh(clock));
+    ASSERT_TRUE(draw_realtime_refresh(session_, clock));
     const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[4], c.line);
@@ -374,7 +388,7 @@ TEST_F(RealtimeDisplayTest, RefreshesEverySecondUntilAKey) {
     for (const QueuedKey& k : c.keys) scripted_push_key(k.key, k.after_sleeps);
     scripted_push_key(kSentinel, 1000);  // must still be queued afterwards
 
-    run_realtime_display();
+    run_realtime_display(session_);
 
     const std::vector<std::string> frames = split_frames(scripted_take_output());
     ASSERT_EQ(static_cast<int>(frames.size()), c.refreshes);
@@ -392,7 +406,7 @@ TEST_F(RealtimeDisplayTest, RefreshesEverySecondUntilAKey) {
 }
 
 TEST_F(RealtimeDisplayTest, EndOfInputEndsAfterOneRefresh) {
-  run_realtime_display();
+  run_realtime_display(session_);
   EXPECT_EQ(split_frames(scripted_take_output()).size(), 1u);
   EXPECT_EQ(scripted_sleep_count(), 0);
 }
@@ -402,12 +416,12 @@ TEST_F(RealtimeDisplayTest, EndOfInputEndsAfterOneRefresh) {
 
 TEST_F(RealtimeDisplayTest, PolarSiteShowsFailureAndConsumesOneKey) {
   set_site(0.0, 90.0, 0.0, -6.0, 18);
-  set_site_ecef(EcefPosition{0.0, 0.0, 6356752.314});
+  session_.site.ecef = EcefPosition{0.0, 0.0, 6356752.314};
   scripted_push_key('a', 0);  // typed before entry: discarded
   scripted_push_key('b', 1);  // the key that answers the prompt
   scripted_push_key('c', 1);  // left for the menu
 
-  run_realtime_display();
+  run_realtime_display(session_);
 
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   ASSERT_EQ(frames.size(), 1u);

@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
 #include "orbit/dop.h"
 #include "orbit/gps_time.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
+#include "screens/sky_geometry.h"
 #include "screens/sky_plot.h"
 #include "screens/sky_plot_frame.h"
 #include "sky_plot_check.h"
 #include "sky_test_support.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -40,9 +42,11 @@ class SkyPlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted_reset();
-    ASSERT_TRUE(sky_test::load_almanac(sky_test::kAlmanac, 2025));
-    ASSERT_EQ(almanac_table.count, 31);
+    ASSERT_TRUE(sky_test::load_almanac(&session_, sky_test::kAlmanac, 2025));
+    ASSERT_EQ(session_.almanac.count, 31);
   }
+
+  Session session_;
 };
 
 struct InstantCase {
@@ -63,13 +67,13 @@ TEST_F(SkyPlotTest, PlotMatchesKey1AtTheSameInstant) {
   for (const InstantCase& c : kInstants) {
     for (bool utf8 : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (utf8 ? ", UTF-8" : ", ASCII"));
-      sky_test::set_site(c.longitude, c.latitude, 100.0, c.hours, 18);
+      sky_test::set_site(&session_, c.longitude, c.latitude, 100.0, c.hours, 18);
       const int64_t clock = clock_seconds(c.clock);
-      const sky_test::Key1Screen key1 = sky_test::key1_at(clock);
+      const sky_test::Key1Screen key1 = sky_test::key1_at(session_, clock);
       ASSERT_GT(key1.count, 3);
       ASSERT_EQ(key1.rows.size(), static_cast<size_t>(key1.count));
 
-      ASSERT_TRUE(draw_sky_plot_refresh(clock, c.mask, 80, 24, utf8));
+      ASSERT_TRUE(draw_sky_plot_refresh(session_, clock, c.mask, 80, 24, utf8));
       const std::vector<std::string> frames = split_frames(scripted_take_output());
       ASSERT_EQ(frames.size(), 1u);
       const std::vector<std::string> lines = split_lines(frames[0]);
@@ -119,8 +123,9 @@ TEST_F(SkyPlotTest, PlotMatchesKey1AtTheSameInstant) {
 }
 
 TEST_F(SkyPlotTest, TooFewSatellitesAboveTheMaskShowNoFigure) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
-  ASSERT_TRUE(draw_sky_plot_refresh(clock_seconds({2025, 8, 11, 12, 0, 0}), 60, 80, 24, false));
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
+  ASSERT_TRUE(
+      draw_sky_plot_refresh(session_, clock_seconds({2025, 8, 11, 12, 0, 0}), 60, 80, 24, false));
   const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
   for (const char* name : {"PDOP", "HDOP", "VDOP", "GDOP"}) {
     EXPECT_EQ(sky_test::value_after(lines, name), "--") << name;
@@ -128,12 +133,12 @@ TEST_F(SkyPlotTest, TooFewSatellitesAboveTheMaskShowNoFigure) {
 }
 
 TEST_F(SkyPlotTest, SiteOnThePolarAxisShowsTheFailureAndWaitsForAKey) {
-  sky_test::set_site(0.0, 90.0, 0.0, 0.0, 18);
-  site.ecef = EcefPosition{0.0, 0.0, 6356752.3};
+  sky_test::set_site(&session_, 0.0, 90.0, 0.0, 0.0, 18);
+  session_.site.ecef = EcefPosition{0.0, 0.0, 6356752.3};
   scripted_push_key('x');  // typed before: discarded
   scripted_push_key('a', 1);
   scripted_push_key('b', 1);
-  run_sky_plot();
+  run_sky_plot(session_);
   const std::string output = scripted_take_output();
   ASSERT_EQ(split_frames(output).size(), 1u);
   EXPECT_NE(output.find("\n\nSat AzEl failed for PRN  1\n\nPress any key to continue..."),
@@ -166,14 +171,14 @@ std::vector<Frame> frames_of(const std::string& output) {
 }
 
 TEST_F(SkyPlotTest, RedrawsEachSecondAndAtEachMaskChange) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   scripted_set_clock({2025, 8, 11, 12, 0, 0});
   scripted_push_key('q');  // typed before the screen: discarded
   scripted_push_key('+', 1);
   scripted_push_key('+', 2);
   scripted_push_key('-', 3);
   scripted_push_key('q', 4);
-  run_sky_plot();
+  run_sky_plot(session_);
   const std::vector<Frame> frames = frames_of(scripted_take_output());
   const std::vector<std::pair<std::string, int>> want = {
       {"Mon Aug 11 12:00:00 2025", 10}, {"Mon Aug 11 12:00:01 2025", 10},
@@ -190,7 +195,7 @@ TEST_F(SkyPlotTest, RedrawsEachSecondAndAtEachMaskChange) {
 }
 
 TEST_F(SkyPlotTest, MaskStaysWithinZeroToSixty) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   struct Case {
     int key, presses, last_mask;
   };
@@ -198,7 +203,7 @@ TEST_F(SkyPlotTest, MaskStaysWithinZeroToSixty) {
     scripted_reset();
     for (int i = 0; i < c.presses; ++i) scripted_push_key(c.key, 1);
     scripted_push_key(kKeyEscape, 1);
-    run_sky_plot();
+    run_sky_plot(session_);
     const std::vector<Frame> frames = frames_of(scripted_take_output());
     ASSERT_EQ(frames.size(), static_cast<size_t>(2 + c.presses));
     int highest = 0;
@@ -214,10 +219,10 @@ TEST_F(SkyPlotTest, MaskStaysWithinZeroToSixty) {
 }
 
 TEST_F(SkyPlotTest, FunctionKeyReturnsLikeAnyOtherKey) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   scripted_push_key(kKeySpecial + 3, 1);
   scripted_push_key('+', 1);
-  run_sky_plot();
+  run_sky_plot(session_);
   // The function key ended the screen; the '+' typed with it was dropped.
   const std::vector<Frame> frames = frames_of(scripted_take_output());
   ASSERT_EQ(frames.size(), 2u);
@@ -229,13 +234,13 @@ TEST_F(SkyPlotTest, FunctionKeyReturnsLikeAnyOtherKey) {
 // second again with the new mask, any other key ends the screen before the
 // next second.
 TEST_F(SkyPlotTest, KeysActAtOnceInTheMiddleOfASecond) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   scripted_push_key_during_wait('+', 0);
   scripted_push_key_during_wait('-', 1);
   scripted_push_key_during_wait('-', 1);
   scripted_push_key_during_wait('q', 1);
   scripted_push_key_during_wait('7', 2);  // left for the menu
-  run_sky_plot();
+  run_sky_plot(session_);
   const std::vector<Frame> frames = frames_of(scripted_take_output());
   const std::vector<std::pair<std::string, int>> want = {
       {"Mon Aug 11 12:00:00 2025", 10}, {"Mon Aug 11 12:00:00 2025", 11},
@@ -254,7 +259,7 @@ TEST_F(SkyPlotTest, KeysActAtOnceInTheMiddleOfASecond) {
 // again at once; the frame is composed for the window's size as the platform
 // reports it, 80 x 24 when it does not know.
 TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   struct Case {
     int rows, columns;  // as the platform reports them
     size_t lines;       // the frame's, the keys' line last
@@ -268,7 +273,7 @@ TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
     scripted_set_console_size(c.rows, c.columns);
     scripted_push_redraw(0, true);
     scripted_push_key_during_wait('q', 1);
-    run_sky_plot();
+    run_sky_plot(session_);
     const std::vector<std::string> frames = split_frames(scripted_take_output());
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], frames[0]);
@@ -285,13 +290,13 @@ TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
 // The clock-offset note, as key 1 shows it, beside the plot when the PC
 // clock's offset differs from SITE.TXT's.
 TEST_F(SkyPlotTest, TheClockOffsetNoteStandsBesideThePlot) {
-  sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+  sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   for (bool differs : {false, true}) {
     SCOPED_TRACE(differs ? "the PC clock on summer time" : "the offsets agree");
     scripted_reset();
     scripted_set_utc_offset(differs ? -5 * 3600 : -6 * 3600);
     scripted_push_key_during_wait('q', 0);
-    run_sky_plot();
+    run_sky_plot(session_);
     const std::string frame = split_frames(scripted_take_output()).at(0);
     EXPECT_EQ(frame.find("Note:") != std::string::npos, differs) << frame;
     if (differs) {

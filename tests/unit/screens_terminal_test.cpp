@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "common/notes.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/almanac_listing.h"
 #include "screens/realtime_display.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "support/scripted_platform.h"
 #include "unit/screen_output.h"
 
 namespace {
@@ -31,18 +34,20 @@ class ScreensTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted_reset();
-    pc_year = 2026;
+    session_.pc_year = 2026;
     TextFile* file = open_text_file((kExampleDir + "/ALMANAC.TXT").c_str(), "r");
     ASSERT_NE(file, nullptr);
-    load_almanac(file);
+    const AlmanacReading reading = read_almanac(file, session_.pc_year, console_note_sink());
     close_text_file(file);
-    almanac_file = nullptr;
+    ASSERT_FALSE(failed(reading.failure)) << reading.failure.message;
+    session_.almanac = reading.table;
     set_hours(0.0);
     scripted_set_clock({2026, 12, 24, 12, 0, 0});
     scripted_take_output();
   }
 
-  static void set_hours(double hours) {
+  void set_hours(double hours) {
+    SiteConfig& site = session_.site;
     site = SiteConfig{};
     std::snprintf(site.name, sizeof site.name, "Wettzell");
     site.position = GeodeticPosition{12.8789, 49.1442, 666.0};
@@ -53,14 +58,16 @@ class ScreensTerminalTest : public ::testing::Test {
   }
 
   // The lines of one refresh at the test's instant.
-  static std::vector<std::string> refresh_lines() {
+  std::vector<std::string> refresh_lines() const {
     scripted_take_output();
     read_clock();  // the clock's UTC offset goes with its reading
-    EXPECT_TRUE(draw_realtime_refresh(calendar_seconds(2026, 12, 24, 12, 0, 0)));
+    EXPECT_TRUE(draw_realtime_refresh(session_, calendar_seconds(2026, 12, 24, 12, 0, 0)));
     const std::vector<std::string> frames = split_frames(scripted_take_output());
     EXPECT_EQ(frames.size(), 1u);
     return frames.empty() ? std::vector<std::string>{} : split_lines(frames[0]);
   }
+
+  Session session_;
 };
 
 // ---------------------------------------------------------------- a key at once
@@ -89,7 +96,7 @@ TEST_F(ScreensTerminalTest, AKeyEndsTheLiveDisplayAtOnce) {
       scripted_push_key('x', c.sleeps_before_key);
     }
     scripted_push_key_during_wait('7', c.sleeps_before_key + 1);  // left for the menu
-    run_realtime_display();
+    run_realtime_display(session_);
     EXPECT_EQ(static_cast<int>(split_frames(scripted_take_output()).size()), c.refreshes);
     // No second went by between the key and the end of the screen.
     EXPECT_EQ(scripted_sleep_count(), c.refreshes - 1);
@@ -102,7 +109,7 @@ TEST_F(ScreensTerminalTest, AKeyEndsTheLiveDisplayAtOnce) {
 TEST_F(ScreensTerminalTest, ARedrawDrawsTheSameSecondAgainAtOnce) {
   scripted_push_redraw(0, true);
   scripted_push_key_during_wait('x', 1);
-  run_realtime_display();
+  run_realtime_display(session_);
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(split_lines(frames[0]).at(2), "PC Local Time = Thu Dec 24 12:00:00 2026");
@@ -114,7 +121,7 @@ TEST_F(ScreensTerminalTest, ARedrawInTheListingShowsTheRecordAndItsPromptAgain) 
   scripted_push_key('n', 1);
   scripted_push_redraw(2, false);
   scripted_push_key(kKeyEscape, 3);
-  almanac_listing();
+  almanac_listing(session_.almanac);
   const std::string out = scripted_take_output();
   // Record 1, the key, record 2, the redraw: the screen cleared and record 2
   // with its prompt again, then ESC.
@@ -129,8 +136,8 @@ TEST_F(ScreensTerminalTest, ARedrawInTheListingShowsTheRecordAndItsPromptAgain) 
 TEST_F(ScreensTerminalTest, ARedrawAtTheMenuDrawsItWhole) {
   scripted_push_redraw(1, false);
   scripted_push_key(kKeyEscape, 2);
-  EXPECT_TRUE(main_menu_pass());  // the redraw: drawn again, like any other key
-  EXPECT_FALSE(main_menu_pass());
+  EXPECT_TRUE(main_menu_pass(&session_));  // the redraw: drawn again, like any other key
+  EXPECT_FALSE(main_menu_pass(&session_));
   const std::vector<std::string> screens = split_frames(scripted_take_output());
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_EQ(screens[0], screens[1]);
@@ -246,7 +253,7 @@ TEST_F(ScreensTerminalTest, TheNoteShowsBelowTheMenuLines) {
     if (c.known) scripted_set_utc_offset(c.clock_offset);
     set_hours(c.site_hours);
     scripted_push_key(kKeyEscape, 1);
-    EXPECT_FALSE(main_menu_pass());
+    EXPECT_FALSE(main_menu_pass(&session_));
     const std::string screen = scripted_take_output();
     const std::string last_menu_line =
         "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n";

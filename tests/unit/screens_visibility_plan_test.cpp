@@ -17,19 +17,22 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
 #include "orbit/azimuth_elevation.h"
+#include "orbit/calendar.h"
 #include "orbit/dop.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/plan_chart.h"
+#include "screens/plan_screen.h"
 #include "screens/sky_plot.h"
-#include "screens/sky_view.h"
-#include "screens/visibility_plan.h"
+#include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
 #include "sky_test_support.h"
+#include "support/scripted_platform.h"
 #include "unit/work_folder.h"
 
 namespace {
@@ -44,29 +47,38 @@ class PlanTest : public WorkFolderTest {
   void SetUp() override {
     WorkFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(sky_test::load_almanac(sky_test::kAlmanac, 2025));
-    sky_test::set_site(-105.27, 40.01, 1655.0, -6.0, 18);
+    ASSERT_TRUE(sky_test::load_almanac(&session_, sky_test::kAlmanac, 2025));
+    sky_test::set_site(&session_, -105.27, 40.01, 1655.0, -6.0, 18);
   }
   void TearDown() override {
     close_all_files();
     WorkFolderTest::TearDown();
   }
+
+  // The plan of the session's almanac and site.
+  bool plan_of(int64_t start_clock, int mask, int steps, VisibilityPlan* plan) const {
+    return compute_visibility_plan(session_.almanac, session_.site, start_clock, mask, steps,
+                                   plan);
+  }
+
+  Session session_;
 };
 
 const int64_t kMonday = clock_seconds({2025, 8, 11, 12, 0, 0});
 
-// The PRNs above `mask` at `clock` straight from the orbit functions.
-std::vector<int16_t> prns_above(int64_t clock, double mask) {
+// The PRNs above `mask` at `clock` over the session's site straight from the
+// orbit functions.
+std::vector<int16_t> prns_above(const Session& session, int64_t clock, double mask) {
+  const SiteConfig& site = session.site;
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
   std::vector<int16_t> prns;
-  for (int i = 0; i < almanac_table.count; ++i) {
-    const AlmanacRecord& record = almanac_table.records[i];
+  for (int i = 0; i < session.almanac.count; ++i) {
+    const AlmanacRecord& record = session.almanac.records[i];
     const EcefPosition p =
-        satellite_position(record, gps.seconds_of_week, static_cast<int16_t>(gps.week));
-    double az = 0.0;
-    double el = 0.0;
-    EXPECT_EQ(azimuth_elevation(p, site.ecef, &az, &el), 1);
-    if (el * 180.0 / std::numbers::pi > mask) prns.push_back(record.prn);
+        satellite_position(record, gps.seconds_of_week, static_cast<int16_t>(gps.week)).ecef;
+    const AzimuthElevation look = azimuth_elevation(p, site.ecef);
+    EXPECT_EQ(look.status, 1);
+    if (look.elevation * 180.0 / std::numbers::pi > mask) prns.push_back(record.prn);
   }
   std::sort(prns.begin(), prns.end());
   return prns;
@@ -80,13 +92,13 @@ TEST_F(PlanTest, StepsMatchTheLiveScreensAtTheSameInstant) {
   for (int mask : {0, 10, 35}) {
     SCOPED_TRACE("mask " + std::to_string(mask));
     VisibilityPlan plan;
-    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    ASSERT_TRUE(plan_of(kMonday, mask, kPlanDaySteps, &plan));
     ASSERT_EQ(plan.steps.size(), 144u);
     for (int i : {0, 1, 71, 143}) {
       SCOPED_TRACE("step " + std::to_string(i));
       const PlanStep& step = plan.steps[static_cast<size_t>(i)];
       EXPECT_EQ(step.clock, kMonday + 600 * i);
-      const sky_test::Key1Screen key1 = sky_test::key1_at(step.clock);
+      const sky_test::Key1Screen key1 = sky_test::key1_at(session_, step.clock);
       std::vector<int16_t> above;
       std::vector<EnuVector> lines;
       for (const sky_test::TableRow& row : key1.rows) {
@@ -115,9 +127,9 @@ TEST_F(PlanTest, StepsMatchTheLiveScreensAtTheSameInstant) {
   }
   // The first step against the sky plot drawn at the same instant.
   VisibilityPlan plan;
-  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, 1, &plan));
+  ASSERT_TRUE(plan_of(kMonday, 10, 1, &plan));
   scripted_take_output();
-  ASSERT_TRUE(draw_sky_plot_refresh(kMonday, 10, 80, 24, false));
+  ASSERT_TRUE(draw_sky_plot_refresh(session_, kMonday, 10, 80, 24, false));
   const std::vector<std::string> lines = split_lines(split_frames(scripted_take_output()).at(0));
   EXPECT_EQ(sky_test::value_after(lines, "Above mask:"), std::to_string(plan.steps[0].satellites));
   char pdop[16];
@@ -128,24 +140,25 @@ TEST_F(PlanTest, StepsMatchTheLiveScreensAtTheSameInstant) {
 TEST_F(PlanTest, EveryStepHoldsExactlyTheSatellitesAboveTheMask) {
   for (int mask : {10, 40}) {
     VisibilityPlan plan;
-    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    ASSERT_TRUE(plan_of(kMonday, mask, kPlanDaySteps, &plan));
     for (const PlanStep& step : plan.steps) {
-      ASSERT_EQ(step_prns(step), prns_above(step.clock, mask)) << plan_date(step.clock).text;
+      ASSERT_EQ(step_prns(step), prns_above(session_, step.clock, mask))
+          << plan_date(step.clock).text;
     }
   }
   // PRNs ascend whatever the almanac's order.
-  std::reverse(almanac_table.records, almanac_table.records + almanac_table.count);
+  std::reverse(session_.almanac.records, session_.almanac.records + session_.almanac.count);
   VisibilityPlan reversed;
-  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &reversed));
+  ASSERT_TRUE(plan_of(kMonday, 10, kPlanDaySteps, &reversed));
   for (const PlanStep& step : reversed.steps) {
-    ASSERT_EQ(step_prns(step), prns_above(step.clock, 10)) << plan_date(step.clock).text;
+    ASSERT_EQ(step_prns(step), prns_above(session_, step.clock, 10)) << plan_date(step.clock).text;
   }
 
   // A higher mask never shows more satellites at a step.
   std::vector<VisibilityPlan> plans(4);
   const int masks[] = {0, 5, 20, 60};
   for (size_t k = 0; k < plans.size(); ++k) {
-    ASSERT_TRUE(compute_visibility_plan(kMonday, masks[k], kPlanDaySteps, &plans[k]));
+    ASSERT_TRUE(plan_of(kMonday, masks[k], kPlanDaySteps, &plans[k]));
   }
   for (size_t i = 0; i < kPlanDaySteps; ++i) {
     for (size_t k = 1; k < plans.size(); ++k) {
@@ -157,7 +170,7 @@ TEST_F(PlanTest, EveryStepHoldsExactlyTheSatellitesAboveTheMask) {
 TEST_F(PlanTest, CsvHasItsHeaderAndOneRowPerStep) {
   for (int mask : {10, 60}) {
     VisibilityPlan plan;
-    ASSERT_TRUE(compute_visibility_plan(kMonday, mask, kPlanDaySteps, &plan));
+    ASSERT_TRUE(plan_of(kMonday, mask, kPlanDaySteps, &plan));
     const std::vector<std::string> lines = plan_csv_lines(plan);
     ASSERT_EQ(lines.size(), 145u);
     EXPECT_EQ(lines[0], "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs\n");
@@ -210,7 +223,7 @@ TEST_F(PlanTest, DatesCrossMidnightMonthAndYearEndsAndLeapDays) {
   };
   for (const Case& c : cases) {
     VisibilityPlan plan;
-    ASSERT_TRUE(compute_visibility_plan(clock_seconds(c.start), 10, kPlanDaySteps, &plan));
+    ASSERT_TRUE(plan_of(clock_seconds(c.start), 10, kPlanDaySteps, &plan));
     const std::string row = plan_csv_row(plan.steps[static_cast<size_t>(c.step)]);
     EXPECT_EQ(row.substr(0, 19), c.date);
   }
@@ -227,6 +240,18 @@ TEST_F(PlanTest, DatesCrossMidnightMonthAndYearEndsAndLeapDays) {
       }
     }
   }
+  // The day after 28 February in the century years: Gregorian leap years.
+  const struct {
+    int year;
+    const char* next_day;
+  } centuries[] = {{1900, "1900-03-01 12:00:00"},
+                   {2000, "2000-02-29 12:00:00"},
+                   {2100, "2100-03-01 12:00:00"},
+                   {2400, "2400-02-29 12:00:00"}};
+  for (const auto& c : centuries) {
+    EXPECT_STREQ(plan_date(calendar_seconds(c.year, 2, 28, 12, 0, 0) + 86400).text, c.next_day)
+        << c.year;
+  }
   EXPECT_STREQ(plan_date(calendar_seconds(2025, 8, 11, 0, 0, 0)).text, "2025-08-11 00:00:00");
   EXPECT_STREQ(plan_date(calendar_seconds(2025, 8, 11, 23, 59, 59)).text, "2025-08-11 23:59:59");
 }
@@ -235,7 +260,7 @@ TEST_F(PlanTest, GpsWeekRollsOverInsideThePlan) {
   // Saturday 17:00 at UTC-6 is 23:00:18 GPS; week 2379 ends at 17:59:42 local.
   const int64_t start = clock_seconds({2025, 8, 16, 17, 0, 0});
   VisibilityPlan plan;
-  ASSERT_TRUE(compute_visibility_plan(start, 0, kPlanDaySteps, &plan));
+  ASSERT_TRUE(plan_of(start, 0, kPlanDaySteps, &plan));
   for (int i = 0; i < kPlanDaySteps; ++i) {
     const PlanStep& step = plan.steps[static_cast<size_t>(i)];
     SCOPED_TRACE(plan_date(step.clock).text);
@@ -252,14 +277,15 @@ TEST_F(PlanTest, GpsWeekRollsOverInsideThePlan) {
   // Either side of the rollover, the steps are what key 1 shows then.
   for (int i : {5, 6, 7}) {
     const PlanStep& step = plan.steps[static_cast<size_t>(i)];
-    const sky_test::Key1Screen key1 = sky_test::key1_at(step.clock);
+    const sky_test::Key1Screen key1 = sky_test::key1_at(session_, step.clock);
     EXPECT_EQ(step.satellites, key1.count) << i;
     EXPECT_EQ(key1.gps_line.substr(0, 13), i < 6 ? "GPS Week 2379" : "GPS Week 2380");
   }
   // The same instant written as the old week's seconds gives the same sky.
   const PlanStep& after = plan.steps[7];
-  SkyView view;
-  ASSERT_TRUE(compute_sky_view(GpsTime{2379, after.gps.seconds_of_week + 604800.0}, 0, &view));
+  const SkyView view = compute_sky_view(session_.almanac, session_.site.ecef,
+                                        GpsTime{2379, after.gps.seconds_of_week + 604800.0}, 0);
+  ASSERT_TRUE(view.computed);
   ASSERT_EQ(view.above_mask, after.satellites);
   ASSERT_TRUE(after.dop.valid);
   // Only the rounding of a second count 604800 s larger differs.
@@ -267,15 +293,15 @@ TEST_F(PlanTest, GpsWeekRollsOverInsideThePlan) {
 }
 
 TEST_F(PlanTest, SiteOnThePolarAxisFailsLikeKey1) {
-  site.ecef = EcefPosition{0.0, 0.0, 6356752.3};
+  session_.site.ecef = EcefPosition{0.0, 0.0, 6356752.3};
   VisibilityPlan plan;
-  EXPECT_FALSE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &plan));
-  EXPECT_EQ(plan.failed_prn, almanac_table.records[0].prn);
+  EXPECT_FALSE(plan_of(kMonday, 10, kPlanDaySteps, &plan));
+  EXPECT_EQ(plan.failed_prn, session_.almanac.records[0].prn);
   EXPECT_TRUE(plan.steps.empty());
 
   scripted_push_answer("");
   scripted_push_key('z', 1);
-  EXPECT_FALSE(failed(run_visibility_plan()));
+  EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   EXPECT_NE(output.find("\n\nSat AzEl failed for PRN  1\n\nPress any key to continue..."),
             std::string::npos)
@@ -454,7 +480,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   for (const char* answer : {"abc", "61", "10.5", ""}) scripted_push_answer(answer);
   scripted_push_key('x');  // typed before the chart: dropped
   scripted_push_key('k', 1);
-  EXPECT_FALSE(failed(run_visibility_plan()));
+  EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
   ASSERT_EQ(output.substr(0, kIntro.size() + 4 * kPrompt.size() + 3 * retry.size()),
@@ -469,7 +495,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   EXPECT_EQ(scripted_sleep_count(), 1);  // waited for 'k'
 
   VisibilityPlan plan;
-  ASSERT_TRUE(compute_visibility_plan(kMonday, 10, kPlanDaySteps, &plan));
+  ASSERT_TRUE(plan_of(kMonday, 10, kPlanDaySteps, &plan));
   std::string expected;
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
   EXPECT_EQ(read_text("PLAN.CSV"), expected);
@@ -477,8 +503,8 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   // A second run appends a header and its rows.
   scripted_reset();
   scripted_push_answer("15");
-  EXPECT_FALSE(failed(run_visibility_plan()));
-  ASSERT_TRUE(compute_visibility_plan(kMonday, 15, kPlanDaySteps, &plan));
+  EXPECT_FALSE(failed(run_visibility_plan(session_)));
+  ASSERT_TRUE(plan_of(kMonday, 15, kPlanDaySteps, &plan));
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
   EXPECT_EQ(read_text("PLAN.CSV"), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
@@ -491,7 +517,7 @@ TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
   scripted_push_redraw(1, false);
   scripted_push_key('k', 2);
   scripted_push_key('7', 3);  // left for the menu
-  EXPECT_FALSE(failed(run_visibility_plan()));
+  EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[2], frames[1]);
@@ -502,7 +528,7 @@ TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
 TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::create_directory("PLAN.CSV");
   scripted_push_answer("");
-  Failure failure = run_visibility_plan();
+  Failure failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not open PLAN.CSV, aborting program");
@@ -512,7 +538,7 @@ TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::remove("PLAN.CSV");
   std::filesystem::create_symlink("/dev/full", "PLAN.CSV");
   scripted_push_answer("");
-  failure = run_visibility_plan();
+  failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not write PLAN.CSV, aborting program");

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "common/notes.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
-#include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/sky_table.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -174,6 +177,10 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
       {"2024-02-29 00:00:00", true},   // leap year
       {"2000-02-29 00:00:00", true},   // divisible by 400
       {"2100-02-29 00:00:00", false},  // divisible by 100 only
+      {"1900-02-29 00:00:00", false},  // divisible by 100 only
+      {"2100-02-28 23:59:59", true},
+      {"2100-03-01 00:00:00", true},
+      {"2400-02-29 00:00:00", true},   // divisible by 400
       {"2025-02-29 00:00:00", false},
       {"2025-04-31 00:00:00", false},
       {"2025-13-01 00:00:00", false},
@@ -297,29 +304,38 @@ TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
 
 // ---------------------------------------------------------------- sky
 
-// The example almanac and site, read by the readers, the site's ECEF set.
+// The example almanac and site, read by the readers into the session, the
+// site's ECEF set.
 class SkyTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted_reset();
     TextFile* almanac = open_text_file(GPSALM_EXAMPLES_DIR "/ALMANAC.TXT", "r");
     ASSERT_NE(almanac, nullptr);
-    ASSERT_FALSE(failed(read_almanac(almanac, 2026)));
+    AlmanacReading reading = read_almanac(almanac, 2026, console_note_sink());
     close_text_file(almanac);
+    ASSERT_FALSE(failed(reading.failure));
+    session_.almanac = reading.table;
+    session_.almanac_findings = reading.findings;
     TextFile* site_file = open_text_file(GPSALM_EXAMPLES_DIR "/SITE.TXT", "r");
     ASSERT_NE(site_file, nullptr);
-    ASSERT_FALSE(failed(read_site_stream(site_file)));
+    SiteReading site = read_site_stream(site_file);
     close_text_file(site_file);
-    set_site_ecef(geodetic_to_ecef(site.position));
+    ASSERT_FALSE(failed(site.failure));
+    session_.site = site.site;
+    session_.site_findings = site.findings;
+    session_.site.ecef = geodetic_to_ecef(session_.site.position);
     scripted_take_output();
   }
+
+  Session session_;
 };
 
-// Key 1's refresh at `clock` as the scripted platform records it, without
-// the frame's mark.
-std::string key1_refresh(int64_t clock, bool* drawn) {
+// Key 1's refresh of `session` at `clock` as the scripted platform records
+// it, without the frame's mark.
+std::string key1_refresh(const Session& session, int64_t clock, bool* drawn) {
   scripted_take_output();
-  *drawn = draw_realtime_refresh(clock);
+  *drawn = draw_realtime_refresh(session, clock);
   std::string shown = scripted_take_output();
   if (!shown.empty() && shown[0] == '\f') shown.erase(0, 1);
   return shown;
@@ -336,14 +352,14 @@ TEST_F(SkyTableTest, TextIsKey1sRefreshWithoutTheKeyHint) {
   for (int64_t clock : clocks) {
     SCOPED_TRACE(calendar_text(clock).text);
     bool drawn = false;
-    std::string expected = key1_refresh(clock, &drawn);
+    std::string expected = key1_refresh(session_, clock, &drawn);
     ASSERT_TRUE(drawn);
     const std::string hint = "   - any Key to Quit";
     const size_t at = expected.find(hint);
     ASSERT_NE(at, std::string::npos) << expected;
     expected.erase(at, hint.size());
-    const SkyTable table = compute_sky_table(clock);
-    ASSERT_TRUE(table.computed);
+    const SkyTable table = compute_sky_table(session_, clock);
+    ASSERT_TRUE(table.view.computed);
     EXPECT_EQ(sky_table_text(table), expected + "\n");
   }
 }
@@ -369,7 +385,7 @@ std::vector<std::vector<double>> table_rows(const std::string& text, const char*
 }
 
 TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
-  const SkyTable table = compute_sky_table(calendar_seconds(2026, 12, 24, 12, 0, 0));
+  const SkyTable table = compute_sky_table(session_, calendar_seconds(2026, 12, 24, 12, 0, 0));
   const auto listed = static_cast<size_t>(table.view.above_horizon);
   ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
@@ -391,14 +407,14 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
 }
 
 TEST_F(SkyTableTest, ASiteOnThePolarAxisFailsAtTheFirstRecordAsKey1Does) {
-  set_site_ecef(EcefPosition{0.0, 0.0, 6356752.0});
+  session_.site.ecef = EcefPosition{0.0, 0.0, 6356752.0};
   const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
-  const SkyTable table = compute_sky_table(clock);
-  EXPECT_FALSE(table.computed);
+  const SkyTable table = compute_sky_table(session_, clock);
+  EXPECT_FALSE(table.view.computed);
   EXPECT_EQ(table.view.above_horizon, 0);
-  EXPECT_EQ(table.view.failed_prn, almanac_table.records[0].prn);
+  EXPECT_EQ(table.view.failed_prn, session_.almanac.records[0].prn);
   bool drawn = true;
-  const std::string shown = key1_refresh(clock, &drawn);
+  const std::string shown = key1_refresh(session_, clock, &drawn);
   EXPECT_FALSE(drawn);
   char failure[64];
   std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.view.failed_prn);

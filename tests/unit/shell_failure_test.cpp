@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "input/session.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "support/scripted_platform.h"
 #include "unit/work_folder.h"
 
 namespace {
@@ -130,8 +131,9 @@ TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
                        "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
                        "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
   write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
-  EXPECT_EQ(exit_code_of([] { start_up(); }), -1);
-  EXPECT_EQ(pc_year, 2025);  // the scripted clock's year
+  Session session;
+  EXPECT_EQ(exit_code_of([&session] { session = start_up(); }), -1);
+  EXPECT_EQ(session.pc_year, 2025);  // the scripted clock's year
   EXPECT_EQ(scripted_take_output(),
             " translates to week 2379\n"
             "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n");
@@ -159,11 +161,12 @@ TEST_F(ShellFailureTest, ReportKeysEndOnTheFatalScreenWhenSp3IsMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     scripted_reset();
-    ASSERT_EQ(exit_code_of([] { start_up(); }), -1);
+    Session session;
+    ASSERT_EQ(exit_code_of([&session] { session = start_up(); }), -1);
     scripted_take_output();
     scripted_push_key(c.key, 1);  // pressed once the menu is drawn
     scripted_push_key('x', 2);    // later still: the report's key test finds none waiting
-    EXPECT_EQ(exit_code_of([] { main_menu_pass(); }), 1);
+    EXPECT_EQ(exit_code_of([&session] { main_menu_pass(&session); }), 1);
     const std::string output = scripted_take_output();
     const size_t title = output.rfind("\f" + c.title);
     ASSERT_NE(title, std::string::npos) << output;

@@ -13,25 +13,29 @@
 
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
-#include "platform/scripted.h"
 #include "shell/main_menu.h"
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
+#include "support/scripted_platform.h"
 #include "unit/reader_support.h"
 #include "unit/work_folder.h"
 
 namespace {
 
-void load_site(const std::string& text) {
-  ReaderRun run = run_reader(text, [](TextFile* file) { return read_site_stream(file); });
-  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+// Reads `text` as SITE.TXT into the session's site and its findings.
+void load_site(Session* session, const std::string& text) {
+  SiteReading reading = read_site_text(text);
+  ASSERT_FALSE(failed(reading.failure)) << reading.failure.message;
+  session->site = reading.site;
+  session->site_findings = reading.findings;
 }
 
 TEST(StartWarnings, OneLinePerFindingNamingTheFileTheValueAndTheFinding) {
-  set_almanac_table(nullptr, 0);
-  load_site("n\nabc\n1000\n666,0\n1e20\n-300\n");
-  EXPECT_EQ(start_warning_lines(),
+  Session session;  // no almanac
+  load_site(&session, "n\nabc\n1000\n666,0\n1e20\n-300\n");
+  EXPECT_EQ(start_warning_lines(session),
             (std::vector<std::string>{
                 "SITE.TXT line 2, LON \"abc\": no number, 0 used",
                 "SITE.TXT line 3, LAT 1000: beyond +-90 degrees",
@@ -39,18 +43,18 @@ TEST(StartWarnings, OneLinePerFindingNamingTheFileTheValueAndTheFinding) {
                 "SITE.TXT line 5, UTC to Local Time 1e20: beyond +-24 hours",
                 "SITE.TXT line 6, GPS-UTC -300: beyond +-100 s",
             }));
-  load_site(std::string(300, 'x') + "\n1\n2\n3\n18\n");
-  EXPECT_EQ(start_warning_lines(),
+  load_site(&session, std::string(300, 'x') + "\n1\n2\n3\n18\n");
+  EXPECT_EQ(start_warning_lines(session),
             (std::vector<std::string>{
                 "SITE.TXT line 1 over 189 characters: LON and later values moved",
             }));
 }
 
 TEST(StartWarnings, FileTextIsMadeSafeAndCut) {
-  set_almanac_table(nullptr, 0);
-  load_site("n\n\x1b[2J\x1b]0;t\x07\n" + std::string(30, 'y') + "\n" + std::string(40, '9') +
-            "\n0\n18\n");
-  const std::vector<std::string> lines = start_warning_lines();
+  Session session;  // no almanac
+  load_site(&session, "n\n\x1b[2J\x1b]0;t\x07\n" + std::string(30, 'y') + "\n" +
+                          std::string(40, '9') + "\n0\n18\n");
+  const std::vector<std::string> lines = start_warning_lines(session);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "SITE.TXT line 2, LON \"?[2J?]0;t?\": no number, 0 used");
   EXPECT_EQ(lines[1],
@@ -61,7 +65,8 @@ TEST(StartWarnings, FileTextIsMadeSafeAndCut) {
 }
 
 TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
-  load_site("n\n1\n2\n3\n0\n18\n");
+  Session session;
+  load_site(&session, "n\n1\n2\n3\n0\n18\n");
   AlmanacRecord records[3] = {fixtures::prn01_week2379_moved(4, 0.1),
                               fixtures::prn01_week2379_moved(9, 0.1),
                               fixtures::prn01_week2379_moved(17, 0.1)};
@@ -69,21 +74,25 @@ TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
   records[0].mean_anomaly = std::numeric_limits<double>::quiet_NaN();
   records[2].sqrt_a = -1e308;
   records[2].toa = -std::numeric_limits<double>::infinity();
-  set_almanac_table(records, 3);
-  EXPECT_EQ(start_warning_lines(), (std::vector<std::string>{
-                                       "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)",
-                                       "ALMANAC.TXT PRN 4, Mean Anom nan: not a number",
-                                       "ALMANAC.TXT PRN 17, Time of App -inf: infinite",
-                                       "ALMANAC.TXT PRN 17, SQRT(A) -1e+308: not above 0",
-                                   }));
-  load_site("n\nabc\n2\n3\n0\n18\n");
-  EXPECT_EQ(start_warning_lines().front(), "SITE.TXT line 2, LON \"abc\": no number, 0 used");
-  EXPECT_EQ(start_warning_lines().size(), 5u);
+  session.almanac = almanac_table_of(records, 3);
+  EXPECT_EQ(start_warning_lines(session), (std::vector<std::string>{
+                                              "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)",
+                                              "ALMANAC.TXT PRN 4, Mean Anom nan: not a number",
+                                              "ALMANAC.TXT PRN 17, Time of App -inf: infinite",
+                                              "ALMANAC.TXT PRN 17, SQRT(A) -1e+308: not above 0",
+                                          }));
+  load_site(&session, "n\nabc\n2\n3\n0\n18\n");
+  EXPECT_EQ(start_warning_lines(session).front(),
+            "SITE.TXT line 2, LON \"abc\": no number, 0 used");
+  EXPECT_EQ(start_warning_lines(session).size(), 5u);
 }
 
-void load_almanac(const std::string& text) {
-  ReaderRun run = run_reader(text, [](TextFile* file) { return read_almanac(file, 2025); });
-  ASSERT_FALSE(failed(run.failure)) << run.failure.message;
+// Reads `text` as ALMANAC.TXT into the session's table and its findings.
+void load_almanac(Session* session, const std::string& text) {
+  AlmanacRun run = read_almanac_text(text, 2025);
+  ASSERT_FALSE(failed(run.reading.failure)) << run.reading.failure.message;
+  session->almanac = run.reading.table;
+  session->almanac_findings = run.reading.findings;
 }
 
 // A YUMA record of PRN `id` whose fields all hold numbers, or the given texts.
@@ -97,31 +106,32 @@ std::string yuma(const std::string& id, const std::string& eccentricity = "0.01"
 }
 
 TEST(StartWarnings, AlmanacFieldsWithoutANumberInTheOrderOfTheFields) {
-  load_site("n\n1\n2\n3\n0\n18\n");
-  load_almanac(yuma("4", "  nan ", "1e999", "inf", "\x1b[2J" + std::string(30, 'y')) +
-               yuma("5") + yuma("abc", "1.5", "0", "-1", "0", ""));
-  EXPECT_EQ(start_warning_lines(),
-            (std::vector<std::string>{
-                "ALMANAC.TXT PRN 4, Eccentricity \"nan\": no number, 0 used",
-                "ALMANAC.TXT PRN 4, Time of App inf: infinite",
-                // SQRT(A) is 0 after "inf": named once, as the field without a number.
-                "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used",
-                "ALMANAC.TXT PRN 4, Af1(s/s) \"?[2J" + std::string(13, 'y') +
-                    "...\": no number, 0 used",
-                "ALMANAC.TXT PRN 0, ID \"abc\": no number, 0 used",
-                "ALMANAC.TXT PRN 0, Eccentricity 1.5: outside [0, 1)",
-                "ALMANAC.TXT PRN 0, SQRT(A) -1: not above 0",
-                "ALMANAC.TXT PRN 0, week \"\": no number, 0 used",
-            }));
+  Session session;
+  load_site(&session, "n\n1\n2\n3\n0\n18\n");
+  load_almanac(&session, yuma("4", "  nan ", "1e999", "inf", "\x1b[2J" + std::string(30, 'y')) +
+                             yuma("5") + yuma("abc", "1.5", "0", "-1", "0", ""));
+  EXPECT_EQ(
+      start_warning_lines(session),
+      (std::vector<std::string>{
+          "ALMANAC.TXT PRN 4, Eccentricity \"nan\": no number, 0 used",
+          "ALMANAC.TXT PRN 4, Time of App inf: infinite",
+          // SQRT(A) is 0 after "inf": named once, as the field without a number.
+          "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used",
+          "ALMANAC.TXT PRN 4, Af1(s/s) \"?[2J" + std::string(13, 'y') + "...\": no number, 0 used",
+          "ALMANAC.TXT PRN 0, ID \"abc\": no number, 0 used",
+          "ALMANAC.TXT PRN 0, Eccentricity 1.5: outside [0, 1)",
+          "ALMANAC.TXT PRN 0, SQRT(A) -1: not above 0",
+          "ALMANAC.TXT PRN 0, week \"\": no number, 0 used",
+      }));
   // The record stays as unusable as its values make it.
-  EXPECT_STREQ(unusable_almanac_field(almanac_table.records[0]), "Time of App");
-  load_almanac(yuma("4", "0.01", "0", "inf"));
-  EXPECT_EQ(almanac_table.records[0].sqrt_a, 0.0);
-  EXPECT_STREQ(unusable_almanac_field(almanac_table.records[0]), "SQRT(A)");
-  EXPECT_EQ(start_warning_lines(), std::vector<std::string>{
-                                       "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used"});
-  load_almanac(yuma("4"));
-  EXPECT_TRUE(start_warning_lines().empty());
+  EXPECT_STREQ(unusable_almanac_field(session.almanac.records[0]), "Time of App");
+  load_almanac(&session, yuma("4", "0.01", "0", "inf"));
+  EXPECT_EQ(session.almanac.records[0].sqrt_a, 0.0);
+  EXPECT_STREQ(unusable_almanac_field(session.almanac.records[0]), "SQRT(A)");
+  EXPECT_EQ(start_warning_lines(session),
+            std::vector<std::string>{"ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used"});
+  load_almanac(&session, yuma("4"));
+  EXPECT_TRUE(start_warning_lines(session).empty());
 }
 
 struct FitCase {
@@ -166,17 +176,17 @@ class StartWarningsShell : public WorkFolderTest {
 TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed) {
   write_text("ALMANAC.TXT", almanac("1.5"));
   write_text("SITE.TXT", "roof\nabc\n2\n3\n0\n18\n");
-  start_up();
+  Session session = start_up();
   const std::string notes = scripted_take_output();
   EXPECT_EQ(notes.back(), '\a');  // after the almanac's notes, once
   EXPECT_EQ(std::count(notes.begin(), notes.end(), '\a'), 1);
-  ASSERT_EQ(start_warnings().size(), 2u);
+  ASSERT_EQ(session.warnings.size(), 2u);
 
   const std::string block =
       "\r\nSITE.TXT line 2, LON \"abc\": no number, 0 used\r\n"
       "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)\r\n";
   for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_FALSE(main_menu_pass());  // drawn, then ESC: the scripted input has ended
+    EXPECT_FALSE(main_menu_pass(&session));  // drawn, then ESC: the scripted input has ended
     const std::string screen = scripted_take_output();
     const size_t ecef = screen.find("  (metres) \r\n");
     ASSERT_NE(ecef, std::string::npos) << screen;
@@ -188,10 +198,10 @@ TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed)
 TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {
   write_text("ALMANAC.TXT", almanac("0.01"));
   write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
-  start_up();
+  Session session = start_up();
   EXPECT_EQ(scripted_take_output().find('\a'), std::string::npos);
-  EXPECT_TRUE(start_warnings().empty());
-  EXPECT_FALSE(main_menu_pass());
+  EXPECT_TRUE(session.warnings.empty());
+  EXPECT_FALSE(main_menu_pass(&session));
   const std::string screen = scripted_take_output();
   EXPECT_EQ(screen.find("SITE.TXT"), std::string::npos) << screen;
   EXPECT_NE(screen.find("  (metres) \r\n\nESC = Quit Program"), std::string::npos) << screen;
@@ -214,10 +224,10 @@ TEST_F(StartWarningsShell, TheBlockTakesOnlyTheRowsTheWindowHasFree) {
     SCOPED_TRACE(std::string(c.name) + ", rows " + std::to_string(c.rows));
     scripted_reset();
     write_text("SITE.TXT", std::string(c.name) + "\n500\n100\n-1e6\n99.5\n-300\n");
-    start_up();
+    Session session = start_up();
     scripted_set_console_size(c.rows, 80);
     (void)scripted_take_output();
-    EXPECT_FALSE(main_menu_pass());
+    EXPECT_FALSE(main_menu_pass(&session));
     const std::string screen = scripted_take_output();
     const size_t start = screen.find("  (metres) \r\n") + 13;
     const size_t end = screen.find("\nESC = Quit Program");

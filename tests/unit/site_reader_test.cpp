@@ -7,15 +7,35 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "unit/reader_support.h"
 
 namespace {
 
-ReaderRun read_site_text(const std::string& text) {
-  return run_reader(text, [](TextFile* file) { return read_site_stream(file); });
+// What the site reader gave back for `text`, and what it wrote on the
+// scripted console.
+struct SiteRun {
+  SiteConfig site{};
+  std::vector<SiteFinding> findings;
+  Failure failure;
+  std::string output;
+};
+
+SiteRun read_site(const std::string& text) {
+  SiteRun run;
+  ReaderRun notes = run_reader(text, [&run](TextFile* file) {
+    SiteReading reading = read_site_stream(file);
+    run.site = reading.site;
+    run.findings = std::move(reading.findings);
+    return reading.failure;
+  });
+  run.failure = std::move(notes.failure);
+  run.output = std::move(notes.output);
+  return run;
 }
 
 const char kGoodSite[] =
@@ -27,24 +47,24 @@ const char kGoodSite[] =
     "18 ; GPS minus UTC, seconds\n";
 
 TEST(SiteReader, ReadsTheSixValues) {
-  ReaderRun run = read_site_text(kGoodSite);
+  SiteRun run = read_site(kGoodSite);
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_STREQ(site.name, "Observatory roof ");
-  EXPECT_EQ(site.position.longitude, 7.5);
-  EXPECT_EQ(site.position.latitude, -33.5);
-  EXPECT_EQ(site.position.altitude, 300.0);
-  EXPECT_EQ(site.local_to_utc_hours, 2.0);
-  EXPECT_EQ(site.local_to_utc_seconds, 7200);
-  EXPECT_EQ(site.gps_utc_seconds, 18);
+  EXPECT_STREQ(run.site.name, "Observatory roof ");
+  EXPECT_EQ(run.site.position.longitude, 7.5);
+  EXPECT_EQ(run.site.position.latitude, -33.5);
+  EXPECT_EQ(run.site.position.altitude, 300.0);
+  EXPECT_EQ(run.site.local_to_utc_hours, 2.0);
+  EXPECT_EQ(run.site.local_to_utc_seconds, 7200);
+  EXPECT_EQ(run.site.gps_utc_seconds, 18);
   EXPECT_EQ(run.output, "");
 }
 
 TEST(SiteReader, SkipsEmptyLinesCrlfAndStopsAtCtrlZ) {
-  ReaderRun run = read_site_text("\r\n\nname\r\n\n\n1.25\r\n2\n\n3\n4\n\r\n17\r\n\x1aGARBAGE");
+  SiteRun run = read_site("\r\n\nname\r\n\n\n1.25\r\n2\n\n3\n4\n\r\n17\r\n\x1aGARBAGE");
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_STREQ(site.name, "name\n");
-  EXPECT_EQ(site.position.longitude, 1.25);
-  EXPECT_EQ(site.gps_utc_seconds, 17);
+  EXPECT_STREQ(run.site.name, "name\n");
+  EXPECT_EQ(run.site.position.longitude, 1.25);
+  EXPECT_EQ(run.site.gps_utc_seconds, 17);
 }
 
 struct NameCase {
@@ -64,13 +84,13 @@ TEST(SiteReader, NameRule) {
   };
   for (const NameCase& c : cases) {
     std::string text = std::string(c.line) + "1\n2\n3\n4\n18\n";
-    ReaderRun run = read_site_text(text);
+    SiteRun run = read_site(text);
     ASSERT_FALSE(failed(run.failure)) << c.line;
-    EXPECT_STREQ(site.name, c.name) << "line: " << c.line;
+    EXPECT_STREQ(run.site.name, c.name) << "line: " << c.line;
   }
-  ReaderRun run = read_site_text(seventy + " ; comment\n1\n2\n3\n4\n18\n");
+  SiteRun run = read_site(seventy + " ; comment\n1\n2\n3\n4\n18\n");
   ASSERT_FALSE(failed(run.failure));
-  EXPECT_EQ(std::string(site.name), std::string(60, 'x'));
+  EXPECT_EQ(std::string(run.site.name), std::string(60, 'x'));
 }
 
 struct OffsetCase {
@@ -82,20 +102,20 @@ TEST(SiteReader, OffsetHoursTruncateTowardZero) {
   const OffsetCase cases[] = {{"5.75", 20700}, {"-3.5", -12600}, {"0.3333", 1199},
                               {"-0.0001", 0},  {"12", 43200},    {"; 5", 0}};
   for (const OffsetCase& c : cases) {
-    ReaderRun run = read_site_text(std::string("n\n1\n2\n3\n") + c.hours + "\n18\n");
+    SiteRun run = read_site(std::string("n\n1\n2\n3\n") + c.hours + "\n18\n");
     ASSERT_FALSE(failed(run.failure)) << c.hours;
-    EXPECT_EQ(site.local_to_utc_seconds, c.seconds) << c.hours;
+    EXPECT_EQ(run.site.local_to_utc_seconds, c.seconds) << c.hours;
   }
 }
 
 TEST(SiteReader, NumbersAreLeadingTextAndUnchecked) {
-  ReaderRun run = read_site_text("n\n500 east\n;100\n1e3m\n  -2.5x\n18.9\n");
+  SiteRun run = read_site("n\n500 east\n;100\n1e3m\n  -2.5x\n18.9\n");
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_EQ(site.position.longitude, 500.0);
-  EXPECT_EQ(site.position.latitude, 0.0);  // a line starting with ';' is a value: 0
-  EXPECT_EQ(site.position.altitude, 1000.0);
-  EXPECT_EQ(site.local_to_utc_hours, -2.5);
-  EXPECT_EQ(site.gps_utc_seconds, 18);  // a whole number: 18.9 gives 18
+  EXPECT_EQ(run.site.position.longitude, 500.0);
+  EXPECT_EQ(run.site.position.latitude, 0.0);  // a line starting with ';' is a value: 0
+  EXPECT_EQ(run.site.position.altitude, 1000.0);
+  EXPECT_EQ(run.site.local_to_utc_hours, -2.5);
+  EXPECT_EQ(run.site.gps_utc_seconds, 18);  // a whole number: 18.9 gives 18
 }
 
 struct FatalCase {
@@ -117,7 +137,7 @@ TEST(SiteReader, Failures) {
       {"n\n1\n2\n3\n4\n   \n", "\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n"},
   };
   for (const FatalCase& c : cases) {
-    ReaderRun run = read_site_text(c.text);
+    SiteRun run = read_site(c.text);
     EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.text;
     EXPECT_EQ(run.failure.file, "SITE.TXT");
     EXPECT_EQ(run.failure.message, c.message) << c.text;
@@ -126,21 +146,21 @@ TEST(SiteReader, Failures) {
 }
 
 TEST(SiteReader, NegativeGpsUtcAccepted) {
-  ReaderRun run = read_site_text("n\n1\n2\n3\n4\n-5\n");
+  SiteRun run = read_site("n\n1\n2\n3\n4\n-5\n");
   ASSERT_FALSE(failed(run.failure));
-  EXPECT_EQ(site.gps_utc_seconds, -5);
+  EXPECT_EQ(run.site.gps_utc_seconds, -5);
 }
 
 TEST(SiteReader, LongLinesComeInPieces) {
   // A 300-character name line is two values: the first 189 characters, then
   // the rest, which becomes the longitude (leading text "x..." gives 0).
   std::string text = std::string(300, 'x') + "\n7\n8\n9\n10\n";
-  ReaderRun run = read_site_text(text);
+  SiteRun run = read_site(text);
   ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-  EXPECT_EQ(std::string(site.name), std::string(60, 'x'));
-  EXPECT_EQ(site.position.longitude, 0.0);
-  EXPECT_EQ(site.position.latitude, 7.0);
-  EXPECT_EQ(site.gps_utc_seconds, 10);
+  EXPECT_EQ(std::string(run.site.name), std::string(60, 'x'));
+  EXPECT_EQ(run.site.position.longitude, 0.0);
+  EXPECT_EQ(run.site.position.latitude, 7.0);
+  EXPECT_EQ(run.site.gps_utc_seconds, 10);
 }
 
 // ------------------------------------------------------------ findings
@@ -249,11 +269,11 @@ TEST(SiteReader, FindingsNameWhatWasTakenSilently) {
   };
   for (const FindingCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ReaderRun run = read_site_text(c.text);
+    SiteRun run = read_site(c.text);
     ASSERT_FALSE(failed(run.failure)) << run.failure.message;
-    ASSERT_EQ(site_findings.size(), c.findings.size());
+    ASSERT_EQ(run.findings.size(), c.findings.size());
     for (size_t i = 0; i < c.findings.size(); ++i) {
-      const SiteFinding& got = site_findings[i];
+      const SiteFinding& got = run.findings[i];
       const Finding& want = c.findings[i];
       EXPECT_EQ(got.kind, want.kind) << i;
       EXPECT_EQ(got.value, want.value) << i;
@@ -267,42 +287,42 @@ TEST(SiteReader, FindingsNameWhatWasTakenSilently) {
 
 TEST(SiteReader, FindingsLeaveTheValuesAsRead) {
   // The tester's 400-character name: LON 0, LAT 0, a 49.14 h offset, GPS-UTC 666.
-  ReaderRun run = read_site_text(std::string(400, 'N') + "\n12.8789\n49.1442\n666.0\n0.0\n18\n");
+  SiteRun run = read_site(std::string(400, 'N') + "\n12.8789\n49.1442\n666.0\n0.0\n18\n");
   ASSERT_FALSE(failed(run.failure));
-  EXPECT_EQ(site.position.longitude, 0.0);
-  EXPECT_EQ(site.position.latitude, 0.0);
-  EXPECT_EQ(site.position.altitude, 12.8789);
-  EXPECT_EQ(site.local_to_utc_hours, 49.1442);
-  EXPECT_EQ(site.gps_utc_seconds, 666);
-  run = read_site_text("n\n12,8789\n1000\nabc\n1e20\n18\n");
+  EXPECT_EQ(run.site.position.longitude, 0.0);
+  EXPECT_EQ(run.site.position.latitude, 0.0);
+  EXPECT_EQ(run.site.position.altitude, 12.8789);
+  EXPECT_EQ(run.site.local_to_utc_hours, 49.1442);
+  EXPECT_EQ(run.site.gps_utc_seconds, 666);
+  run = read_site("n\n12,8789\n1000\nabc\n1e20\n18\n");
   ASSERT_FALSE(failed(run.failure));
-  EXPECT_EQ(site.position.longitude, 12.0);
-  EXPECT_EQ(site.position.latitude, 1000.0);
-  EXPECT_EQ(site.position.altitude, 0.0);
-  EXPECT_EQ(site.local_to_utc_hours, 1e20);
-  EXPECT_EQ(site.local_to_utc_seconds, 2147483647);
+  EXPECT_EQ(run.site.position.longitude, 12.0);
+  EXPECT_EQ(run.site.position.latitude, 1000.0);
+  EXPECT_EQ(run.site.position.altitude, 0.0);
+  EXPECT_EQ(run.site.local_to_utc_hours, 1e20);
+  EXPECT_EQ(run.site.local_to_utc_seconds, 2147483647);
 }
 
 TEST(SiteReader, FindingsStartAfreshAndGoWithAFailure) {
-  ReaderRun run = read_site_text("n\nabc\n2\n3\n4\n18\n");
-  ASSERT_EQ(site_findings.size(), 1u);
-  run = read_site_text(kGoodSite);
-  EXPECT_TRUE(site_findings.empty());
-  run = read_site_text("n\nabc\n2\n3\n4\n0\n");  // the utc2gps failure
+  SiteRun run = read_site("n\nabc\n2\n3\n4\n18\n");
+  ASSERT_EQ(run.findings.size(), 1u);
+  run = read_site(kGoodSite);
+  EXPECT_TRUE(run.findings.empty());
+  run = read_site("n\nabc\n2\n3\n4\n0\n");  // the utc2gps failure
   ASSERT_TRUE(failed(run.failure));
-  EXPECT_TRUE(site_findings.empty());
-  run = read_site_text("n\nabc\n");  // the file ends first
+  EXPECT_TRUE(run.findings.empty());
+  run = read_site("n\nabc\n");  // the file ends first
   ASSERT_TRUE(failed(run.failure));
-  EXPECT_TRUE(site_findings.empty());
+  EXPECT_TRUE(run.findings.empty());
 }
 
 TEST(SiteReader, ExampleSiteHasNoFindings) {
   std::ifstream in(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
-  ReaderRun run = read_site_text(text);
+  SiteRun run = read_site(text);
   ASSERT_FALSE(failed(run.failure));
-  EXPECT_TRUE(site_findings.empty());
+  EXPECT_TRUE(run.findings.empty());
 }
 
 TEST(SiteReader, NameCutAtSixtyBytesKeepsUtf8CharactersWhole) {
@@ -320,9 +340,9 @@ TEST(SiteReader, NameCutAtSixtyBytesKeepsUtf8CharactersWhole) {
       {a59 + "\xc3x;c\n", a59 + "\xc3"},  // not UTF-8 there: cut at 60 as before
   };
   for (const Utf8Name& c : names) {
-    ReaderRun run = read_site_text(c.line + "1\n2\n3\n4\n18\n");
+    SiteRun run = read_site(c.line + "1\n2\n3\n4\n18\n");
     ASSERT_FALSE(failed(run.failure));
-    EXPECT_EQ(std::string(site.name), c.name) << c.line;
+    EXPECT_EQ(std::string(run.site.name), c.name) << c.line;
   }
 }
 
@@ -332,7 +352,7 @@ TEST(SiteReader, MissingFile) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path old_dir = std::filesystem::current_path();
   std::filesystem::current_path(pattern);
-  const Failure failure = read_site_file();
+  const Failure failure = read_site_file().failure;
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(pattern);
   EXPECT_EQ(failure.kind, FailureKind::fatal_error);

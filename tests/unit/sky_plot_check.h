@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "screens/sky_plot_frame.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 #include "sky_test_support.h"
 
 namespace sky_test {

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "input/session.h"
 #include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/dop.h"
 #include "orbit/gps_time.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "platform/text_file.h"
 #include "screens/realtime_display.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 #include "unit/reader_support.h"
 #include "unit/screen_output.h"
 
@@ -30,20 +32,30 @@ inline constexpr double kDegreeOfArc = std::numbers::pi / 180.0;
 // A real almanac of 31 satellites, GPS week 2379 (August 2025).
 inline const std::string kAlmanac = std::string(GPSALM_DATA_DIR) + "/yuma_w2379_toa147456.txt";
 
-// Loads a YUMA file into almanac_table with the program's reader.
-inline bool load_almanac(const std::string& path, int16_t year) {
-  return !failed(load_almanac_from(path, year));
+// Loads a YUMA file into the session's almanac table with the program's reader.
+inline bool load_almanac(Session* session, const std::string& path, int16_t year) {
+  AlmanacReading reading = load_almanac_from(path, year);
+  session->almanac = reading.table;
+  session->almanac_findings = reading.findings;
+  return !failed(reading.failure);
 }
 
-inline void set_site(double longitude, double latitude, double altitude, double hours,
-                     int32_t gps_utc) {
-  site = SiteConfig{};
+// A site with those values, its ECEF position set as the main screen sets it.
+inline SiteConfig test_site(double longitude, double latitude, double altitude, double hours,
+                            int32_t gps_utc) {
+  SiteConfig site{};
   std::snprintf(site.name, sizeof site.name, "test site");
   site.position = GeodeticPosition{longitude, latitude, altitude};
   site.local_to_utc_hours = hours;
   site.local_to_utc_seconds = static_cast<int32_t>(hours * 3600.0);
   site.gps_utc_seconds = gps_utc;
   site.ecef = geodetic_to_ecef(site.position);
+  return site;
+}
+
+inline void set_site(Session* session, double longitude, double latitude, double altitude,
+                     double hours, int32_t gps_utc) {
+  session->site = test_site(longitude, latitude, altitude, hours, gps_utc);
 }
 
 using ::split_frames;
@@ -62,11 +74,11 @@ struct Key1Screen {
   int count = -1;  // the "N SV's" at the end
 };
 
-// Draws key 1's screen at `clock` and reads it back.
-inline Key1Screen key1_at(int64_t clock) {
+// Draws key 1's screen of `session` at `clock` and reads it back.
+inline Key1Screen key1_at(const Session& session, int64_t clock) {
   scripted_take_output();
   Key1Screen screen;
-  if (!draw_realtime_refresh(clock)) return screen;
+  if (!draw_realtime_refresh(session, clock)) return screen;
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   if (frames.size() != 1) return screen;
   const std::vector<std::string> lines = split_lines(frames[0]);

@@ -4,17 +4,22 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "orbit/constants.h"
 #include "platform/console.h"
-#include "platform/scripted.h"
+#include "screens/lla_summary_screen.h"
+#include "sp3/lla_epoch.h"
 #include "sp3/lla_report.h"
+#include "sp3/lla_stats.h"
 #include "sp3/lla_summary.h"
 #include "sp3/sp3_reader.h"
 #include "sp3_test_support.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -45,10 +50,11 @@ std::string header_block(int samples) {
          " x 15 min samples per satellite\n" + kHeaderLines4to6;
 }
 
-// Runs menu key 8 with a key that arrives only once the run waits for it.
-Failure run_summary() {
-  scripted_push_key('x', 1);
-  return run_lla_summary();
+// The file descriptors this process holds open: a file the run left open
+// shows as one more after it than before.
+long open_descriptor_count() {
+  return static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                         std::filesystem::directory_iterator()));
 }
 
 // The rows of SUMM_LLA.CSV: the lines that begin with a blank.
@@ -72,13 +78,13 @@ void expect_zero_row(const std::vector<double>& row, int prn) {
 // Statistics
 
 TEST(LlaStatistics, StartValues) {
-  reset_lla_stats();
-  for (const AxisStats* axis : {&lla_stats.latitude, &lla_stats.longitude, &lla_stats.altitude}) {
+  const LlaDifferenceStats stats = fresh_lla_stats();
+  for (const AxisStats* axis : {&stats.latitude, &stats.longitude, &stats.altitude}) {
     EXPECT_EQ(axis->min, 1e69);
     EXPECT_EQ(axis->max, -1e69);
     EXPECT_EQ(axis->abs_sum, 0.0);
   }
-  EXPECT_EQ(lla_stats.sample_count, 0.0);
+  EXPECT_EQ(stats.sample_count, 0.0);
 }
 
 TEST(LlaStatistics, LongitudeDifferenceWrapsIntoHalfOpenHalfTurn) {
@@ -125,10 +131,10 @@ TEST(LlaStatistics, MinimumMaximumAndAbsoluteSumPerAxis) {
        {0.0, 0.0, 0.0}},
   };
   for (const auto& c : cases) {
-    reset_lla_stats();
-    for (const Sample& s : c.samples) accumulate_differences(s.almanac, s.sp3);
-    EXPECT_EQ(lla_stats.sample_count, static_cast<double>(c.samples.size())) << c.name;
-    const AxisStats* got[] = {&lla_stats.latitude, &lla_stats.longitude, &lla_stats.altitude};
+    LlaDifferenceStats stats = fresh_lla_stats();
+    for (const Sample& s : c.samples) fold_lla_differences(&stats, s.almanac, s.sp3);
+    EXPECT_EQ(stats.sample_count, static_cast<double>(c.samples.size())) << c.name;
+    const AxisStats* got[] = {&stats.latitude, &stats.longitude, &stats.altitude};
     const AxisStats* want[] = {&c.latitude, &c.longitude, &c.altitude};
     for (int axis = 0; axis < 3; ++axis) {
       // The differences are of values near 180 or 20000 given to 1e-2: the
@@ -292,10 +298,16 @@ class LlaRun : public ReportTest {
   void use_almanac(const std::vector<int16_t>& prns) {
     std::vector<AlmanacRecord> records;
     for (int16_t prn : prns) records.push_back(sp3_test::test_record(prn));
-    sp3_test::set_almanac(records);
+    set_almanac(records);
   }
   std::vector<AlmanacRecord> records() const {
-    return {almanac_table.records, almanac_table.records + almanac_table.count};
+    return {table().records, table().records + table().count};
+  }
+  // Runs menu key 8 on the session with a key that arrives only once the
+  // run waits for it.
+  Failure run_summary() {
+    scripted_push_key('x', 1);
+    return run_lla_summary(session_);
   }
 };
 
@@ -412,7 +424,7 @@ TEST_F(LlaRun, AlmanacRecordWithoutAPositionIsNamedNotTheSp3File) {
     AlmanacRecord five = sp3_test::test_record(5);
     five.eccentricity = c.eccentricity;
     five.inclination = c.inclination;
-    sp3_test::set_almanac({five, sp3_test::test_record(9)});
+    set_almanac({five, sp3_test::test_record(9)});
     scripted_reset();
     EXPECT_FALSE(failed(run_summary()));
     EXPECT_EQ(scripted_take_output(),
@@ -433,7 +445,7 @@ TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {
   // second epoch.
   AlmanacRecord flat = sp3_test::test_record(3);
   flat.inclination = 0.0;
-  sp3_test::set_almanac({flat, sp3_test::test_record(5)});
+  set_almanac({flat, sp3_test::test_record(5)});
   const AlmanacRecord five = sp3_test::test_record(5);
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [&](int16_t prn, int i) {
                          if (prn == 5 && i == 1) {
@@ -458,7 +470,7 @@ TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {
 TEST_F(LlaRun, DuplicatePrnUsesTheFirstRecordForBothRows) {
   AlmanacRecord other = sp3_test::test_record(5);
   other.mean_anomaly += 1.0;
-  sp3_test::set_almanac({sp3_test::test_record(5), other});
+  set_almanac({sp3_test::test_record(5), other});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, {sp3_test::test_record(5)}));
   EXPECT_FALSE(failed(run_summary()));
   std::vector<std::vector<double>> rows = report_rows();
@@ -486,7 +498,7 @@ TEST_F(LlaRun, LongitudeDifferenceAcrossTheMeridianIsWrapped) {
   AlmanacRecord seven = sp3_test::test_record(7);
   EcefPosition start = sp3_test::almanac_km(seven, 0, 0, 0);
   seven.right_ascension += (179.95 - std::atan2(start.y, start.x) * 180.0 / kPi) * kPi / 180.0;
-  sp3_test::set_almanac({seven});
+  set_almanac({seven});
   EcefPosition p = sp3_test::almanac_km(seven, 0, 0, 0);
   const double turn = 0.1 * kPi / 180.0;
   const Offset turned{p.x * std::cos(turn) - p.y * std::sin(turn),
@@ -505,7 +517,7 @@ TEST_F(LlaRun, KeyWaitingAtTheStartEndsBeforeTheFirstSatellite) {
   // No sp3.txt: the run must not even open it.
   use_almanac({3, 5});
   scripted_push_key('x');
-  EXPECT_FALSE(failed(run_lla_summary()));
+  EXPECT_FALSE(failed(run_lla_summary(session_)));
   EXPECT_EQ(scripted_take_output(), kTitle);
   EXPECT_FALSE(sp3_test::file_exists("SUMM_LLA.CSV"));
 }
@@ -523,12 +535,18 @@ TEST_F(LlaRun, ReportFileFailuresEndTheRunWithEveryFileClosed) {
   use_almanac({3, 5});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, records()));
   std::filesystem::create_directory("SUMM_LLA.CSV");
+  const long descriptors = open_descriptor_count();
   Failure failure = run_summary();
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.message, "\nCould not open SUMM_LLA.CSV, aborting program");
   EXPECT_EQ(scripted_take_output(), kTitle);
-  EXPECT_EQ(sp3_file, nullptr);
-  EXPECT_EQ(lla_run.satellites_done, 0);
+  EXPECT_EQ(open_descriptor_count(), descriptors);  // sp3.txt closed
+  // The run under the screen counts no satellite done.
+  const LlaSummaryResult result = summarise_almanac(table(), LlaRunHooks{}, console_note_sink());
+  EXPECT_EQ(result.failure.kind, FailureKind::report_file);
+  EXPECT_EQ(result.run.satellites_done, 0);
+  EXPECT_EQ(scripted_take_output(), "");
+  EXPECT_EQ(open_descriptor_count(), descriptors);
 
   std::filesystem::remove("SUMM_LLA.CSV");
   std::filesystem::create_symlink("/dev/full", "SUMM_LLA.CSV");
@@ -536,7 +554,7 @@ TEST_F(LlaRun, ReportFileFailuresEndTheRunWithEveryFileClosed) {
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.message, "\nCould not write SUMM_LLA.CSV, aborting program");
   EXPECT_EQ(scripted_take_output(), kTitle + kNotes);
-  EXPECT_EQ(sp3_file, nullptr);
+  EXPECT_EQ(open_descriptor_count(), descriptors);  // sp3.txt and the report closed
 }
 
 // The run for a script: no hooks, so no stars, no spreadsheet note, no key
@@ -554,11 +572,13 @@ TEST_F(LlaRun, RunWithoutHooksWritesTheSameReportAndOnlyTheNotes) {
   std::filesystem::remove("SUMM_LLA.CSV");
 
   scripted_push_key('x');  // a key waiting would stop the screen's run at once
-  EXPECT_FALSE(failed(summarise_almanac(LlaRunHooks{})));
+  const LlaSummaryResult result = summarise_almanac(table(), LlaRunHooks{}, console_note_sink());
+  EXPECT_FALSE(failed(result.failure));
   EXPECT_EQ(sp3_test::read_text("SUMM_LLA.CSV"), screen_report);
   EXPECT_EQ(scripted_take_output(), "\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a");
-  EXPECT_EQ(lla_run.satellites_done, 3);
-  EXPECT_EQ(lla_threshold_lines(lla_run), "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold");
+  EXPECT_EQ(result.run.satellites_done, 3);
+  EXPECT_EQ(lla_threshold_lines(result.run),
+            "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold");
 }
 
 }  // namespace

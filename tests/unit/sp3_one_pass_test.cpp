@@ -16,11 +16,13 @@
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
 #include "platform/console.h"
-#include "platform/scripted.h"
 #include "reference/lla_rereading_path.h"
+#include "screens/lla_summary_screen.h"
+#include "screens/spreadsheet_note.h"
+#include "sp3/almanac_warnings.h"
 #include "sp3/lla_summary.h"
-#include "sp3/report_file.h"
 #include "sp3_test_support.h"
+#include "support/scripted_platform.h"
 #include "unit/key_eight_run.h"
 #include "unit/reader_support.h"
 
@@ -42,10 +44,10 @@ struct Almanac {
 // A YUMA file read as the program reads it, with the clock year `pc_year`.
 Almanac almanac_file(const std::string& path, int16_t pc_year) {
   Almanac almanac{fs::path(path).filename().string(), {}};
-  const Failure failure = load_almanac_from(path, pc_year);
-  EXPECT_FALSE(failed(failure)) << path << ": " << failure.message;
-  if (failed(failure)) return almanac;
-  almanac.records.assign(almanac_table.records, almanac_table.records + almanac_table.count);
+  const AlmanacReading reading = load_almanac_from(path, pc_year);
+  EXPECT_FALSE(failed(reading.failure)) << path << ": " << reading.failure.message;
+  if (failed(reading.failure)) return almanac;
+  almanac.records.assign(reading.table.records, reading.table.records + reading.table.count);
   return almanac;
 }
 
@@ -66,10 +68,10 @@ class OnePass : public sp3_test::ReportTest {
     std::error_code ignored;
     fs::remove("sp3.txt", ignored);
     fs::create_symlink(sp3, "sp3.txt");
-    sp3_test::set_almanac(almanac.records);
-    const KeyEightRun one_pass = run_key_eight([] { return run_lla_summary(); });
+    set_almanac(almanac.records);
+    const KeyEightRun one_pass = run_key_eight([&] { return run_lla_summary(session_); });
     const KeyEightRun rereading =
-        run_key_eight([] { return reference::run_lla_summary_rereading(); });
+        run_key_eight([&] { return reference::run_lla_summary_rereading(session_); });
     EXPECT_EQ(one_pass.failure.kind, rereading.failure.kind);
     EXPECT_EQ(one_pass.failure.message, rereading.failure.message);
     EXPECT_EQ(one_pass.screen, rereading.screen);
@@ -189,11 +191,7 @@ TEST_F(OnePass, BenchmarkSetAndInputsThatAreNotFilesGiveTheSameScreenAndReport) 
 // ---------------------------------------------------------------------------
 // A stop during the pass
 
-// The hook of a run that stops at its `stop_at`-th question (the first is
-// asked before sp3.txt is opened), with the screen's stars and note.
-int questions = 0;
-int stop_at = 0;
-bool stop_when_asked_enough() { return ++questions >= stop_at; }
+// The screen's stars and note, as hooks of the run.
 void write_star() { stdout_write("*"); }
 void write_note() {
   stdout_write("Data will be appended to the file SUMM_LLA.CSV");
@@ -206,14 +204,17 @@ struct StoppedRun {
   int16_t satellites_done;
 };
 
-StoppedRun run_stopping_at(int question) {
+// Key 8's run of `table` with a hook that stops it at its `question`-th
+// question (the first is asked before sp3.txt is opened).
+StoppedRun run_stopping_at(const AlmanacTable& table, int question) {
   std::error_code ignored;
   fs::remove("SUMM_LLA.CSV", ignored);
   scripted_reset();
-  questions = 0;
-  stop_at = question;
-  EXPECT_FALSE(failed(summarise_almanac(LlaRunHooks{stop_when_asked_enough, write_star, write_note})));
-  return {scripted_take_output(), sp3_test::read_text("SUMM_LLA.CSV"), lla_run.satellites_done};
+  int questions = 0;
+  const LlaRunHooks hooks{[&] { return ++questions >= question; }, write_star, write_note};
+  const LlaSummaryResult result = summarise_almanac(table, hooks, console_note_sink());
+  EXPECT_FALSE(failed(result.failure));
+  return {scripted_take_output(), sp3_test::read_text("SUMM_LLA.CSV"), result.run.satellites_done};
 }
 
 class OnePassStop : public sp3_test::ReportTest {};
@@ -225,7 +226,7 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   // to its end.
   std::vector<AlmanacRecord> records;
   for (int prn : {3, 5, 7, 9}) records.push_back(sp3_test::test_record(static_cast<int16_t>(prn)));
-  sp3_test::set_almanac(records);
+  set_almanac(records);
   std::string sp3 = sp3_test::make_sp3(120, records, [](int16_t prn, int i) {
     if ((prn == 3 || prn == 5) && i >= 10) return std::optional<sp3_test::Offset>();
     return std::optional<sp3_test::Offset>(sp3_test::Offset{0.1 * prn, 0, 0});
@@ -239,26 +240,26 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   sp3.insert(epoch_21, padding);
   sp3_test::write_text("sp3.txt", sp3);
 
-  const StoppedRun full = run_stopping_at(1000);
+  const StoppedRun full = run_stopping_at(table(), 1000);
   ASSERT_EQ(full.satellites_done, 4);
   const std::vector<std::string> full_lines = sp3_test::lines_of(full.report);
   ASSERT_EQ(full_lines.size(), 6u + 4u);
 
   // Stopped before the file: nothing at all.
-  StoppedRun stopped = run_stopping_at(1);
+  StoppedRun stopped = run_stopping_at(table(), 1);
   EXPECT_EQ(stopped.screen, "");
   EXPECT_FALSE(sp3_test::file_exists("SUMM_LLA.CSV"));
   EXPECT_EQ(stopped.satellites_done, 0);
 
   // Stopped at the first block: no scan has ended, nothing is reported.
-  stopped = run_stopping_at(2);
+  stopped = run_stopping_at(table(), 2);
   EXPECT_EQ(stopped.screen, "");
   EXPECT_FALSE(sp3_test::file_exists("SUMM_LLA.CSV"));
   EXPECT_EQ(stopped.satellites_done, 0);
 
   // Stopped after 1024 pieces: PRN 3 and 5 are done, each with its note,
   // row and star as in the full run; PRN 7 and 9 are not reported.
-  stopped = run_stopping_at(3);
+  stopped = run_stopping_at(table(), 3);
   EXPECT_EQ(stopped.satellites_done, 2);
   const std::string note3 = "\a\nNOTE  --  PRN 3 not found in SP3 file...\n";
   const std::string note5 = "\a\nNOTE  --  PRN 5 not found in SP3 file...\n";
@@ -284,7 +285,7 @@ TEST_F(NoEpoch, KeyEightSaysSoOnceAndShowsEverySatellitesStar) {
       "\a\nWARNING  --  sp3.txt holds no epoch line the program can read...\n";
   const std::string kTitle =
       "\f\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n";
-  sp3_test::set_almanac({sp3_test::test_record(3), sp3_test::test_record(5)});
+  set_almanac({sp3_test::test_record(3), sp3_test::test_record(5)});
   const struct {
     const char* name;
     std::string text;  // empty name: a directory
@@ -304,7 +305,7 @@ TEST_F(NoEpoch, KeyEightSaysSoOnceAndShowsEverySatellitesStar) {
     } else {
       sp3_test::write_text("sp3.txt", c.text);
     }
-    const KeyEightRun run = run_key_eight([] { return run_lla_summary(); });
+    const KeyEightRun run = run_key_eight([&] { return run_lla_summary(session_); });
     EXPECT_FALSE(failed(run.failure));
     EXPECT_EQ(run.screen, kTitle + kWarning + "**\n\nPress any Key to return to Menu...");
     EXPECT_EQ(run.report, "");
@@ -313,9 +314,9 @@ TEST_F(NoEpoch, KeyEightSaysSoOnceAndShowsEverySatellitesStar) {
 
 TEST_F(NoEpoch, AFileWithEpochsKeepsTheBellOfEachSatelliteWithoutRows) {
   // PRN 3 is in no epoch: its NOTE, then its bell for no row; no warning.
-  sp3_test::set_almanac({sp3_test::test_record(3), sp3_test::test_record(5)});
+  set_almanac({sp3_test::test_record(3), sp3_test::test_record(5)});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(2, {sp3_test::test_record(5)}));
-  const KeyEightRun run = run_key_eight([] { return run_lla_summary(); });
+  const KeyEightRun run = run_key_eight([&] { return run_lla_summary(session_); });
   EXPECT_EQ(run.screen.find("no epoch line"), std::string::npos) << run.screen;
   EXPECT_NE(run.screen.find("\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a"), std::string::npos)
       << run.screen;

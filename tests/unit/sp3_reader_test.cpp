@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "common/notes.h"
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -25,15 +26,16 @@ const char* outcome_name(Sp3PositionOutcome outcome) {
   return "?";
 }
 
-// Reads sp3_file for `prn` epoch by epoch as the reports do, but goes on after
+// Reads `file` for `prn` epoch by epoch as the reports do, but goes on after
 // every outcome: one entry per epoch, "hh:mm outcome" and, when found, the
 // PRN and X, Y, Z; for invalid data the record as left ("0 0 0 0" when zeroed).
-std::vector<std::string> trace_open_file(int16_t prn) {
+// The warnings go to the scripted console.
+std::vector<std::string> trace_open_file(TextFile* file, int16_t prn) {
   std::vector<std::string> entries;
   Sp3Epoch epoch;
-  while (next_sp3_epoch(&epoch)) {
+  while (next_sp3_epoch(file, &epoch)) {
     Sp3Position position{99, 9.0, 9.0, 9.0};
-    Sp3PositionOutcome outcome = find_sp3_position(prn, &position);
+    Sp3PositionOutcome outcome = find_sp3_position(file, prn, &position, console_note_sink());
     char text[160];
     std::snprintf(text, sizeof text, "%02d:%02d %s", epoch.hour, epoch.minute,
                   outcome_name(outcome));
@@ -55,21 +57,23 @@ struct Trace {
 
 Trace trace_fixture(const std::string& name, int16_t prn) {
   scripted_reset();
-  sp3_file = open_text_file((kFixtures + name).c_str(), "r");
-  EXPECT_NE(sp3_file, nullptr) << name;
+  TextFile* file = open_text_file((kFixtures + name).c_str(), "r");
+  EXPECT_NE(file, nullptr) << name;
   Trace trace;
-  if (sp3_file != nullptr) trace.entries = trace_open_file(prn);
-  close_sp3_file();
+  if (file != nullptr) {
+    trace.entries = trace_open_file(file, prn);
+    close_text_file(file);
+  }
   trace.output = scripted_take_output();
   return trace;
 }
 
 Trace trace_text(const std::string& text, int16_t prn) {
   scripted_reset();
-  sp3_file = open_memory_file(text.data(), text.size());
+  TextFile* file = open_memory_file(text.data(), text.size());
   Trace trace;
-  trace.entries = trace_open_file(prn);
-  close_sp3_file();
+  trace.entries = trace_open_file(file, prn);
+  close_text_file(file);
   trace.output = scripted_take_output();
   return trace;
 }
@@ -143,18 +147,19 @@ TEST(Sp3Reader, NumericIdentifiersFoundMissingAndInvalid) {
 
 TEST(Sp3Reader, AllZeroCoordinatesAreInvalidWithTheWarning) {
   scripted_reset();
-  sp3_file = open_text_file((kFixtures + "sp3a_numeric_ids.sp3").c_str(), "r");
-  ASSERT_NE(sp3_file, nullptr);
+  TextFile* file = open_text_file((kFixtures + "sp3a_numeric_ids.sp3").c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  const NoteSink notes = console_note_sink();
   Sp3Epoch epoch;
   Sp3Position position;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(next_sp3_epoch(&epoch));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(next_sp3_epoch(file, &epoch));
   EXPECT_EQ(epoch.minute, 30);
-  EXPECT_EQ(find_sp3_position(5, &position), Sp3PositionOutcome::invalid_data);
+  EXPECT_EQ(find_sp3_position(file, 5, &position, notes), Sp3PositionOutcome::invalid_data);
   EXPECT_EQ(scripted_take_output(), kWarning);
   // The search stopped at the zero line: PRN 12 follows in the same epoch.
-  EXPECT_EQ(find_sp3_position(12, &position), Sp3PositionOutcome::found);
+  EXPECT_EQ(find_sp3_position(file, 12, &position, notes), Sp3PositionOutcome::found);
   EXPECT_EQ(position.x, 7777.0);
-  close_sp3_file();
+  close_text_file(file);
 }
 
 TEST(Sp3Reader, GpsLetterMatchesAndOtherSystemsArePassedOverWithCrLf) {
@@ -174,21 +179,21 @@ TEST(Sp3Reader, GpsLetterMatchesAndOtherSystemsArePassedOverWithCrLf) {
 
 TEST(Sp3Reader, EpochFieldsAndFractionalSeconds) {
   scripted_reset();
-  sp3_file = open_text_file((kFixtures + "sp3c_fractional_seconds.sp3").c_str(), "r");
-  ASSERT_NE(sp3_file, nullptr);
+  TextFile* file = open_text_file((kFixtures + "sp3c_fractional_seconds.sp3").c_str(), "r");
+  ASSERT_NE(file, nullptr);
   Sp3Epoch epoch;
-  ASSERT_TRUE(next_sp3_epoch(&epoch));
+  ASSERT_TRUE(next_sp3_epoch(file, &epoch));
   EXPECT_EQ(epoch.year, 2001);
   EXPECT_EQ(epoch.month, 5);
   EXPECT_EQ(epoch.day, 20);
   EXPECT_EQ(epoch.hour, 0);
   EXPECT_EQ(epoch.minute, 0);
   EXPECT_EQ(epoch.seconds, 59.99999999);
-  ASSERT_TRUE(next_sp3_epoch(&epoch));
+  ASSERT_TRUE(next_sp3_epoch(file, &epoch));
   EXPECT_EQ(epoch.minute, 15);
   EXPECT_EQ(epoch.seconds, 30.5);
-  EXPECT_FALSE(next_sp3_epoch(&epoch));
-  close_sp3_file();
+  EXPECT_FALSE(next_sp3_epoch(file, &epoch));
+  close_text_file(file);
 }
 
 TEST(Sp3Reader, TruncatedLinesAreNeitherEpochsNorValidPositions) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "input/almanac.h"
-#include "platform/scripted.h"
-#include "sp3/lla_summary.h"
-#include "sp3/xyz_export.h"
+#include "screens/lla_summary_screen.h"
+#include "screens/xyz_screen.h"
 #include "sp3_test_support.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -53,9 +53,10 @@ class Sp3RealData : public sp3_test::ReportTest {
     std::filesystem::create_symlink(kData + "/" + pair.sp3, "sp3.txt");
     TextFile* file = open_text_file((kData + "/" + pair.almanac).c_str(), "r");
     ASSERT_NE(file, nullptr) << pair.almanac;
-    const Failure failure = read_almanac(file, pair.pc_year);
+    const AlmanacReading reading = read_almanac(file, pair.pc_year, console_note_sink());
     close_text_file(file);
-    ASSERT_FALSE(failed(failure)) << failure.message;
+    ASSERT_FALSE(failed(reading.failure)) << reading.failure.message;
+    session_.almanac = reading.table;
     scripted_take_output();
   }
 };
@@ -66,23 +67,23 @@ TEST_F(Sp3RealData, LlaSummaryGivesARowPerSatelliteWithinTheThreshold) {
     std::filesystem::remove("SUMM_LLA.CSV");
     use_pair(pair);
     scripted_push_key('x', 1);
-    ASSERT_FALSE(failed(run_lla_summary()));
+    ASSERT_FALSE(failed(run_lla_summary(session_)));
     std::string output = scripted_take_output();
     EXPECT_EQ(output.find("Threshold"), std::string::npos) << output;
     EXPECT_EQ(output.find("NOTE"), std::string::npos) << output;
 
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
-    ASSERT_EQ(lines.size(), 6u + static_cast<size_t>(almanac_table.count));
+    ASSERT_EQ(lines.size(), 6u + static_cast<size_t>(table().count));
     EXPECT_EQ(lines[2], std::to_string(pair.epochs) + " x " + pair.interval +
                             " samples per satellite");
     // A satellite r km out moves its sub-satellite point by d/r radians at
     // most for a d km position error; altitude by d km at most.
     const double radius_km = 26000.0;
     const double max_minutes = pair.max_distance_km / radius_km * 180.0 / 3.14159 * 60.0;
-    for (int slot = 0; slot < almanac_table.count; ++slot) {
+    for (int slot = 0; slot < table().count; ++slot) {
       std::vector<double> row = sp3_test::numbers_of(lines[6 + slot]);
       ASSERT_EQ(row.size(), 13u);
-      EXPECT_EQ(row[0], almanac_table.records[slot].prn);
+      EXPECT_EQ(row[0], table().records[slot].prn);
       for (int width : {4, 8}) {
         EXPECT_LT(row[width], 0.09 * 60.0) << "PRN " << row[0];
         // Width is at most twice the largest error; 1.05 allows for the
@@ -100,11 +101,11 @@ TEST_F(Sp3RealData, XyzExportGivesARowPerEpochWithinAFewKilometres) {
     SCOPED_TRACE(pair.name);
     std::filesystem::remove("DIFF_XYZ.CSV");
     use_pair(pair);
-    const int16_t prn = almanac_table.records[0].prn;
+    const int16_t prn = table().records[0].prn;
     scripted_push_answer(std::to_string(prn));
     scripted_push_answer("");
     scripted_push_key('x', 1);
-    ASSERT_FALSE(failed(run_xyz_difference()));
+    ASSERT_FALSE(failed(run_xyz_difference(session_)));
     EXPECT_NE(scripted_take_output().find(" " + std::to_string(pair.epochs) + " lines saved\n"),
               std::string::npos);
 
@@ -131,11 +132,11 @@ TEST_F(Sp3RealData, ZeroPositionLinesEndTheExportAfterTheLastValidEpoch) {
                                   "sp3.txt");
   AlmanacRecord entry = sp3_test::test_record(27);
   entry.week = 2035;
-  sp3_test::set_almanac({entry});
+  set_almanac({entry});
   scripted_push_answer("27");
   scripted_push_answer("");
   scripted_push_key('x', 1);
-  ASSERT_FALSE(failed(run_xyz_difference()));
+  ASSERT_FALSE(failed(run_xyz_difference(session_)));
   std::string output = scripted_take_output();
   EXPECT_NE(output.find("\a\nWARNING  --  PRN does not have valid data in SP3 file...\n 58 lines "
                         "saved\n"),
@@ -167,11 +168,11 @@ TEST_F(Sp3RealData, OldNumericFilesWithoutEofLineAndOddSeconds) {
     std::filesystem::create_symlink(kData + "/" + c.sp3, "sp3.txt");
     AlmanacRecord entry = sp3_test::test_record(c.prn);
     entry.week = c.week;
-    sp3_test::set_almanac({entry});
+    set_almanac({entry});
     scripted_push_answer(std::to_string(c.prn));
     scripted_push_answer("");
     scripted_push_key('x', 1);
-    ASSERT_FALSE(failed(run_xyz_difference()));
+    ASSERT_FALSE(failed(run_xyz_difference(session_)));
     scripted_take_output();
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("DIFF_XYZ.CSV"));
     ASSERT_EQ(lines.size(), 3u + static_cast<size_t>(c.epochs));

@@ -13,22 +13,29 @@
 
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
+#include "input/session.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "platform/text_file.h"
 #include "unit/work_folder.h"
 
 namespace sp3_test {
 
 // Each test runs in its own temporary folder (WorkFolderTest), with an empty
-// almanac table.
+// almanac table in its session.
 class ReportTest : public WorkFolderTest {
  protected:
   void SetUp() override {
     WorkFolderTest::SetUp();
-    set_almanac_table(nullptr, 0);
+    session_ = Session{};
   }
+  void set_almanac(const std::vector<AlmanacRecord>& records) {
+    session_.almanac = almanac_table_of(records.data(), static_cast<int>(records.size()));
+  }
+  const AlmanacTable& table() const { return session_.almanac; }
+
+  Session session_;
 };
 
 using ::read_text;
@@ -41,8 +48,8 @@ inline bool file_exists(const std::string& name) { return std::filesystem::exist
 // half a radian per PRN so each satellite sits elsewhere.
 inline AlmanacRecord test_record(int16_t prn) { return fixtures::prn01_week2379_moved(prn, 0.5); }
 
-inline void set_almanac(const std::vector<AlmanacRecord>& records) {
-  set_almanac_table(records.data(), static_cast<int>(records.size()));
+inline AlmanacTable almanac_of(const std::vector<AlmanacRecord>& records) {
+  return almanac_table_of(records.data(), static_cast<int>(records.size()));
 }
 
 // Offsets in km added to the almanac position of a satellite at an epoch (or,
@@ -65,7 +72,8 @@ inline EpochTime epoch_time(int i) { return {i * 15 / 60, i * 15 % 60}; }
 // The almanac position, km, of `record` at the epoch (whole `second`).
 inline EcefPosition almanac_km(const AlmanacRecord& record, int hour, int minute, int second) {
   GpsTime t = gps_time_from_calendar(2025, 8, 11, hour, minute, second);
-  EcefPosition p = satellite_position(record, t.seconds_of_week, static_cast<int16_t>(t.week));
+  const EcefPosition p =
+      satellite_position(record, t.seconds_of_week, static_cast<int16_t>(t.week)).ecef;
   return {p.x / 1000.0, p.y / 1000.0, p.z / 1000.0};
 }
 

@@ -3,15 +3,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/scripted.h"
+#include "screens/xyz_screen.h"
 #include "sp3/sp3_reader.h"
 #include "sp3/xyz_export.h"
 #include "sp3_test_support.h"
+#include "support/scripted_platform.h"
 
 namespace {
 
@@ -40,12 +43,11 @@ std::string block_header(int prn) {
          "Date,X diff,Y diff,Z diff\n";
 }
 
-// Runs menu key 9 with the answers; a key arrives only when a wait needs it,
-// so the key test of each cycle finds none waiting.
-Failure run_with_answers(const std::vector<std::string>& answers) {
-  for (const std::string& answer : answers) scripted_push_answer(answer);
-  scripted_push_key('x', 1);
-  return run_xyz_difference();
+// The file descriptors this process holds open: a file the export left open
+// shows as one more after it than before.
+long open_descriptor_count() {
+  return static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                         std::filesystem::directory_iterator()));
 }
 
 // Checks the rows of a block: the epochs' date texts, then the differences.
@@ -95,10 +97,17 @@ class XyzExport : public ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    sp3_test::set_almanac({sp3_test::test_record(3), sp3_test::test_record(7)});
+    set_almanac({sp3_test::test_record(3), sp3_test::test_record(7)});
   }
   std::vector<AlmanacRecord> records() const {
-    return {almanac_table.records, almanac_table.records + almanac_table.count};
+    return {table().records, table().records + table().count};
+  }
+  // Runs menu key 9 on the session with the answers; a key arrives only when
+  // a wait needs it, so the key test of each cycle finds none waiting.
+  Failure run_with_answers(const std::vector<std::string>& answers) {
+    for (const std::string& answer : answers) scripted_push_answer(answer);
+    scripted_push_key('x', 1);
+    return run_xyz_difference(session_);
   }
   std::vector<std::string> report() const {
     return sp3_test::lines_of(sp3_test::read_text("DIFF_XYZ.CSV"));
@@ -197,7 +206,7 @@ TEST_F(XyzExport, HeaderAgeIsThatOfTheFirstEpoch) {
   // lies 0.25 days after it.
   AlmanacRecord seven = sp3_test::test_record(7);
   seven.toa = 108000.0;
-  sp3_test::set_almanac({seven});
+  set_almanac({seven});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), shifted));
   EXPECT_FALSE(failed(run_with_answers({"7", ""})));
   std::vector<std::string> lines = report();
@@ -227,7 +236,7 @@ TEST_F(XyzExport, AlmanacRecordWithoutAPositionIsNamedOnceAndItsRowsWritten) {
     std::remove("DIFF_XYZ.CSV");
     AlmanacRecord seven = sp3_test::test_record(7);
     seven.eccentricity = eccentricity;
-    sp3_test::set_almanac({sp3_test::test_record(3), seven});
+    set_almanac({sp3_test::test_record(3), seven});
     scripted_reset();
     EXPECT_FALSE(failed(run_with_answers({"7", ""})));
     EXPECT_EQ(scripted_take_output(),
@@ -244,7 +253,7 @@ TEST_F(XyzExport, AlmanacRecordWithoutAPositionIsNamedOnceAndItsRowsWritten) {
 TEST_F(XyzExport, KeyWaitingOrEmptyAnswerReturnsAtOnce) {
   // A waiting key: sp3.txt (absent here) is not even opened.
   scripted_push_key('x');
-  EXPECT_FALSE(failed(run_xyz_difference()));
+  EXPECT_FALSE(failed(run_xyz_difference(session_)));
   EXPECT_EQ(scripted_take_output(), kIntro);
   discard_waiting_keys();  // the menu would drop the key
 
@@ -265,12 +274,13 @@ TEST_F(XyzExport, MissingSp3FileComesBackBeforeThePrompt) {
 TEST_F(XyzExport, ReportFileFailuresEndTheScreenWithEveryFileClosed) {
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(96, records(), shifted));
   std::filesystem::create_directory("DIFF_XYZ.CSV");
+  const long descriptors = open_descriptor_count();
   Failure failure = run_with_answers({"7"});
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "DIFF_XYZ.CSV");
   EXPECT_EQ(failure.message, "\nCould not open DIFF_XYZ.CSV, aborting program");
   EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
-  EXPECT_EQ(sp3_file, nullptr);
+  EXPECT_EQ(open_descriptor_count(), descriptors);  // sp3.txt closed
 
   // /dev/full: the first write, the header block's, fails; a long and a
   // one-epoch export alike.
@@ -282,7 +292,7 @@ TEST_F(XyzExport, ReportFileFailuresEndTheScreenWithEveryFileClosed) {
     EXPECT_EQ(failure.kind, FailureKind::report_file) << epochs;
     EXPECT_EQ(failure.message, "\nCould not write DIFF_XYZ.CSV, aborting program") << epochs;
     EXPECT_EQ(scripted_take_output(), kIntro + kPrompt) << epochs;
-    EXPECT_EQ(sp3_file, nullptr) << epochs;
+    EXPECT_EQ(open_descriptor_count(), descriptors) << epochs;  // sp3.txt and the report closed
   }
 }
 
@@ -298,12 +308,14 @@ TEST_F(XyzExport, ExportOnItsOwnGivesTheScreensBlockAndCount) {
   scripted_take_output();
   std::filesystem::remove("DIFF_XYZ.CSV");
 
-  ASSERT_FALSE(failed(open_sp3_file()));
-  EXPECT_FALSE(failed(export_xyz_differences(7)));
-  close_sp3_file();
+  const Sp3Opening sp3 = open_sp3_file();
+  ASSERT_FALSE(failed(sp3.failure));
+  const XyzExportResult result = export_xyz_differences(table(), sp3.file, 7, console_note_sink());
+  close_text_file(sp3.file);
+  EXPECT_FALSE(failed(result.failure));
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), screen_block);
-  EXPECT_EQ(rows_written, 3.0);
-  EXPECT_EQ(xyz_saved_line(rows_written), " 3 lines saved\n");
+  EXPECT_EQ(result.rows_written, 3.0);
+  EXPECT_EQ(xyz_saved_line(result.rows_written), " 3 lines saved\n");
   EXPECT_EQ(scripted_take_output(), kNotInEpoch);
 }
 

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "unit/whole_files.h"
 
 class WorkFolderTest : public ::testing::Test {

@@ -73,8 +73,9 @@ Agreement compare_with_almanac(const std::vector<Satellite>& satellites, const E
   for (int k = 0; k < span.epochs; ++k) {
     const GpsTime time = gps_time_from_count(epoch_count(span, k));
     for (const Satellite& s : satellites) {
-      const EcefPosition predicted =
+      const SatellitePosition almanac =
           satellite_position(s.almanac, time.seconds_of_week, static_cast<int16_t>(time.week));
+      const EcefPosition& predicted = almanac.ecef;
       const EcefPosition precise = precise_position(s, seconds_from_toa(s, epoch_count(span, k)));
       const double km = std::hypot(predicted.x - precise.x, predicted.y - precise.y,
                                    predicted.z - precise.z) / kMetresPerKm;
@@ -82,8 +83,8 @@ Agreement compare_with_almanac(const std::vector<Satellite>& satellites, const E
         agreement.largest_km = km;
         agreement.largest_prn = s.almanac.prn;
       }
-      if (k == 0) agreement.first_age_days = almanac_age_days;
-      agreement.last_age_days = almanac_age_days;
+      if (k == 0) agreement.first_age_days = almanac.almanac_age_days;
+      agreement.last_age_days = almanac.almanac_age_days;
       differences.push_back(km);
     }
   }

@@ -1,17 +1,20 @@
-// Menu key 3: the satellites above an elevation mask and their DOP over the
-// next 24 hours in ten-minute steps, as a chart and as rows of PLAN.CSV.
+// The visibility and DOP plan of key 3 and `gpsalm plan`: the satellites above
+// an elevation mask and their DOP in ten-minute steps, summed up, and as rows
+// of PLAN.CSV.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "input/almanac.h"
-#include "input/failure.h"
+#include "input/site.h"
+#include "orbit/constants.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
 
 inline constexpr int kPlanStepSeconds = 600;  // ten minutes
-inline constexpr int kPlanStepsPerHour = 3600 / kPlanStepSeconds;
+inline constexpr int kPlanStepsPerHour = static_cast<int>(kSecondsPerHour) / kPlanStepSeconds;
 inline constexpr int kPlanDaySteps = 24 * kPlanStepsPerHour;  // 144
 
 // A step counts as poor geometry with PDOP above this, or no figure at all.
@@ -35,10 +38,11 @@ struct VisibilityPlan {
 };
 
 // Steps start_clock, start_clock + 10 min, ... (step_count of them) at the
-// site with the mask, each from the same GPS time, positions and counting as
-// the live screens. False when azimuth_elevation fails (failed_prn set; the
-// steps before stay).
-bool compute_visibility_plan(int64_t start_clock, int mask_degrees, int step_count,
+// site (its `ecef` set) with the mask, each from the same GPS time, positions
+// and counting as the live screens. False when azimuth_elevation fails
+// (failed_prn set; the steps before stay).
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
+                             int64_t start_clock, int mask_degrees, int step_count,
                              VisibilityPlan* plan);
 
 bool plan_step_poor(const PlanStep& step);
@@ -75,17 +79,8 @@ std::string plan_csv_header();
 std::string plan_csv_row(const PlanStep& step);
 std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan);
 
-// The mask typed at the prompt: an empty answer gives 10, a whole number from
-// 0 to 60 (blanks around it allowed) gives itself, anything else -1.
-int parse_mask_answer(const char* answer);
-
 // Appends the lines to PLAN.CSV, each reaching the file whole. Fails
 // (report_file, "PLAN.CSV") when the file cannot be opened or written, as the
 // reports do; the lines already written stay, and the file is closed.
 Failure append_plan_file(const std::vector<std::string>& lines);
 
-// Menu key 3: asks the mask, computes the plan from the PC clock's current
-// time, appends it to PLAN.CSV, shows the chart and waits for a key. A
-// PLAN.CSV failure comes back at once, to be shown by the caller (bell,
-// message, exit code 1).
-Failure run_visibility_plan();

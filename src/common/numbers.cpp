@@ -1,6 +1,6 @@
 // Numbers from text, restricted to plain decimal notation and read with
 // std::from_chars, so that no locale setting changes them.
-#include "input/numbers.h"
+#include "common/numbers.h"
 
 #include <charconv>
 #include <climits>

@@ -1,23 +1,14 @@
-// Menu key 3: the day's plan of satellites above a mask and their DOP, in
-// ten-minute steps from the PC clock, appended to PLAN.CSV and shown as a chart.
-#include "screens/visibility_plan.h"
+// The plan of satellites above a mask and their DOP, in ten-minute steps from
+// a PC-clock time, summed up and written as PLAN.CSV's rows.
+#include "sky/visibility_plan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 
-#include "input/failure.h"
-#include "input/site.h"
-#include "input/spreadsheet_note.h"
+#include "orbit/calendar.h"
 #include "orbit/gps_time.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/terminal_caps.h"
 #include "platform/text_file.h"
-#include "screens/plan_chart.h"
-#include "screens/sky_view.h"
+#include "sky/sky_view.h"
 
 namespace {
 
@@ -31,35 +22,10 @@ void dop_field(char* field, size_t size, bool valid, double value) {
 
 constexpr const char* kPlanFile = "PLAN.CSV";
 
-
-// Asks for the mask until the answer is empty or a whole number from 0 to 60.
-int ask_mask() {
-  char answer[64];
-  for (;;) {
-    stdout_write("Elevation mask in degrees [10] > ");
-    read_answer_line(answer, sizeof answer);
-    const int mask = parse_mask_answer(answer);
-    if (mask >= 0) return mask;
-    console_bell();
-    stdout_write("\nNot a whole number from 0 to 60, please try again\n");
-  }
-}
-
-// The chart and the closing lines, as one frame.
-void draw_chart(const std::vector<std::string>& chart) {
-  console_begin_frame();
-  for (const std::string& line : chart) {
-    stdout_write(line.c_str());
-    stdout_write("\n");
-  }
-  stdout_write("\nData appended to the file PLAN.CSV\n");
-  stdout_write("Press any key to continue...");
-  console_end_frame();
-}
-
 }  // namespace
 
-bool compute_visibility_plan(int64_t start_clock, int mask_degrees, int step_count,
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
+                             int64_t start_clock, int mask_degrees, int step_count,
                              VisibilityPlan* plan) {
   plan->mask_degrees = mask_degrees;
   plan->failed_prn = 0;
@@ -69,8 +35,8 @@ bool compute_visibility_plan(int64_t start_clock, int mask_degrees, int step_cou
     PlanStep step{};
     step.clock = start_clock + static_cast<int64_t>(i) * kPlanStepSeconds;
     step.gps = gps_time_from_clock(step.clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-    SkyView view;
-    if (!compute_sky_view(step.gps, mask_degrees, &view)) {
+    const SkyView view = compute_sky_view(table, site.ecef, step.gps, mask_degrees);
+    if (!view.computed) {
       plan->failed_prn = view.failed_prn;
       return false;
     }
@@ -152,20 +118,6 @@ std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan) {
   return lines;
 }
 
-int parse_mask_answer(const char* answer) {
-  const char* first = answer;
-  const char* last = answer + std::strlen(answer);
-  while (first < last && (*first == ' ' || *first == '\t')) ++first;
-  while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
-  if (first == last) return kDefaultMaskDegrees;
-  int value = -1;
-  const auto [end, error] = std::from_chars(first, last, value);
-  // from_chars takes no sign but '-'; a whole answer of digits only.
-  if (error != std::errc() || end != last || *first == '-') return -1;
-  if (value < kMinimumMaskDegrees || value > kMaximumMaskDegrees) return -1;
-  return value;
-}
-
 Failure append_plan_file(const std::vector<std::string>& lines) {
   TextFile* file = open_text_file(kPlanFile, "a");
   if (file == nullptr) return report_open_failure(kPlanFile);
@@ -176,30 +128,5 @@ Failure append_plan_file(const std::vector<std::string>& lines) {
     }
   }
   if (!close_text_file(file)) return report_write_failure(kPlanFile);
-  return {};
-}
-
-Failure run_visibility_plan() {
-  console_clear_screen();
-  discard_waiting_keys();
-  stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
-  stdout_write("\nData will be appended to the file PLAN.CSV");
-  write_spreadsheet_note();
-  const int mask = ask_mask();
-  VisibilityPlan plan;
-  if (!compute_visibility_plan(read_clock_seconds(), mask, kPlanDaySteps, &plan)) {
-    write_sky_failure(plan.failed_prn);
-    discard_waiting_keys();
-    read_key();
-    return {};
-  }
-  Failure failure = append_plan_file(plan_csv_lines(plan));
-  if (failed(failure)) return failure;
-  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8());
-  draw_chart(chart);
-  // Only a key pressed after the chart counts; a resize or a continue after
-  // a stop draws the chart again.
-  discard_waiting_keys();
-  while (read_key_or_redraw() == kKeyRedraw) draw_chart(chart);
   return {};
 }

@@ -8,12 +8,13 @@
 #include <deque>
 #include <string>
 
+#include "orbit/calendar.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/format_text.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
-#include "platform/scripted.h"
+#include "support/scripted_platform.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -47,41 +48,18 @@ ScriptedState& state() {
 
 const ClockReading kDefaultClock{2025, 8, 11, 12, 0, 0};
 
-constexpr int64_t kSecondsPerDay = 86400;
-
-// Days from 1970-01-01 of a Gregorian date, and back (H. Hinnant's
-// days_from_civil and civil_from_days), so the clock can run on by seconds.
-int64_t days_from_civil(int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+// The clock's fields of a count of calendar seconds, by the program's own
+// calendar, so the clock can run on by seconds.
+ClockReading reading_of(int64_t count) {
+  const CalendarFields f = calendar_fields(count);
+  return ClockReading{static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second};
 }
 
-ClockReading reading_of(int64_t count) {
-  int64_t days = count / kSecondsPerDay;
-  int64_t second_of_day = count % kSecondsPerDay;
-  if (second_of_day < 0) {
-    second_of_day += kSecondsPerDay;
-    --days;
-  }
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t day_of_era = days - era * 146097;
-  const int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int64_t month_index = (5 * day_of_year + 2) / 153;
-  ClockReading r{};
-  r.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
-  r.month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
-  r.year = static_cast<int>(year_of_era + era * 400 + (r.month <= 2 ? 1 : 0));
-  r.hour = static_cast<int>(second_of_day / 3600);
-  r.minute = static_cast<int>(second_of_day % 3600 / 60);
-  r.second = static_cast<int>(second_of_day % 60);
-  return r;
+// One second on: the end of a wait for the next second.
+void advance_one_second() {
+  state().clock += 1;
+  state().sleeps += 1;
+  state().mid_second = false;
 }
 
 void append_formatted(const char* format, va_list args) {
@@ -136,8 +114,7 @@ std::string scripted_take_output() {
 int scripted_colour() { return state().colour; }
 
 void scripted_set_clock(const ClockReading& r) {
-  state().clock = days_from_civil(r.year, r.month, r.day) * kSecondsPerDay +
-                  int64_t{r.hour} * 3600 + int64_t{r.minute} * 60 + r.second;
+  state().clock = calendar_seconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
 }
 
 int scripted_sleep_count() { return state().sleeps; }
@@ -198,12 +175,6 @@ void read_answer_line(char* buffer, size_t size) {
 // Clock: fields of the current count; each sleep moves it on one second.
 ClockReading read_clock() { return reading_of(state().clock); }
 
-void sleep_until_next_second() {
-  state().clock += 1;
-  state().sleeps += 1;
-  state().mid_second = false;
-}
-
 // Process: no terminal to set up; the end is an exception the test catches.
 void platform_start() {}
 void platform_start_for_commands() {}
@@ -251,7 +222,7 @@ WaitOutcome wait_for_key_or_next_second() {
     state().redraws.pop_front();
     return WaitOutcome::redraw;
   }
-  sleep_until_next_second();
+  advance_one_second();
   return WaitOutcome::next_second;
 }
 

@@ -1,5 +1,5 @@
 // The spreadsheet note of the report screens.
-#include "input/spreadsheet_note.h"
+#include "screens/spreadsheet_note.h"
 
 #include "platform/console.h"
 

@@ -1,5 +1,5 @@
 // File text made safe for the terminal: controls as '?', UTF-8 kept whole.
-#include "input/screen_text.h"
+#include "common/screen_text.h"
 
 #include <cstdio>
 

@@ -10,6 +10,8 @@
 #include "orbit/types.h"
 #include "platform/clock.h"
 
+// Satellites strictly above this elevation are above the horizon. Degrees.
+inline constexpr double kHorizonDegrees = 0.0;
 // Mask the sky plot starts with and the plan's prompt offers. Degrees.
 inline constexpr int kDefaultMaskDegrees = 10;
 // Range of the mask on both screens. Degrees.
@@ -41,25 +43,24 @@ struct SkyView {
   // When azimuth_elevation failed (a site on the polar axis): the PRN of the
   // record it failed for; 0 otherwise.
   int16_t failed_prn;
+  bool computed;  // false when azimuth_elevation failed
 };
 
-// The sky at `gps` over the site (its `ecef` set), for every almanac record
+// The sky at `gps` over the site at `site_ecef`, for every record of `table`
 // whatever its health: satellite_position, then azimuth_elevation, the angles
 // in degrees; a satellite is above the horizon when its elevation is
 // strictly above 0, above the mask when strictly above `mask_degrees` (0 to
-// 60). Returns false, with failed_prn set, when azimuth_elevation fails; the
-// view then holds the satellites before that record.
-bool compute_sky_view(const GpsTime& gps, double mask_degrees, SkyView* view);
+// 60). When azimuth_elevation fails, `computed` is false, failed_prn is set
+// and the view holds the satellites before that record.
+SkyView compute_sky_view(const AlmanacTable& table, const EcefPosition& site_ecef,
+                         const GpsTime& gps, double mask_degrees);
 
 // The almanac's age in days at `gps`, as key 1's age line shows it: that of
-// the table's last record (almanac_age_days as it stands for an empty table).
-double almanac_age_at(const GpsTime& gps);
+// the table's last record; 0 for an empty table.
+double almanac_age_at(const AlmanacTable& table, const GpsTime& gps);
 
 // "Sat AzEl failed for PRN nn", the text key 1 shows when compute_sky_view fails.
 struct SkyFailureText {
   char text[48];
 };
 SkyFailureText sky_failure_text(int16_t prn);
-// The screens' end of a failed view: that text after an empty line, then
-// "Press any key to continue..." after another.
-void write_sky_failure(int16_t prn);

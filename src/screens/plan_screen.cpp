@@ -1,0 +1,86 @@
+// Menu key 3: the day's plan of satellites above a mask and their DOP, in
+// ten-minute steps from the PC clock, appended to PLAN.CSV and shown as a chart.
+#include "screens/plan_screen.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/terminal_caps.h"
+#include "screens/plan_chart.h"
+#include "screens/sky_failure.h"
+#include "screens/spreadsheet_note.h"
+#include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
+
+namespace {
+
+// Asks for the mask until the answer is empty or a whole number from 0 to 60.
+int ask_mask() {
+  char answer[64];
+  for (;;) {
+    stdout_write("Elevation mask in degrees [10] > ");
+    read_answer_line(answer, sizeof answer);
+    const int mask = parse_mask_answer(answer);
+    if (mask >= 0) return mask;
+    console_bell();
+    stdout_write("\nNot a whole number from 0 to 60, please try again\n");
+  }
+}
+
+// The chart and the closing lines, as one frame.
+void draw_chart(const std::vector<std::string>& chart) {
+  console_begin_frame();
+  for (const std::string& line : chart) {
+    stdout_write(line.c_str());
+    stdout_write("\n");
+  }
+  stdout_write("\nData appended to the file PLAN.CSV\n");
+  stdout_write("Press any key to continue...");
+  console_end_frame();
+}
+
+}  // namespace
+
+int parse_mask_answer(const char* answer) {
+  const char* first = answer;
+  const char* last = answer + std::strlen(answer);
+  while (first < last && (*first == ' ' || *first == '\t')) ++first;
+  while (last > first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+  if (first == last) return kDefaultMaskDegrees;
+  int value = -1;
+  const auto [end, error] = std::from_chars(first, last, value);
+  // from_chars takes no sign but '-'; a whole answer of digits only.
+  if (error != std::errc() || end != last || *first == '-') return -1;
+  if (value < kMinimumMaskDegrees || value > kMaximumMaskDegrees) return -1;
+  return value;
+}
+
+Failure run_visibility_plan(const Session& session) {
+  console_clear_screen();
+  discard_waiting_keys();
+  stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
+  stdout_write("\nData will be appended to the file PLAN.CSV");
+  write_spreadsheet_note();
+  const int mask = ask_mask();
+  VisibilityPlan plan;
+  if (!compute_visibility_plan(session.almanac, session.site, read_clock_seconds(), mask,
+                               kPlanDaySteps, &plan)) {
+    write_sky_failure(plan.failed_prn);
+    discard_waiting_keys();
+    read_key();
+    return {};
+  }
+  Failure failure = append_plan_file(plan_csv_lines(plan));
+  if (failed(failure)) return failure;
+  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8());
+  draw_chart(chart);
+  // Only a key pressed after the chart counts; a resize or a continue after
+  // a stop draws the chart again.
+  discard_waiting_keys();
+  while (read_key_or_redraw() == kKeyRedraw) draw_chart(chart);
+  return {};
+}

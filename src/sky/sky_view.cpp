@@ -1,0 +1,64 @@
+// The sky at one instant: positions, angles, offsets, counts and DOP for one
+// GPS time.
+#include "sky/sky_view.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "orbit/constants.h"
+#include "orbit/gps_time.h"
+#include "orbit/satellite_position.h"
+
+int64_t clock_seconds(const ClockReading& reading) {
+  return calendar_seconds(reading.year, reading.month, reading.day, reading.hour, reading.minute,
+                          reading.second);
+}
+
+int64_t read_clock_seconds() { return clock_seconds(read_clock()); }
+
+SkyView compute_sky_view(const AlmanacTable& table, const EcefPosition& site_ecef,
+                         const GpsTime& gps, double mask_degrees) {
+  SkyView view;
+  view.above_horizon = 0;
+  view.above_mask = 0;
+  view.failed_prn = 0;
+  view.computed = true;
+  EnuVector lines_of_sight[kMaxAlmanacRecords];
+  for (int slot = 0; slot < table.count && slot < kMaxAlmanacRecords; ++slot) {
+    const AlmanacRecord& record = table.records[slot];
+    const SatellitePosition position =
+        satellite_position(record, gps.seconds_of_week, static_cast<int16_t>(gps.week));
+    const AzimuthElevation angles = azimuth_elevation(position.ecef, site_ecef);
+    if (angles.status == 0) {
+      view.failed_prn = record.prn;
+      view.computed = false;
+      break;
+    }
+    const EnuVector& enu = angles.relative_enu;
+    const double elevation_degrees = radians_to_degrees(angles.elevation);
+    if (elevation_degrees > kHorizonDegrees) {
+      const double range_km =
+          (enu.up / kMetresPerKilometre) / std::sin(degrees_to_radians(elevation_degrees));
+      view.satellites[view.above_horizon++] = SkySatellite{
+          record.prn, radians_to_degrees(angles.azimuth), elevation_degrees, enu, range_km};
+    }
+    if (elevation_degrees > mask_degrees) {
+      lines_of_sight[view.above_mask] = unit_line_of_sight(enu);
+      view.mask_prns[view.above_mask++] = record.prn;
+    }
+  }
+  view.dop = dilution_of_precision(lines_of_sight, view.above_mask);
+  return view;
+}
+
+double almanac_age_at(const AlmanacTable& table, const GpsTime& gps) {
+  if (table.count == 0) return 0.0;
+  return almanac_age_days_at(table.records[table.count - 1], gps.seconds_of_week,
+                             static_cast<int16_t>(gps.week));
+}
+
+SkyFailureText sky_failure_text(int16_t prn) {
+  SkyFailureText failure{};
+  std::snprintf(failure.text, sizeof failure.text, "Sat AzEl failed for PRN %2d", prn);
+  return failure;
+}
