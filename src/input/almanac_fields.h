@@ -34,49 +34,43 @@ enum class AlmanacValueKind {
 struct AlmanacField {
   const char* keyword;  // as the reader searches for it, case-insensitively ("ID:", "Mean Anom")
   const char* name;     // as the warnings name it: the keyword without a ':' ("ID", "Mean Anom")
-  AlmanacValueKind kind;
   // Shown when the file ends before the keyword; "%d" is the record's number
   // for "ID:" and its PRN for every other keyword.
   const char* missing_message;
   int16_t AlmanacRecord::*whole;   // where a whole field is kept; null for a decimal one
   double AlmanacRecord::*decimal;  // where a decimal field is kept; null for a whole one
-  bool used_by_orbit;              // read by satellite_position
+  AlmanacValueKind kind;
+  bool used_by_orbit;  // read by satellite_position
 };
 
 inline constexpr AlmanacField kAlmanacFields[kAlmanacFieldCount] = {
-    {"ID:", "ID", AlmanacValueKind::whole,
-     "\r\nNO < ID: > keyword found in YUMA file for # %d sat...", &AlmanacRecord::prn, nullptr,
-     false},
-    {"Health:", "Health", AlmanacValueKind::whole, "\r\nNO < Health: > keyword found for PRN %d ...",
-     &AlmanacRecord::health, nullptr, false},
-    {"Eccentricity:", "Eccentricity", AlmanacValueKind::decimal,
-     "\r\nNO < Eccentricity: > keyword found for PRN %d ...", nullptr,
-     &AlmanacRecord::eccentricity, true},
-    {"Time of App", "Time of App", AlmanacValueKind::decimal,
-     "\r\nNO < Time of App > keyword found for PRN %d ...", nullptr, &AlmanacRecord::toa, true},
-    {"Orbital Incl", "Orbital Incl", AlmanacValueKind::decimal,
-     "\r\nNO < Orbital Incl > keyword found for PRN %d ...", nullptr, &AlmanacRecord::inclination,
-     true},
-    {"Rate of Right", "Rate of Right", AlmanacValueKind::decimal,
-     "\r\nNO < Rate of RAAN > keyword found for PRN %d ...", nullptr,
-     &AlmanacRecord::right_ascension_rate, true},
-    {"SQRT(A)", "SQRT(A)", AlmanacValueKind::decimal,
-     "\r\nNO < SQRT(A) > keyword found for PRN %d ...", nullptr, &AlmanacRecord::sqrt_a, true},
-    {"Right Ascen at", "Right Ascen at", AlmanacValueKind::decimal,
-     "\r\nNO < Right Ascen at > keyword found for PRN %d ...", nullptr,
-     &AlmanacRecord::right_ascension, true},
-    {"Argument of Perig", "Argument of Perig", AlmanacValueKind::decimal,
+    {"ID:", "ID", "\r\nNO < ID: > keyword found in YUMA file for # %d sat...", &AlmanacRecord::prn,
+     nullptr, AlmanacValueKind::whole, false},
+    {"Health:", "Health", "\r\nNO < Health: > keyword found for PRN %d ...",
+     &AlmanacRecord::health, nullptr, AlmanacValueKind::whole, false},
+    {"Eccentricity:", "Eccentricity", "\r\nNO < Eccentricity: > keyword found for PRN %d ...",
+     nullptr, &AlmanacRecord::eccentricity, AlmanacValueKind::decimal, true},
+    {"Time of App", "Time of App", "\r\nNO < Time of App > keyword found for PRN %d ...", nullptr,
+     &AlmanacRecord::toa, AlmanacValueKind::decimal, true},
+    {"Orbital Incl", "Orbital Incl", "\r\nNO < Orbital Incl > keyword found for PRN %d ...",
+     nullptr, &AlmanacRecord::inclination, AlmanacValueKind::decimal, true},
+    {"Rate of Right", "Rate of Right", "\r\nNO < Rate of RAAN > keyword found for PRN %d ...",
+     nullptr, &AlmanacRecord::right_ascension_rate, AlmanacValueKind::decimal, true},
+    {"SQRT(A)", "SQRT(A)", "\r\nNO < SQRT(A) > keyword found for PRN %d ...", nullptr,
+     &AlmanacRecord::sqrt_a, AlmanacValueKind::decimal, true},
+    {"Right Ascen at", "Right Ascen at", "\r\nNO < Right Ascen at > keyword found for PRN %d ...",
+     nullptr, &AlmanacRecord::right_ascension, AlmanacValueKind::decimal, true},
+    {"Argument of Perig", "Argument of Perig",
      "\r\nNO < Argument of Perig > keyword found for PRN %d ...", nullptr,
-     &AlmanacRecord::arg_of_perigee, true},
-    {"Mean Anom", "Mean Anom", AlmanacValueKind::decimal,
-     "\r\nNO < Mean Anom > keyword found for PRN %d ...", nullptr, &AlmanacRecord::mean_anomaly,
-     true},
-    {"Af0(s)", "Af0(s)", AlmanacValueKind::decimal,
-     "\r\nNO < Af0(s): > keyword found for PRN %d ...", nullptr, &AlmanacRecord::af0, false},
-    {"Af1(s/s)", "Af1(s/s)", AlmanacValueKind::decimal,
-     "\r\nNO < Af1(s/s) > keyword found for PRN %d ...", nullptr, &AlmanacRecord::af1, false},
-    {"week", "week", AlmanacValueKind::whole, "\r\nNO < week > keyword found for PRN %d ...",
-     &AlmanacRecord::week, nullptr, false},
+     &AlmanacRecord::arg_of_perigee, AlmanacValueKind::decimal, true},
+    {"Mean Anom", "Mean Anom", "\r\nNO < Mean Anom > keyword found for PRN %d ...", nullptr,
+     &AlmanacRecord::mean_anomaly, AlmanacValueKind::decimal, true},
+    {"Af0(s)", "Af0(s)", "\r\nNO < Af0(s): > keyword found for PRN %d ...", nullptr,
+     &AlmanacRecord::af0, AlmanacValueKind::decimal, false},
+    {"Af1(s/s)", "Af1(s/s)", "\r\nNO < Af1(s/s) > keyword found for PRN %d ...", nullptr,
+     &AlmanacRecord::af1, AlmanacValueKind::decimal, false},
+    {"week", "week", "\r\nNO < week > keyword found for PRN %d ...", &AlmanacRecord::week,
+     nullptr, AlmanacValueKind::whole, false},
 };
 
 // Field `field`'s name in the warnings ("SQRT(A)"); "" for a number outside 0 to 12.

@@ -18,6 +18,7 @@
 #include "orbit/gps_time.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/write_all.h"
 #include "screens/realtime_display.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
@@ -34,26 +35,10 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// Writes all of `text` to `fd`; false when a write failed. A terminating
-// signal ends the program first, so output that nobody reads never holds it
-// off; SIGPIPE for a closed pipe ends it as by default.
+// Writes all of `text` to `fd`; false when a write failed. SIGPIPE for a
+// closed pipe ends the program as by default.
 bool write_all(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    check_signals();
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved_errno = errno;
-      check_signals();
-      errno = saved_errno;
-      return false;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
+  return write_all_to(fd, text.data(), text.size());
 }
 
 bool year_supported(int year) { return year >= kFirstPcYear && year <= kLastPcYear; }
