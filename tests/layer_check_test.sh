@@ -13,6 +13,9 @@ plants=(
   "sp3/sp3_reader.cpp|#include \"screens/realtime_display.h\""
   "screens/almanac_listing.cpp|#include \"sp3/lla_summary.h\""
   "input/notes.cpp|#include <signal.h>"
+  "input/numbers.cpp|#include \"sky/horizon.h\""
+  "sky/passes.cpp|#include \"screens/sky_view.h\""
+  "sky/horizon.cpp|#include \"sp3/sp3_reader.h\""
 )
 "$root/scripts/check-layers" "$root/src" >/dev/null || { echo "the sources themselves fail"; exit 1; }
 for plant in "${plants[@]}"; do
