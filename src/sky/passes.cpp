@@ -4,7 +4,7 @@
 #include "sky/passes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 
 #include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
@@ -13,6 +13,12 @@
 #include "platform/format_text.h"
 
 namespace {
+
+// omega_e, rad/s (IS-GPS-200), as the almanac model turns the earth.
+constexpr double kEarthRotationRate = 7.2921151467e-05;
+// The rate bound is exact for the model; this covers the rounding of the
+// Kepler iteration and of the angles, with room to spare.
+constexpr double kRateBoundSafety = 1.25;
 
 // The satellite at one second: its angles and which side of the mask it is on.
 struct Sample {
@@ -24,8 +30,13 @@ struct Sample {
 // One satellite's search; `failed` once `look` has failed.
 class PassFinder {
  public:
-  PassFinder(int16_t prn, const LookAnglesAt& look, double mask_deg, const Horizon& horizon)
-      : prn_(prn), look_(look), mask_deg_(mask_deg), horizon_(horizon) {}
+  PassFinder(int16_t prn, const LookAnglesAt& look, double mask_deg, const Horizon& horizon,
+             double elevation_rate_bound)
+      : prn_(prn),
+        look_(look),
+        mask_deg_(mask_deg),
+        horizon_(horizon),
+        rate_bound_(elevation_rate_bound) {}
 
   bool failed() const { return failed_; }
 
@@ -47,6 +58,10 @@ class PassFinder {
     Sample previous = at(start);
     if (previous.above) open(std::nullopt, previous);
     while (previous.clock < last && !failed_) {
+      if (!previous.above) {
+        previous = after_climb(previous, last);
+        if (previous.clock >= last) break;
+      }
       const Sample current =
           at(std::min(previous.clock + static_cast<int64_t>(kPassScanSeconds), last));
       if (current.above != previous.above) {
@@ -66,6 +81,22 @@ class PassFinder {
   }
 
  private:
+  // The last scan sample, from `below` on, that the satellite cannot have
+  // climbed above mask_deg by, at the elevation rate bound: below the mask
+  // too, its angles unknown (a sample below the mask is only ever the start
+  // of a rise's bisection). `below` itself without a bound; `last` when the
+  // satellite cannot reach the mask before it.
+  Sample after_climb(const Sample& below, int64_t last) const {
+    if (!(rate_bound_ > 0.0)) return below;
+    const double climb_seconds = (mask_deg_ - below.angles.elevation_deg) / rate_bound_;
+    if (!(climb_seconds >= kPassScanSeconds)) return below;
+    if (climb_seconds >= static_cast<double>(last - below.clock)) {
+      return Sample{last, LookAngles{0.0, 0.0}, false};
+    }
+    const int64_t steps = static_cast<int64_t>(climb_seconds) / kPassScanSeconds;
+    return Sample{below.clock + steps * kPassScanSeconds, LookAngles{0.0, 0.0}, false};
+  }
+
   // The last second on `from`'s side and the first on `to`'s, between two
   // samples on either side of the mask, by bisection.
   std::pair<Sample, Sample> crossing(Sample from, Sample to) {
@@ -129,6 +160,7 @@ class PassFinder {
   const LookAnglesAt& look_;
   double mask_deg_;
   const Horizon& horizon_;
+  double rate_bound_;  // degrees a second; 0 for none
   bool failed_ = false;
   SatellitePass pass_{};  // the pass open now
   int64_t first_ = 0;     // its first second within the search
@@ -166,14 +198,39 @@ LookAnglesAt look_angles_from_clock(const AlmanacRecord& record, const EcefPosit
   };
 }
 
+double almanac_elevation_rate_bound(const AlmanacRecord& record, const EcefPosition& site_ecef) {
+  const double e = record.eccentricity;
+  const double a = record.sqrt_a * record.sqrt_a;
+  if (!(e >= 0.0 && e < 1.0) || !(a > 0.0)) return 0.0;
+  // Kepler speed at perigee, m/s; the node's turn, rad/s, at the apogee radius.
+  const double perigee_speed = std::sqrt(kEarthGravitationalConstant / a * (1.0 + e) / (1.0 - e));
+  const double node_rate = std::fabs(record.right_ascension_rate - kEarthRotationRate);
+  const double fastest = perigee_speed + node_rate * a * (1.0 + e);
+  const double site_radius =
+      std::sqrt(site_ecef.x * site_ecef.x + site_ecef.y * site_ecef.y + site_ecef.z * site_ecef.z);
+  const double nearest = a * (1.0 - e) - site_radius;
+  const double bound = kRateBoundSafety * radians_to_degrees(fastest / nearest);
+  if (!(nearest > 0.0) || !std::isfinite(bound)) return 0.0;
+  return bound;
+}
+
 std::optional<std::vector<SatellitePass>> find_passes(int16_t prn, const LookAnglesAt& look,
                                                       double mask_deg, const Horizon& horizon,
-                                                      int64_t start, int64_t end) {
+                                                      int64_t start, int64_t end,
+                                                      double elevation_rate_bound) {
   if (end <= start) return std::vector<SatellitePass>{};
-  PassFinder finder(prn, look, mask_deg, horizon);
+  PassFinder finder(prn, look, mask_deg, horizon, elevation_rate_bound);
   std::vector<SatellitePass> passes = finder.scan(start, end);
   if (finder.failed()) return std::nullopt;
   return passes;
+}
+
+std::optional<std::vector<SatellitePass>> find_almanac_passes(
+    const AlmanacRecord& record, const EcefPosition& site_ecef, int32_t local_to_utc_seconds,
+    int32_t gps_utc_seconds, double mask_deg, const Horizon& horizon, int64_t start, int64_t end) {
+  return find_passes(record.prn,
+                     look_angles_from_clock(record, site_ecef, local_to_utc_seconds, gps_utc_seconds),
+                     mask_deg, horizon, start, end, almanac_elevation_rate_bound(record, site_ecef));
 }
 
 void sort_passes(std::vector<SatellitePass>* passes) {

@@ -61,6 +61,15 @@ struct SatellitePass {
   std::optional<PassEdge> set;
 };
 
+// An upper bound on how fast the elevation of the satellite of `record`
+// seen from `site_ecef` can change, degrees a second, from the almanac
+// model's orbit: the fastest earth-fixed speed (Kepler speed at perigee plus
+// the turning of the node, earth rotation included, at apogee) over the
+// shortest possible range (perigee radius less the site's). 0 (no bound)
+// when the record or the site gives none: no ellipse, a site as far out as
+// the perigee, values that are not finite.
+double almanac_elevation_rate_bound(const AlmanacRecord& record, const EcefPosition& site_ecef);
+
 // The passes of the satellite `prn` whose angles `look` gives, within the
 // seconds [start, end) of the PC clock, in time order. Above means a margin
 // elevation - mask_at(mask_deg, horizon, azimuth) above 0. The angles are
@@ -68,11 +77,21 @@ struct SatellitePass {
 // samples on either side of the mask, bisection finds the first second on
 // the new side; the highest elevation is refined to the second around the
 // pass's highest sample (the elevation taken to rise and fall once within a
-// minute of it). nullopt when `look` fails at any time asked. No passes
-// when end <= start.
+// minute of it). With `elevation_rate_bound` (degrees a second, above 0),
+// samples at which the elevation cannot yet have climbed to mask_deg from
+// the last one are passed over: the passes are those of the full scan, from
+// fewer angles. nullopt when `look` fails at any time asked. No passes when
+// end <= start.
 std::optional<std::vector<SatellitePass>> find_passes(int16_t prn, const LookAnglesAt& look,
                                                       double mask_deg, const Horizon& horizon,
-                                                      int64_t start, int64_t end);
+                                                      int64_t start, int64_t end,
+                                                      double elevation_rate_bound = 0.0);
+
+// find_passes of the satellite of `record` from the site at `site_ecef`,
+// with look_angles_from_clock and almanac_elevation_rate_bound.
+std::optional<std::vector<SatellitePass>> find_almanac_passes(
+    const AlmanacRecord& record, const EcefPosition& site_ecef, int32_t local_to_utc_seconds,
+    int32_t gps_utc_seconds, double mask_deg, const Horizon& horizon, int64_t start, int64_t end);
 
 // The order of `gpsalm passes`: the passes in progress at the start first,
 // by PRN, then the others by rise time, a tie by PRN. Stable.

@@ -157,6 +157,13 @@ TEST_F(RealPasses, AgreeWithAScanOfEverySecond) {
           brute_passes(prn, angles, start, s.mask, *s.horizon, &shortest);
       const auto got = find_passes(prn, look(slot), s.mask, *s.horizon, start, end);
       ASSERT_TRUE(got.has_value());
+      // Passing over the samples the satellite cannot climb to the mask by
+      // changes nothing.
+      const auto quick = find_almanac_passes(almanac_table.records[slot], site.ecef,
+                                             site.local_to_utc_seconds, site.gps_utc_seconds,
+                                             s.mask, *s.horizon, start, end);
+      ASSERT_TRUE(quick.has_value());
+      expect_same_passes(*quick, *got);
       // The scan sees every pass and gap of a minute or more; a satellite
       // grazing an edge of the horizon can make a shorter one.
       if (shortest < kPassScanSeconds) {
@@ -207,6 +214,35 @@ TEST_F(RealPasses, LookAnglesAreThoseOfTheSkyTheScreensSee) {
   }
 }
 
+TEST_F(RealPasses, TheElevationRateBoundHolds) {
+  for (int slot = 0; slot < almanac_table.count; ++slot) {
+    const std::vector<LookAngles> angles = every_second(look(slot), kMonday, kMonday + kDay / 4);
+    double fastest = 0.0;
+    for (size_t i = 1; i < angles.size(); ++i) {
+      fastest = std::max(fastest, std::fabs(angles[i].elevation_deg - angles[i - 1].elevation_deg));
+    }
+    const double bound = almanac_elevation_rate_bound(almanac_table.records[slot], site.ecef);
+    // Below the bound with its safety factor of 1.25 taken off, yet not so
+    // loose that it passes over little: a GPS satellite turns at most about
+    // 0.01 degrees a second as seen from the ground.
+    EXPECT_LT(fastest, bound / 1.25) << almanac_table.records[slot].prn;
+    EXPECT_LT(bound, 0.03) << almanac_table.records[slot].prn;
+  }
+  // No bound from a record that gives no ellipse, or from a site as far out
+  // as the orbit.
+  AlmanacRecord record = almanac_table.records[0];
+  EXPECT_GT(almanac_elevation_rate_bound(record, site.ecef), 0.0);
+  EXPECT_EQ(almanac_elevation_rate_bound(record, EcefPosition{3e7, 0.0, 0.0}), 0.0);
+  record.eccentricity = 1.5;
+  EXPECT_EQ(almanac_elevation_rate_bound(record, site.ecef), 0.0);
+  record = almanac_table.records[0];
+  record.sqrt_a = 0.0;
+  EXPECT_EQ(almanac_elevation_rate_bound(record, site.ecef), 0.0);
+  record = almanac_table.records[0];
+  record.right_ascension_rate = std::nan("");
+  EXPECT_EQ(almanac_elevation_rate_bound(record, site.ecef), 0.0);
+}
+
 TEST_F(RealPasses, TakeAMinuteScanNotASecondOne) {
   int evaluations = 0;
   const LookAnglesAt inner = look(0);
@@ -221,6 +257,15 @@ TEST_F(RealPasses, TakeAMinuteScanNotASecondOne) {
   // 1441 samples, then some 6 bisection steps a crossing and a few dozen
   // for each highest point.
   EXPECT_LE(evaluations, 1441 + 60 * static_cast<int>(passes->size()));
+  // With the rate bound, most samples below the mask are passed over.
+  const int full_scan = evaluations;
+  evaluations = 0;
+  const auto quick =
+      find_passes(almanac_table.records[0].prn, counted, 10.0, Horizon{}, kMonday, kMonday + kDay,
+                  almanac_elevation_rate_bound(almanac_table.records[0], site.ecef));
+  ASSERT_TRUE(quick.has_value());
+  EXPECT_EQ(quick->size(), passes->size());
+  EXPECT_LT(evaluations, full_scan * 2 / 3);
 }
 
 TEST_F(RealPasses, ASiteOnThePolarAxisGivesNoPasses) {
