@@ -15,6 +15,8 @@ plants=(
   "sky/sky_view.cpp|#include \"screens/sky_plot.h\""
   "common/notes.cpp|#include \"input/almanac.h\""
   "common/notes.cpp|#include <signal.h>"
+  "common/numbers.cpp|#include \"sky/horizon.h\""
+  "sky/horizon.cpp|#include \"sp3/sp3_reader.h\""
 )
 "$root/scripts/check-layers" "$root/src" >/dev/null || { echo "the sources themselves fail"; exit 1; }
 for plant in "${plants[@]}"; do
