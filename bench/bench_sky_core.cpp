@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_constellation.h"
-#include "input/site.h"
+#include "orbit/ecef_geodetic.h"
 #include "orbit/constants.h"
 #include "orbit/dop.h"
 #include "orbit/gps_time.h"
