@@ -5,7 +5,7 @@
 
 #include "orbit/constants.h"
 
-double almanac_age_days = 0.0;
+thread_local double almanac_age_days = 0.0;
 
 namespace {
 

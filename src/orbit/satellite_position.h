@@ -5,9 +5,10 @@
 #include "orbit/types.h"
 
 // Age in days of the almanac entry at the time of the latest
-// satellite_position call; negative when the entry's reference time lies after
-// that time. 0.0 at program start.
-extern double almanac_age_days;
+// satellite_position call in this thread; negative when the entry's reference
+// time lies after that time. 0.0 at the thread's start. One per thread, so
+// that the accuracy run's worker threads may call satellite_position.
+extern thread_local double almanac_age_days;
 
 // Passes of the Kepler iteration after which it stops with its latest
 // estimate; a real orbit (e below 0.1) needs fewer than 15.

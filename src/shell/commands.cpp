@@ -19,6 +19,7 @@
 #include "screens/realtime_display.h"
 #include "screens/sky_view.h"
 #include "screens/visibility_plan.h"
+#include "shell/accuracy_command.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/start_warnings.h"
@@ -261,6 +262,12 @@ int run_request(const CommandRequest& request) {
     case CommandKind::xyz: return run_xyz(request);
     case CommandKind::sky: return run_sky(request);
     case CommandKind::plan: return run_plan(request);
+    case CommandKind::accuracy:
+      return run_accuracy_command(request.accuracy, request.directory,
+                                  AccuracyOutput{write_result, [](const std::string& line) {
+                                                   write_note_line();
+                                                   write_all(kStandardError, line + "\n");
+                                                 }});
   }
   return kExitUsage;
 }
