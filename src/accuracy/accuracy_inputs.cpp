@@ -41,16 +41,21 @@ class InputPieces {
   TextFile* file_;
 };
 
-// True when the piece holds "ID:" in any case; `carry` keeps the end of the
-// piece before, so a keyword cut between two pieces is found too.
-bool holds_almanac_keyword(const TextPiece& piece, std::string* carry) {
-  std::string text = *carry;
-  text.append(piece.text, piece.length);
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (text.find(kAlmanacKeyword) != std::string::npos) return true;
-  const size_t keep = std::min(text.size(), std::strlen(kAlmanacKeyword) - 1);
-  *carry = text.substr(text.size() - keep);
-  return false;
+// True when the line piece starts, after blanks, with "ID:" in any case, as
+// every record of a YUMA file does (a text that only mentions the keyword
+// is not an almanac).
+bool starts_with_almanac_keyword(const TextPiece& piece, bool at_line_start) {
+  if (!at_line_start) return false;
+  size_t at = 0;
+  while (at < piece.length && (piece.text[at] == ' ' || piece.text[at] == '\t')) ++at;
+  const size_t length = std::strlen(kAlmanacKeyword);
+  if (piece.length - at < length) return false;
+  for (size_t k = 0; k < length; ++k) {
+    const char c = piece.text[at + k];
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower != kAlmanacKeyword[k]) return false;
+  }
+  return true;
 }
 
 // Discards the reader's notes while it reads.
@@ -67,14 +72,15 @@ InputKind recognise_input(const std::string& path) {
   bool first = true;
   bool sp3_header = false;
   bool almanac = false;
-  std::string carry;
+  bool at_line_start = true;  // the piece starts a line (a long line comes in pieces)
   while (read < kRecogniseBytes && pieces.next(&piece)) {
     if (first) sp3_header = piece.text[0] == '#';
-    if (sp3_header && !first && piece.text[0] == '*') return InputKind::sp3;
-    if (!almanac) almanac = holds_almanac_keyword(piece, &carry);
+    if (sp3_header && !first && at_line_start && piece.text[0] == '*') return InputKind::sp3;
+    almanac = almanac || starts_with_almanac_keyword(piece, at_line_start);
     if (almanac && !sp3_header) return InputKind::almanac;
     first = false;
     read += piece.length;
+    at_line_start = piece.text[piece.length - 1] == '\n';
   }
   return almanac ? InputKind::almanac : InputKind::neither;
 }

@@ -16,8 +16,9 @@
 #include "input/failure.h"
 #include "orbit/types.h"
 
-// What a file holds, by its content: an almanac (plain YUMA: the keyword
-// "ID:" in its first kRecogniseBytes bytes, in any case), precise orbits
+// What a file holds, by its content: an almanac (plain YUMA: a line that
+// starts, after blanks, with the keyword "ID:" in any case, within its first
+// kRecogniseBytes bytes), precise orbits
 // (plain SP3: a first line starting with '#' and an epoch line starting
 // with '*' before kRecogniseBytes bytes), or neither; `unreadable` when it
 // cannot be opened. SEM almanacs and compressed files are to be added here.

@@ -110,10 +110,12 @@ std::string accuracy_table(const AccuracyTotals& totals) {
     const BinTotals& bin = totals.per_bin[static_cast<size_t>(b)];
     if (bin.samples == 0) continue;
     const BinFigures f = bin_figures(bin);
-    text += printf_text("%-*s %9llu %6llu %6s %6s %6s %6s %6s %6s %6s\n", width,
+    const std::string pairs =
+        totals.pairs_known ? std::to_string(f.pairs) : std::string("-");
+    text += printf_text("%-*s %9llu %6s %6s %6s %6s %6s %6s %6s %6s\n", width,
                         age_bin_label(totals.bins, b).c_str(),
                         static_cast<unsigned long long>(f.samples),
-                        static_cast<unsigned long long>(f.pairs), figure(f.median).c_str(),
+                        pairs.c_str(), figure(f.median).c_str(),
                         figure(f.p95).c_str(), figure(f.max).c_str(), figure(f.radial_mean).c_str(),
                         figure(f.radial_rms).c_str(), figure(f.along_rms).c_str(),
                         figure(f.cross_rms).c_str());
@@ -122,6 +124,7 @@ std::string accuracy_table(const AccuracyTotals& totals) {
     text += printf_text("Outside the edges: %llu samples\n",
                         static_cast<unsigned long long>(totals.outside));
   }
+  if (!totals.pairs_known) text += "Pairs: not known once the files' bins are added up (-)\n";
   return text;
 }
 

@@ -18,8 +18,9 @@ inline constexpr int kChartRowsPerDecade = 3;
 inline constexpr double kOutlierFactor = 10.0;
 
 // The table: a title, the column header and a row per bin holding samples,
-// then "Outside the edges: N samples" when there are any; each line at most
-// 79 characters, each ending in a line feed.
+// then "Outside the edges: N samples" when there are any (and a note when
+// the pair counts are not known); each line at most 79 characters, each
+// ending in a line feed.
 std::string accuracy_table(const AccuracyTotals& totals);
 
 // The wrong-era pairs, a heading and one line each (empty when there are none).

@@ -98,6 +98,7 @@ AccuracyTotals coarsen_totals(const AccuracyTotals& from, const AgeBins& bins) {
   coarse.near_toa = from.near_toa;
   coarse.weeks = from.weeks;
   coarse.wrong_era = from.wrong_era;
+  coarse.pairs_known = from.pairs_known && bins.edges == from.bins.edges;
   for (int b = 0; b < from.bins.count(); ++b) {
     const BinTotals& fine = from.per_bin[static_cast<size_t>(b)];
     // A fine bin lies wholly within one coarse bin or wholly outside them.

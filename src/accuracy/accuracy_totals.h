@@ -85,6 +85,10 @@ struct AccuracyTotals {
   LogHistogram near_toa;  // 3-D error of the samples in [-3, 3)
   LogHistogram weeks;     // and in [14, 30)
   std::vector<WrongEraPair> wrong_era;
+  // False once bins have been added into coarser ones: a satellite-pair
+  // with samples in two of them would count twice, so the table shows no
+  // pair counts.
+  bool pairs_known = true;
 };
 
 AccuracyTotals empty_totals(const AgeBins& bins);
@@ -96,7 +100,8 @@ void add_aged_sample(AccuracyTotals* totals, double age_days, const SampleError&
 void merge_totals(AccuracyTotals* into, const AccuracyTotals& from);
 // `from` with bins whose edges are all among those of from.bins (see
 // edges_coarsen), each the sum of the bins of `from` within it; what falls
-// outside counts as outside.
+// outside counts as outside; the pair counts are not known after it, unless
+// the edges are the same.
 AccuracyTotals coarsen_totals(const AccuracyTotals& from, const AgeBins& bins);
 
 // Decimal text of a 128-bit whole number, and back; false for other text.
