@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/process.h"
 
@@ -18,9 +19,25 @@ namespace {
 // Files read ahead per worker: one being compared, one waiting.
 constexpr size_t kFilesPerWorker = 2;
 
+// One SP3 file read, with the frames of its tracks: what every almanac's
+// comparison with it reads.
+struct FileWork {
+  Sp3Orbits orbits;
+  FileFrames frames;
+};
+
+// One almanac against one file: the workers' unit of work, small enough
+// that the last file of a run does not keep the other threads idle.
 struct Job {
   size_t file;
-  std::unique_ptr<Sp3Orbits> orbits;  // null: the file could not be read
+  size_t almanac;
+  std::shared_ptr<const FileWork> work;
+};
+
+// A file's comparisons as they come in, one per almanac.
+struct FileParts {
+  size_t done = 0;
+  std::vector<FileComparison> parts;
 };
 
 // The workers and what passes between them and the calling thread.
@@ -41,22 +58,29 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  void submit(Job job) {
+  // Hands the file's comparisons with every almanac to the workers.
+  void submit(size_t file, std::shared_ptr<const FileWork> work) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
+      FileParts& parts = files_[file];
+      parts.parts.resize(almanacs_.size());
+      for (size_t a = 0; a < almanacs_.size(); ++a) jobs_.push_back(Job{file, a, work});
     }
-    job_ready_.notify_one();
+    job_ready_.notify_all();
   }
 
-  // The comparison of `file`, waiting for it; signals are checked while waiting.
+  // The comparison of `file`, its parts in almanac order, waiting for them;
+  // signals are checked while waiting.
   FileComparison take(size_t file) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      const auto found = done_.find(file);
-      if (found != done_.end()) {
-        FileComparison comparison = std::move(found->second);
-        done_.erase(found);
+      const auto found = files_.find(file);
+      if (found != files_.end() && found->second.done == almanacs_.size()) {
+        FileComparison comparison;
+        comparison.read = true;
+        comparison.totals = empty_totals(settings_.bins);
+        for (const FileComparison& part : found->second.parts) append_comparison(&comparison, part);
+        files_.erase(found);
         return comparison;
       }
       result_ready_.wait_for(lock, std::chrono::milliseconds(kSignalCheckMs));
@@ -77,12 +101,14 @@ class Workers {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      FileComparison comparison;
-      if (job.orbits) comparison = compare_sp3_file(*job.orbits, almanacs_, settings_);
-      job.orbits.reset();
+      FileComparison part = compare_with_almanac(job.work->orbits, job.work->frames,
+                                                 almanacs_[job.almanac], job.almanac, settings_);
+      job.work.reset();
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        done_.emplace(job.file, std::move(comparison));
+        FileParts& parts = files_[job.file];
+        parts.parts[job.almanac] = std::move(part);
+        ++parts.done;
       }
       result_ready_.notify_one();
     }
@@ -94,15 +120,17 @@ class Workers {
   std::condition_variable job_ready_;
   std::condition_variable result_ready_;
   std::deque<Job> jobs_;
-  std::map<size_t, FileComparison> done_;
+  std::map<size_t, FileParts> files_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
 
-std::unique_ptr<Sp3Orbits> read_file(const std::string& path) {
-  auto orbits = std::make_unique<Sp3Orbits>();
-  if (!read_sp3_orbits(path, orbits.get())) return nullptr;
-  return orbits;
+// The file read and its frames; null when it cannot be read.
+std::shared_ptr<const FileWork> read_file(const std::string& path) {
+  auto work = std::make_shared<FileWork>();
+  if (!read_sp3_orbits(path, &work->orbits)) return nullptr;
+  work->frames = sp3_file_frames(work->orbits);
+  return work;
 }
 
 }  // namespace
@@ -112,9 +140,11 @@ bool run_accuracy_files(const std::vector<std::string>& sp3_paths,
                         int threads, const ComparisonSink& sink) {
   if (threads <= 1) {
     for (size_t file = 0; file < sp3_paths.size(); ++file) {
-      const std::unique_ptr<Sp3Orbits> orbits = read_file(sp3_paths[file]);
+      Sp3Orbits orbits;
       FileComparison comparison;
-      if (orbits) comparison = compare_sp3_file(*orbits, almanacs, settings);
+      if (read_sp3_orbits(sp3_paths[file], &orbits)) {
+        comparison = compare_sp3_file(orbits, almanacs, settings);
+      }
       check_signals();
       if (!sink(file, comparison)) return false;
     }
@@ -122,13 +152,20 @@ bool run_accuracy_files(const std::vector<std::string>& sp3_paths,
   }
   Workers workers(almanacs, settings, threads);
   const size_t ahead = kFilesPerWorker * static_cast<size_t>(threads);
+  std::vector<uint8_t> unread(sp3_paths.size(), 0);
   size_t submitted = 0;
   for (size_t file = 0; file < sp3_paths.size(); ++file) {
     while (submitted < sp3_paths.size() && submitted < file + ahead) {
-      workers.submit(Job{submitted, read_file(sp3_paths[submitted])});
+      std::shared_ptr<const FileWork> work = read_file(sp3_paths[submitted]);
+      if (work) {
+        workers.submit(submitted, std::move(work));
+      } else {
+        unread[submitted] = 1;
+      }
       ++submitted;
     }
-    FileComparison comparison = workers.take(file);
+    FileComparison comparison;
+    if (unread[file] == 0) comparison = workers.take(file);
     if (!sink(file, comparison)) return false;
   }
   return true;

@@ -1,7 +1,8 @@
 // The accuracy run over many SP3 files: each read once, in the calling
-// thread, and compared with every almanac on `threads` worker threads; the
-// comparisons are handed back in file order, each as soon as it and every
-// one before it are done, so what is made of them does not depend on the
+// thread, and compared with every almanac on `threads` worker threads (one
+// almanac against one file at a time, so the last files of a run keep every
+// thread busy); the comparisons are handed back in file order, each as soon
+// as it and every one before it are done, so what is made of them does not depend on the
 // number of threads and memory stays flat in the number of files (at most
 // 2 x threads files are held at a time).
 //

@@ -121,44 +121,66 @@ std::vector<OrbitFrame> track_frames(const Sp3Track& track, const std::vector<in
   return frames;
 }
 
+FileFrames sp3_file_frames(const Sp3Orbits& sp3) {
+  FileFrames frames;
+  frames.reserve(sp3.tracks.size());
+  for (const Sp3Track& track : sp3.tracks) frames.push_back(track_frames(track, sp3.epochs));
+  return frames;
+}
+
+FileComparison compare_with_almanac(const Sp3Orbits& sp3, const FileFrames& frames,
+                                    const AlmanacInput& almanac, size_t almanac_index,
+                                    const AccuracySettings& settings) {
+  FileComparison comparison;
+  comparison.read = true;
+  comparison.totals = empty_totals(settings.bins);
+  std::vector<int32_t> full_weeks;
+  const std::vector<Sample> samples = almanac_samples(sp3, almanac, frames, settings, &full_weeks);
+  if (samples.empty()) return comparison;  // not a pair
+  std::vector<double> distances;
+  distances.reserve(samples.size());
+  for (const Sample& s : samples) distances.push_back(s.error.distance);
+  const double median = exact_median(std::move(distances));
+  if (median > kWrongEraMedianKm) {
+    comparison.totals.wrong_era.push_back(WrongEraPair{almanac.name, sp3.name, median});
+    return comparison;
+  }
+  std::vector<uint8_t> in_bin(static_cast<size_t>(settings.bins.count()), 0);
+  for (size_t first = 0; first < samples.size();) {
+    size_t last = first;
+    std::fill(in_bin.begin(), in_bin.end(), 0);
+    while (last < samples.size() && samples[last].record == samples[first].record) {
+      add_aged_sample(&comparison.totals, samples[last].age_days, samples[last].error);
+      const int bin = age_bin_of(settings.bins, samples[last].age_days);
+      if (bin >= 0) in_bin[static_cast<size_t>(bin)] = 1;
+      ++last;
+    }
+    for (size_t b = 0; b < in_bin.size(); ++b) comparison.totals.per_bin[b].pairs += in_bin[b];
+    const size_t r = samples[first].record;
+    comparison.pairs.push_back(
+        pair_row(almanac_index, almanac.records[r], full_weeks[r], samples, first, last));
+    first = last;
+  }
+  return comparison;
+}
+
+void append_comparison(FileComparison* into, const FileComparison& part) {
+  if (!into->read) {
+    *into = part;
+    return;
+  }
+  merge_totals(&into->totals, part.totals);
+  into->pairs.insert(into->pairs.end(), part.pairs.begin(), part.pairs.end());
+}
+
 FileComparison compare_sp3_file(const Sp3Orbits& sp3, const std::vector<AlmanacInput>& almanacs,
                                 const AccuracySettings& settings) {
   FileComparison comparison;
   comparison.read = true;
   comparison.totals = empty_totals(settings.bins);
-  std::vector<std::vector<OrbitFrame>> frames;
-  frames.reserve(sp3.tracks.size());
-  for (const Sp3Track& track : sp3.tracks) frames.push_back(track_frames(track, sp3.epochs));
-
-  std::vector<int32_t> full_weeks;
+  const FileFrames frames = sp3_file_frames(sp3);
   for (size_t a = 0; a < almanacs.size(); ++a) {
-    const AlmanacInput& almanac = almanacs[a];
-    const std::vector<Sample> samples = almanac_samples(sp3, almanac, frames, settings, &full_weeks);
-    if (samples.empty()) continue;  // not a pair
-    std::vector<double> distances;
-    distances.reserve(samples.size());
-    for (const Sample& s : samples) distances.push_back(s.error.distance);
-    const double median = exact_median(std::move(distances));
-    if (median > kWrongEraMedianKm) {
-      comparison.totals.wrong_era.push_back(WrongEraPair{almanac.name, sp3.name, median});
-      continue;
-    }
-    std::vector<uint8_t> in_bin(static_cast<size_t>(settings.bins.count()), 0);
-    for (size_t first = 0; first < samples.size();) {
-      size_t last = first;
-      std::fill(in_bin.begin(), in_bin.end(), 0);
-      while (last < samples.size() && samples[last].record == samples[first].record) {
-        add_aged_sample(&comparison.totals, samples[last].age_days, samples[last].error);
-        const int bin = age_bin_of(settings.bins, samples[last].age_days);
-        if (bin >= 0) in_bin[static_cast<size_t>(bin)] = 1;
-        ++last;
-      }
-      for (size_t b = 0; b < in_bin.size(); ++b) comparison.totals.per_bin[b].pairs += in_bin[b];
-      const size_t r = samples[first].record;
-      comparison.pairs.push_back(
-          pair_row(a, almanac.records[r], full_weeks[r], samples, first, last));
-      first = last;
-    }
+    append_comparison(&comparison, compare_with_almanac(sp3, frames, almanacs[a], a, settings));
   }
   return comparison;
 }

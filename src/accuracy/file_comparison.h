@@ -60,6 +60,17 @@ struct FileComparison {
 FileComparison compare_sp3_file(const Sp3Orbits& sp3, const std::vector<AlmanacInput>& almanacs,
                                 const AccuracySettings& settings);
 
+// The same in parts: the frames of every track of the file once, then each
+// almanac (its index `almanac` among the run's) on its own; the parts,
+// appended in almanac order, make compare_sp3_file's comparison.
+using FileFrames = std::vector<std::vector<OrbitFrame>>;
+FileFrames sp3_file_frames(const Sp3Orbits& sp3);
+FileComparison compare_with_almanac(const Sp3Orbits& sp3, const FileFrames& frames,
+                                    const AlmanacInput& almanac, size_t almanac_index,
+                                    const AccuracySettings& settings);
+// Appends the part `part` (the next almanac's) to `into`.
+void append_comparison(FileComparison* into, const FileComparison& part);
+
 // The frame of each valid position of `track`, for `epochs` (seconds since
 // the GPS epoch): invalid where the track has no valid position or a single
 // one.
