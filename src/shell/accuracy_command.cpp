@@ -252,6 +252,9 @@ int run_comparison(const AccuracyRequest& request, const std::string& directory,
   }
   if (rows_failed) return kExitFailure;
   if (!any_pair) {
+    // An empty block all the same: a job of a split archive that found no
+    // pair leaves a file that the merge takes.
+    if (histograms.wanted() && !histograms.append(histogram_block(totals), "")) return kExitFailure;
     say_no_pair(output, max_age);
     return kExitFailure;
   }

@@ -74,6 +74,11 @@ void copy_data(const TempDir& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) ASSERT_TRUE(dir.copy_in(kData + "/" + name)) << name;
 }
 
+// The part of a run's output that a merge gives: all but the outliers.
+std::string without_outliers(const std::string& out) {
+  return out.substr(0, out.find("Outliers:"));
+}
+
 TEST(AccuracyE2e, TakesEveryRelativeNameInTheFolderOfC) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file_path("archive").c_str(), 0755), 0);
@@ -149,6 +154,19 @@ TEST(AccuracyE2e, NoPairLeftSaysSoWithExitCodeOne) {
   }
 }
 
+TEST(AccuracyE2e, AJobWithoutAPairStillLeavesAHistogramBlockForTheMerge) {
+  TempDir dir;
+  copy_data(dir, {kPairA[0], kPairA[1], "sp3_noversion_sio_w649_19920615.sp3"});
+  EXPECT_EQ(accuracy(dir.path(), {"--histograms", "1992.csv", kPairA[0],
+                                  "sp3_noversion_sio_w649_19920615.sp3"})
+                .code,
+            1);
+  ASSERT_EQ(accuracy(dir.path(), joined({"--histograms", "2025.csv"}, kPairA)).code, 0);
+  const CommandResult merged = accuracy(dir.path(), {"--merge", "1992.csv", "2025.csv"});
+  EXPECT_TRUE(merged.exited && merged.code == 0) << merged.describe();
+  EXPECT_EQ(merged.out, without_outliers(accuracy(dir.path(), kPairA).out));
+}
+
 TEST(AccuracyE2e, OneThreadAndEightGiveTheSameBytes) {
   const std::vector<std::string> files = joined(data_files(".txt"), data_files(".sp3"));
   TempDir one, eight;
@@ -161,11 +179,6 @@ TEST(AccuracyE2e, OneThreadAndEightGiveTheSameBytes) {
   EXPECT_EQ(r1.err, r8.err);
   EXPECT_EQ(*one.read_file("rows.csv"), *eight.read_file("rows.csv"));
   EXPECT_GT(lines_of(*one.read_file("rows.csv")).size(), 300u);
-}
-
-// The part of a run's output that a merge gives: all but the outliers.
-std::string without_outliers(const std::string& out) {
-  return out.substr(0, out.find("Outliers:"));
 }
 
 TEST(AccuracyE2e, TheMergeOfTwoHalvesGivesTheWholeRunsTableListAndChart) {
