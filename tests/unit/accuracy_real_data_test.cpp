@@ -24,19 +24,20 @@ struct PairCase {
   const char* yuma;
   const char* sp3;
   uint64_t samples;
-  double median_km;  // tests/data/SOURCES.md
+  uint64_t satellites;  // almanac records, all in the SP3 file
+  double median_km;     // tests/data/SOURCES.md
   double max_km;
   int max_prn;        // the PRN of the maximum,
   int max_prn_or = 0;  // or this one: two satellites share it to 0.01 km
 };
 
 const PairCase kPairs[] = {
-    {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 0.93, 2.16, 26},
-    {"A2", "yuma_w2379_toa319488.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 1.56, 3.72, 19, 22},
-    {"B", "yuma_w2086_toa503808_crlf.txt", "sp3c_igs_w2087_day2_20200107.sp3", 2976, 2.11, 6.28, 23},
-    {"C", "yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2688, 1.03, 2.42, 19, 22},
-    {"C'", "yuma_w1043_toa589824_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2688, 1.48, 4.43, 25},
-    {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 8928, 3.93, 10.22, 15},
+    {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 31, 0.93, 2.16, 26},
+    {"A2", "yuma_w2379_toa319488.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 31, 1.56, 3.72, 19, 22},
+    {"B", "yuma_w2086_toa503808_crlf.txt", "sp3c_igs_w2087_day2_20200107.sp3", 2976, 31, 2.11, 6.28, 23},
+    {"C", "yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2688, 28, 1.03, 2.42, 19, 22},
+    {"C'", "yuma_w1043_toa589824_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2688, 28, 1.48, 4.43, 25},
+    {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 8928, 31, 3.93, 10.22, 15},
 };
 
 // One almanac against one SP3 file, in the single bin [-5, 5).
@@ -57,6 +58,9 @@ TEST(AccuracyRealData, EachPairAloneGivesTheMedianAndMaximumOfItsSources) {
     const BinFigures figures = bin_figures(comparison.totals.per_bin[0]);
     EXPECT_EQ(figures.samples, pair.samples);
     EXPECT_EQ(comparison.totals.outside, 0u);
+    // Every almanac PRN is in the SP3 file: a satellite-pair each, one bin.
+    EXPECT_EQ(figures.pairs, pair.satellites);
+    EXPECT_EQ(comparison.pairs.size(), pair.satellites);
     // SOURCES.md rounds to 0.01 km; the median comes from the histogram,
     // within 1 % of the exact one.
     EXPECT_NEAR(figures.median, pair.median_km, 0.01 + 0.01 * pair.median_km);
