@@ -59,7 +59,7 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
 
   // Hands the file's comparisons with every almanac to the workers.
-  void submit(size_t file, std::shared_ptr<const FileWork> work) {
+  void submit(size_t file, const std::shared_ptr<const FileWork>& work) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       FileParts& parts = files_[file];
@@ -158,7 +158,7 @@ bool run_accuracy_files(const std::vector<std::string>& sp3_paths,
     while (submitted < sp3_paths.size() && submitted < file + ahead) {
       std::shared_ptr<const FileWork> work = read_file(sp3_paths[submitted]);
       if (work) {
-        workers.submit(submitted, std::move(work));
+        workers.submit(submitted, work);
       } else {
         unread[submitted] = 1;
       }

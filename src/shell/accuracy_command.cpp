@@ -77,6 +77,15 @@ std::string shown_name(const std::string& name, const std::string& directory) {
   return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 
+// "gpsalm: NAME: TEXT", a line of standard error about a file.
+std::string file_line(const std::string& shown, const std::string& text) {
+  std::string line = "gpsalm: ";
+  line += shown;
+  line += ": ";
+  line += text;
+  return line;
+}
+
 // ---------------------------------------------------------------- report files
 
 // An appended report file, each block written under its lock.
@@ -125,7 +134,7 @@ class ReportFile {
 
  private:
   void fail(const Failure& failure) {
-    output_.error_line("gpsalm: " + shown_ + ": " + one_line_message(failure.message));
+    output_.error_line(file_line(shown_, one_line_message(failure.message)));
   }
 
   // The wait for the lock is said once per file and run.
@@ -133,7 +142,7 @@ class ReportFile {
     auto* report = static_cast<ReportFile*>(context);
     if (report->said_in_use_) return;
     report->said_in_use_ = true;
-    report->output_.error_line("gpsalm: " + report->shown_ + ": in use by another run, waiting");
+    report->output_.error_line(file_line(report->shown_, "in use by another run, waiting"));
   }
 
   std::string name_;
@@ -165,24 +174,22 @@ Inputs recognise_and_read(const AccuracyRequest& request, const std::string& dir
         AlmanacInput almanac;
         const Failure failure = read_almanac_input(name, &almanac);
         if (failed(failure)) {
-          output.error_line("gpsalm: " + shown + ": " + one_line_message(failure.message) +
-                            " (skipped)");
+          output.error_line(file_line(shown, one_line_message(failure.message) + " (skipped)"));
           inputs.skipped = true;
           break;
         }
         for (const std::string& record : almanac.left_out) {
-          output.error_line("gpsalm: " + shown + ": " + record +
-                            " gives no position, left out");
+          output.error_line(file_line(shown, record + " gives no position, left out"));
         }
         inputs.almanacs.push_back(std::move(almanac));
         break;
       }
       case InputKind::neither:
-        output.error_line("gpsalm: " + shown + ": neither a YUMA almanac nor an SP3 file (skipped)");
+        output.error_line(file_line(shown, "neither a YUMA almanac nor an SP3 file (skipped)"));
         inputs.skipped = true;
         break;
       case InputKind::unreadable:
-        output.error_line("gpsalm: " + shown + ": cannot be read (skipped)");
+        output.error_line(file_line(shown, "cannot be read (skipped)"));
         inputs.skipped = true;
         break;
     }
@@ -227,8 +234,7 @@ int run_comparison(const AccuracyRequest& request, const std::string& directory,
   const std::string header = accuracy_rows_header();
   const auto merge = [&](size_t file, FileComparison& comparison) {
     if (!comparison.read) {
-      output.error_line("gpsalm: " + shown_name(inputs.sp3[file], directory) +
-                        ": cannot be read (skipped)");
+      output.error_line(file_line(shown_name(inputs.sp3[file], directory), "cannot be read (skipped)"));
       inputs.skipped = true;
       return true;
     }
@@ -280,12 +286,12 @@ int run_merge(const AccuracyRequest& request, const std::string& directory,
     if (!read_whole_text(name, &text)) {
       error = "cannot be read";
     } else if (!read_histogram_text(text, &part, &error)) {
-      error = "not a histogram file: " + error;
+      error.insert(0, "not a histogram file: ");
     } else if (any && part.bins.edges != totals.bins.edges) {
       error = "its bins are not those of " + first_name;
     }
     if (!error.empty()) {
-      output.error_line("gpsalm: " + shown + ": " + error + " (skipped)");
+      output.error_line(file_line(shown, error + " (skipped)"));
       skipped = true;
       continue;
     }
