@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,4 +39,10 @@ void unlock_report_file(ReportLock lock) {
   if (lock == kNoReportLock) return;
   ::flock(lock, LOCK_UN);
   ::close(lock);
+}
+
+int64_t report_file_size(const char* path) {
+  struct stat info {};
+  if (::stat(path, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
 }

@@ -1,6 +1,7 @@
 // Exclusive advisory locks (flock) on report files, so that runs at the same
 // time in one folder keep each run's block of lines whole.
 #pragma once
+#include <cstdint>
 #include <functional>
 
 // A lock held on a report file; -1 for none.
@@ -17,3 +18,7 @@ inline constexpr ReportLock kNoReportLock = -1;
 ReportLock lock_report_file(const char* path, const std::function<void()>& on_wait);
 // Gives the lock back; nothing for kNoReportLock.
 void unlock_report_file(ReportLock lock);
+
+// The size in bytes of the file at `path` as it is now (under the lock: with
+// every other run's blocks); -1 when it cannot be told.
+int64_t report_file_size(const char* path);

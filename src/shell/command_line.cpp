@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan"};
+constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan", "accuracy"};
 
 bool known_command(const char* word) {
   for (const char* name : kCommandNames) {
@@ -185,10 +185,10 @@ std::string check_first_word(const char* word) {
   }
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
-           "' (options come after the command: summary, xyz, sky or plan)";
+           "' (options come after the command: summary, xyz, sky, plan or accuracy)";
   }
   return std::string("unknown command '") + word +
-         "' (the commands are summary, xyz, sky and plan)";
+         "' (the commands are summary, xyz, sky, plan and accuracy)";
 }
 
 }  // namespace
@@ -264,8 +264,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->type_name("DEG")
       ->check(CLI::Validator(check_mask, "", "mask"));
   add_directory_option(plan, &request.directory, kSkyDirectory);
+  CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
   // --version after a command too, as --help.
-  for (CLI::App* command : {summary, xyz, sky, plan}) {
+  for (CLI::App* command : {summary, xyz, sky, plan, accuracy}) {
     command->set_version_flag("--version", "gpsalm " GPSALM_VERSION);
   }
 
@@ -285,6 +286,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   }
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;
+  if (accuracy->parsed()) request.kind = CommandKind::accuracy;
   if (sky->parsed() || plan->parsed()) {
     request.kind = sky->parsed() ? CommandKind::sky : CommandKind::plan;
     request.at_given = (sky->parsed() ? sky : plan)->count("--at") > 0;

@@ -1,14 +1,15 @@
 // The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
-// PRN...`, `gpsalm sky` and `gpsalm plan`, with their options, read into a
-// request.
+// PRN...`, `gpsalm sky`, `gpsalm plan` and `gpsalm accuracy FILE...`, with
+// their options, read into a request.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "sky/sky_view.h"
+#include "shell/accuracy_command.h"
 
-enum class CommandKind { summary, xyz, sky, plan };
+enum class CommandKind { summary, xyz, sky, plan, accuracy };
 
 // plan --hours: the default (key 3's day) and the longest, hours.
 inline constexpr int kDefaultPlanHours = 24;
@@ -24,6 +25,7 @@ struct CommandRequest {
   bool csv = false;       // sky --csv
   int hours = kDefaultPlanHours;   // plan --hours, 1 to kMaximumPlanHours
   int mask = kDefaultMaskDegrees;  // plan --mask, whole degrees 0 to 60
+  AccuracyRequest accuracy;        // accuracy's options and files
 };
 
 // Exit codes of the commands.

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/write_all.h"
 #include "screens/realtime_display.h"
+#include "shell/accuracy_command.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/start_warnings.h"
@@ -70,6 +71,7 @@ class CommandRun {
       case CommandKind::xyz: code = run_xyz(); break;
       case CommandKind::sky: code = run_sky(); break;
       case CommandKind::plan: code = run_plan(); break;
+      case CommandKind::accuracy: code = run_accuracy(); break;
     }
     write_note_line();
     if (code == kExitSuccess && output_errno_ != 0) {
@@ -273,6 +275,15 @@ class CommandRun {
     for (const std::string& line : plan_csv_lines(plan)) text += line;
     write_result(text);
     return kExitSuccess;
+  }
+
+  int run_accuracy() {
+    const AccuracyOutput output{[this](const std::string& text) { write_result(text); },
+                                [this](const std::string& line) {
+                                  write_note_line();
+                                  write_all(kStandardError, line + "\n");
+                                }};
+    return run_accuracy_command(request_.accuracy, request_.directory, output);
   }
 
   const CommandRequest& request_;

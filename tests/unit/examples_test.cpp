@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "accuracy/accuracy_inputs.h"
+#include "accuracy/file_comparison.h"
 #include "common/notes.h"
 #include "input/almanac.h"
 #include "input/site.h"
@@ -115,6 +117,10 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
       {"--bench-sp3 without its file", "--bench-sp3"},
       {"--bench-sp3 twice", "--bench-sp3 " + dir + " --bench-sp3 " + dir},
       {"both modes at once", dir + " --bench-sp3 " + dir},
+      {"--archive without its counts", "--archive " + dir + " 28"},
+      {"--archive of no days", "--archive " + dir + " 0 8"},
+      {"--archive of a count that is not one", "--archive " + dir + " 28 eight"},
+      {"--archive beside the example set", "--archive " + dir + " 1 1 " + dir},
   };
   const std::string errors = temp_dir_ + "/stderr.txt";
   for (const auto& c : cases) {
@@ -123,6 +129,54 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
     EXPECT_FALSE(std::filesystem::exists(temp_dir_ + "/out")) << c.what;
   }
   EXPECT_EQ(run_generator("--help >/dev/null"), 0);
+}
+
+// The accuracy benchmark's archive: daily SP3 files and weekly almanacs,
+// named as the public archives name them, each almanac as good on its own
+// days as a real one and worse weeks away.
+TEST_F(ExamplesTest, TheArchiveHasDailyOrbitsAndWeeklyAlmanacsThatAgeLikeRealOnes) {
+  const std::string dir = temp_dir_ + "/archive";
+  ASSERT_EQ(run_generator("--archive '" + dir + "' 12 2 >/dev/null"), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 14u);
+  // 2026-12-20 is day 354 of 2026; week 2450 is file week 402.
+  EXPECT_EQ(names[0], "XMP0OPSFIN_20263540000_01D_15M_ORB.SP3");
+  EXPECT_EQ(names[11], "XMP0OPSFIN_20263650000_01D_15M_ORB.SP3");  // 2026-12-31
+  EXPECT_EQ(names[12], "almanac.yuma.week0402.405504.txt");
+  EXPECT_EQ(names[13], "almanac.yuma.week0403.405504.txt");
+  scripted_reset();
+  std::vector<AlmanacInput> almanacs(2);
+  ASSERT_FALSE(failed(read_almanac_input(dir + "/" + names[12], &almanacs[0])));
+  ASSERT_FALSE(failed(read_almanac_input(dir + "/" + names[13], &almanacs[1])));
+  ASSERT_EQ(almanacs[1].records.size(), static_cast<size_t>(kBenchSatellites));
+  EXPECT_EQ(almanacs[1].records[0].week, 403);
+  const struct {
+    size_t file;       // day of the archive
+    size_t almanac;    // week 2450 or 2451
+    double low_km;     // bounds of the median 3-D error
+    double high_km;
+  } cases[] = {
+      {4, 0, 0.3, 3.0},   // the almanac's own day
+      {4, 1, 5.0, 30.0},  // a week before the next almanac's toa
+      {11, 1, 0.3, 3.0},  // that almanac's own day
+      {11, 0, 5.0, 30.0}, // a week after the first one's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(names[c.file] + " with " + names[12 + c.almanac]);
+    Sp3Orbits orbits;
+    ASSERT_TRUE(read_sp3_orbits(dir + "/" + names[c.file], &orbits));
+    EXPECT_EQ(orbits.epochs.size(), 96u);
+    const FileComparison comparison = compare_sp3_file(
+        orbits, {almanacs[c.almanac]}, AccuracySettings{AgeBins{{-400, 400}}, 400});
+    const BinFigures figures = bin_figures(comparison.totals.per_bin[0]);
+    EXPECT_EQ(figures.samples, 96u * kBenchSatellites);
+    EXPECT_GT(figures.median, c.low_km);
+    EXPECT_LT(figures.median, c.high_km);
+  }
 }
 
 TEST_F(ExamplesTest, SiteFileGivesItsSixValues) {

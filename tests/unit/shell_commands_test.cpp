@@ -104,9 +104,9 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   const Refusal cases[] = {
-      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky and plan)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky or plan)"},
-      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky or plan)"},
+      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan and accuracy)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky, plan or accuracy)"},
+      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky, plan or accuracy)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
@@ -254,7 +254,7 @@ TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
       {{"plan", "--at", "1998-12-31 23:59:59"}, "gpsalm: --at: year 1998 is outside 1999 to 2036"},
       {{"plan", "--csv"}, "gpsalm: The following argument was not expected: --csv"},
       {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
-      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky and plan)"},
+      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan and accuracy)"},
   };
   for (const Refusal& c : cases) expect_refused(c);
 }
@@ -419,6 +419,34 @@ TEST_F(SkyTableTest, ASiteOnThePolarAxisFailsAtTheFirstRecordAsKey1Does) {
   char failure[64];
   std::snprintf(failure, sizeof failure, "Sat AzEl failed for PRN %2d", table.view.failed_prn);
   EXPECT_NE(shown.find(failure), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccuracyCommandLineTest, ReadsItsOptionsAndFilesIntoTheRequest) {
+  const ParsedCommandLine parsed =
+      parse({"accuracy", "-j", "3", "--max-age", "30.5", "--bins", "-5,0,5", "--rows", "r.csv",
+             "--histograms", "h.csv", "a.txt", "b.sp3"});
+  ASSERT_TRUE(parsed.run) << parsed.text;
+  EXPECT_EQ(parsed.request.kind, CommandKind::accuracy);
+  const AccuracyRequest& a = parsed.request.accuracy;
+  EXPECT_FALSE(a.merge);
+  EXPECT_EQ(a.threads, 3);
+  EXPECT_EQ(a.max_age_days, 30.5);
+  EXPECT_EQ(a.edges, (std::vector<double>{-5, 0, 5}));
+  EXPECT_EQ(a.rows, "r.csv");
+  EXPECT_EQ(a.histograms, "h.csv");
+  EXPECT_EQ(a.files, (std::vector<std::string>{"a.txt", "b.sp3"}));
+  // The defaults: the machine's cores, 400 days, the default edges.
+  const AccuracyRequest plain = parse({"accuracy", "a.txt"}).request.accuracy;
+  EXPECT_EQ(plain.threads, 0);
+  EXPECT_EQ(plain.max_age_days, 0.0);
+  EXPECT_TRUE(plain.edges.empty());
+  const ParsedCommandLine merge = parse({"accuracy", "--merge", "--bins", "-7,7", "h.csv"});
+  ASSERT_TRUE(merge.run) << merge.text;
+  EXPECT_TRUE(merge.request.accuracy.merge);
 }
 
 }  // namespace

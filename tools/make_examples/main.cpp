@@ -1,6 +1,7 @@
 // make_examples: writes the example input set of gpsalm (SITE.TXT, ALMANAC.TXT
 // and sp3.txt for one day of GPS week 2450, December 2026) and, on request, a
-// seven-day SP3 file with its own 32-satellite almanac for benchmarks.
+// seven-day SP3 file with its own 32-satellite almanac for benchmarks, or an
+// archive of daily SP3 files and weekly almanacs for the accuracy benchmark.
 //
 // The almanac is a made-up constellation shaped like the real GPS one
 // (constellation.h). The precise orbits are the same elements propagated with
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "archive.h"
 #include "constellation.h"
 #include "orbit/gps_time.h"
 #include "precise_orbit.h"
@@ -124,12 +126,16 @@ void print_usage(std::FILE* stream) {
   std::fputs(
       "usage: make_examples OUTPUT_DIR\n"
       "       make_examples [--bench-sp3 SP3_FILE] [--bench-almanac ALMANAC_FILE]\n"
+      "       make_examples --archive DIR DAYS ALMANACS\n"
       "       make_examples --help\n"
       "\n"
       "OUTPUT_DIR receives the example input set of gpsalm: SITE.TXT, ALMANAC.TXT\n"
       "(31 satellites, GPS week 2450, toa 405504 s) and sp3.txt (2026-12-24, 96\n"
       "epochs at 15 minutes). --bench-sp3 writes seven days at 5 minutes (2016\n"
       "epochs) for 32 satellites; --bench-almanac writes their 32-satellite almanac.\n"
+      "--archive writes DAYS daily SP3 files (15 minutes, 32 satellites) from\n"
+      "2026-12-20 on and ALMANACS weekly almanacs from week 2450 on into DIR, named\n"
+      "as the IGS and CelesTrak archives name them.\n"
       "The output is the same, byte for byte, on every run.\n",
       stream);
 }
@@ -138,8 +144,21 @@ struct Options {
   const char* output_dir;
   const char* bench_sp3;
   const char* bench_almanac;
+  const char* archive_dir;
+  int archive_days;
+  int archive_almanacs;
   bool help;
 };
+
+// A count of 1 to 10000 written in digits; 0 for anything else.
+int archive_count(const char* text) {
+  const std::string digits = text;
+  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const int count = std::stoi(digits);
+  return count <= 10000 ? count : 0;
+}
 
 // False on a command line that names no output, an unknown option, an
 // option without its file, or both modes at once.
@@ -150,6 +169,12 @@ bool parse_options(int argc, char** argv, Options* options) {
     const bool needs_file = argument == "--bench-sp3" || argument == "--bench-almanac";
     if (argument == "--help" || argument == "-h") {
       options->help = true;
+    } else if (argument == "--archive") {
+      if (k + 3 >= argc || options->archive_dir != nullptr) return false;
+      options->archive_dir = argv[++k];
+      options->archive_days = archive_count(argv[++k]);
+      options->archive_almanacs = archive_count(argv[++k]);
+      if (options->archive_days == 0 || options->archive_almanacs == 0) return false;
     } else if (needs_file) {
       if (k + 1 >= argc) return false;
       const char*& target = argument == "--bench-sp3" ? options->bench_sp3 : options->bench_almanac;
@@ -163,7 +188,9 @@ bool parse_options(int argc, char** argv, Options* options) {
   }
   const bool bench = options->bench_sp3 != nullptr || options->bench_almanac != nullptr;
   if (options->help) return true;
-  return (options->output_dir != nullptr) != bench;
+  const int modes = (options->output_dir != nullptr ? 1 : 0) + (bench ? 1 : 0) +
+                    (options->archive_dir != nullptr ? 1 : 0);
+  return modes == 1;
 }
 
 }  // namespace
@@ -181,5 +208,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.output_dir != nullptr) return write_example_set(options.output_dir);
+  if (options.archive_dir != nullptr) {
+    return write_archive(options.archive_dir, options.archive_days, options.archive_almanacs);
+  }
   return write_bench_set(options.bench_sp3, options.bench_almanac);
 }
