@@ -113,6 +113,9 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
       {"--bench-sp3 without its file", "--bench-sp3"},
       {"--bench-sp3 twice", "--bench-sp3 " + dir + " --bench-sp3 " + dir},
       {"both modes at once", dir + " --bench-sp3 " + dir},
+      {"--yuma-to-sem without its SEM file", "--yuma-to-sem " + dir},
+      {"--compress without its files", "--compress gzip " + dir},
+      {"--yuma-to-sem with an output folder", "--yuma-to-sem a.txt b.al3 " + dir},
   };
   const std::string errors = temp_dir_ + "/stderr.txt";
   for (const auto& c : cases) {

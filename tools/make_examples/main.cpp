@@ -8,18 +8,25 @@
 // slow per-satellite drift (precise_orbit.h), so that the almanac predicts
 // them with errors of the size real almanacs show (about a kilometre over a
 // day). Every run writes byte-identical files.
+//
+// It also writes, on request, a YUMA almanac out as SEM and any file in a
+// compressed form, for the tests and benchmarks of those inputs.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "compressed_form.h"
 #include "constellation.h"
 #include "orbit/gps_time.h"
 #include "precise_orbit.h"
+#include "sem_text.h"
 #include "sp3_text.h"
 #include "yuma_text.h"
 
@@ -120,17 +127,69 @@ int write_bench_set(const char* sp3_path, const char* almanac_path) {
   return 0;
 }
 
+bool read_file(const std::string& path, std::string* text) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) {
+    std::fprintf(stderr, "make_examples: cannot read %s\n", path.c_str());
+    return false;
+  }
+  text->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The name of `path` without its folders, for a title.
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int write_sem_of_yuma(const char* yuma_path, const char* sem_path) {
+  std::string yuma;
+  if (!read_file(yuma_path, &yuma)) return 1;
+  std::vector<AlmanacRecord> records;
+  std::string error;
+  std::string sem;
+  if (!read_yuma_text(yuma, &records, &error) ||
+      !sem_text(records, "FROM " + base_name(yuma_path), &sem, &error)) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", yuma_path, error.c_str());
+    return 1;
+  }
+  return write_file(sem_path, sem) ? 0 : 1;
+}
+
+int write_compressed(const char* name, const char* in_path, const char* out_path) {
+  Compression compression{};
+  if (!compression_of_name(name, &compression)) {
+    std::fprintf(stderr, "make_examples: no compression \"%s\" (gzip, compress, bzip2, xz)\n",
+                 name);
+    return 2;
+  }
+  std::string text;
+  if (!read_file(in_path, &text)) return 1;
+  std::string bytes;
+  std::string error;
+  if (!compressed_form(text, compression, &bytes, &error)) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", in_path, error.c_str());
+    return 1;
+  }
+  return write_file(out_path, bytes) ? 0 : 1;
+}
+
 void print_usage(std::FILE* stream) {
   std::fputs(
       "usage: make_examples OUTPUT_DIR\n"
       "       make_examples [--bench-sp3 SP3_FILE] [--bench-almanac ALMANAC_FILE]\n"
+      "       make_examples --yuma-to-sem YUMA_FILE SEM_FILE\n"
+      "       make_examples --compress gzip|compress|bzip2|xz FILE COMPRESSED_FILE\n"
       "       make_examples --help\n"
       "\n"
       "OUTPUT_DIR receives the example input set of gpsalm: SITE.TXT, ALMANAC.TXT\n"
       "(31 satellites, GPS week 2450, toa 405504 s) and sp3.txt (2026-12-24, 96\n"
       "epochs at 15 minutes). --bench-sp3 writes seven days at 5 minutes (2016\n"
       "epochs) for 32 satellites; --bench-almanac writes their 32-satellite almanac.\n"
-      "The output is the same, byte for byte, on every run.\n",
+      "--yuma-to-sem writes the records of a YUMA almanac as a SEM almanac (angles\n"
+      "in semicircles); --compress writes FILE compressed as the tool of that name\n"
+      "does. The output is the same, byte for byte, on every run.\n",
       stream);
 }
 
@@ -138,11 +197,13 @@ struct Options {
   const char* output_dir;
   const char* bench_sp3;
   const char* bench_almanac;
+  const char* yuma_to_sem[2];  // the YUMA file and the SEM file
+  const char* compress[3];     // the compression, the file and the compressed file
   bool help;
 };
 
 // False on a command line that names no output, an unknown option, an
-// option without its file, or both modes at once.
+// option without its files, or two modes at once.
 bool parse_options(int argc, char** argv, Options* options) {
   *options = Options{};
   for (int k = 1; k < argc; ++k) {
@@ -150,6 +211,12 @@ bool parse_options(int argc, char** argv, Options* options) {
     const bool needs_file = argument == "--bench-sp3" || argument == "--bench-almanac";
     if (argument == "--help" || argument == "-h") {
       options->help = true;
+    } else if (argument == "--yuma-to-sem" || argument == "--compress") {
+      const bool sem = argument == "--yuma-to-sem";
+      const char** values = sem ? options->yuma_to_sem : options->compress;
+      const int count = sem ? 2 : 3;
+      if (k + count >= argc || values[0] != nullptr) return false;
+      for (int v = 0; v < count; ++v) values[v] = argv[++k];
     } else if (needs_file) {
       if (k + 1 >= argc) return false;
       const char*& target = argument == "--bench-sp3" ? options->bench_sp3 : options->bench_almanac;
@@ -163,7 +230,10 @@ bool parse_options(int argc, char** argv, Options* options) {
   }
   const bool bench = options->bench_sp3 != nullptr || options->bench_almanac != nullptr;
   if (options->help) return true;
-  return (options->output_dir != nullptr) != bench;
+  const int modes = (options->output_dir != nullptr ? 1 : 0) + (bench ? 1 : 0) +
+                    (options->yuma_to_sem[0] != nullptr ? 1 : 0) +
+                    (options->compress[0] != nullptr ? 1 : 0);
+  return modes == 1;
 }
 
 }  // namespace
@@ -181,5 +251,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.output_dir != nullptr) return write_example_set(options.output_dir);
+  if (options.yuma_to_sem[0] != nullptr) {
+    return write_sem_of_yuma(options.yuma_to_sem[0], options.yuma_to_sem[1]);
+  }
+  if (options.compress[0] != nullptr) {
+    return write_compressed(options.compress[0], options.compress[1], options.compress[2]);
+  }
   return write_bench_set(options.bench_sp3, options.bench_almanac);
 }
