@@ -24,7 +24,7 @@
 
 // Characters from the start of a file that decide whether it is SEM: its
 // first two line pieces at most (peek_text this many for is_sem_almanac).
-inline constexpr size_t kSemHeaderLength = 2 * (kLineReadLimit - 1);
+inline constexpr size_t kSemHeaderLength = size_t{2} * (kLineReadLimit - 1);
 
 // Records read at most: one more than the table holds, so that the caller
 // can refuse a 33rd record as for YUMA, and an endless input ends.
