@@ -6,6 +6,7 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <string>
 
 namespace make_examples {
 namespace {
@@ -60,7 +61,7 @@ bool compression_of_name(const std::string& name, Compression* compression) {
 }
 
 bool compressed_form(const std::string& text, Compression compression, std::string* bytes,
-                     std::string* error) {
+                     std::string* error, int level) {
   bytes->clear();
   if (text.empty() && compression == Compression::compress) {
     bytes->assign(kEmptyCompressFile, sizeof kEmptyCompressFile - 1);
@@ -80,6 +81,11 @@ bool compressed_form(const std::string& text, Compression compression, std::stri
   if (compression == Compression::gzip &&
       archive_write_set_filter_option(w, "gzip", "timestamp", nullptr) != ARCHIVE_OK) {
     return failed("gzip without a time stamp");
+  }
+  if (level != kDefaultLevel && compression != Compression::compress &&
+      archive_write_set_filter_option(w, nullptr, "compression-level",
+                                      std::to_string(level).c_str()) != ARCHIVE_OK) {
+    return failed("compression level");
   }
   // The stream ends where its data does, not padded to a block.
   archive_write_set_bytes_in_last_block(w, 1);

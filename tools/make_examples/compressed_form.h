@@ -17,11 +17,13 @@ const char* compression_name(Compression compression);
 bool compression_of_name(const std::string& name, Compression* compression);
 
 // `text` compressed as a single stream, with libarchive's default levels
-// (gzip 6, bzip2 9, xz 6) and no time stamp in a gzip header, so every run
-// gives the same bytes. An empty text gives what compress(1) writes for an
-// empty file (its 3-byte header; libarchive would add a code for nothing).
-// False, with libarchive's message in *error, when it fails.
+// (gzip 6, bzip2 9, xz 6) or, for gzip, bzip2 and xz, `level` from 1 (the
+// fastest, a fuzz target's choice) to 9; no time stamp in a gzip header, so
+// every run gives the same bytes. An empty text gives what compress(1)
+// writes for an empty file (its 3-byte header; libarchive would add a code
+// for nothing). False, with libarchive's message in *error, when it fails.
+inline constexpr int kDefaultLevel = 0;
 bool compressed_form(const std::string& text, Compression compression, std::string* bytes,
-                     std::string* error);
+                     std::string* error, int level = kDefaultLevel);
 
 }  // namespace make_examples
