@@ -19,7 +19,9 @@
 // loses the last block with an error; compress has neither a check nor an
 // end, so a cut .Z file simply ends early and damage mostly goes unnoticed.
 // bzip2 and xz check each block, but hand out its text before the check, so
-// some wrong text can come before their error.
+// some wrong text can come before their error. A compressed file that holds
+// another of the same compression (a gzip file gzipped again) gives the
+// inner text: libarchive looks for its filter again in what it decoded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
