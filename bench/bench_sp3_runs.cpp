@@ -12,8 +12,17 @@
 // file's epochs repeated), one export of PRN 5, against one fgets read of
 // that file; key 8 runs once on it for its peak memory (ru_maxrss).
 //
+// Key 8 also runs on the gzip form of the benchmark file (sp3.txt holding
+// the gzip bytes, as make_examples --compress writes them), in the same
+// runs, against `gzip -dc` of that file into /dev/null: reading through
+// libarchive may cost what decompressing costs, no more. And once on the
+// gzip form of the large file for its peak memory, which must not grow with
+// the file.
+//
 // Fails (exit 1) when key 8 takes more than 1.5 times the 32 reads, key 9
-// more than 2 times its one read, or key 8 on the large file 32 MB or more.
+// more than 2 times its one read, key 8 on the gzip file more than `gzip -dc`
+// plus key 8 on the plain file, or key 8 on the large file (plain or gzip)
+// 32 MB or more.
 //   bench_sp3_runs [--runs N] [--before OLD_GPSALM] [--large-mb MB]
 // --before also times an older gpsalm's keys 8 and 9 in the same runs.
 #include <fcntl.h>
@@ -80,6 +89,23 @@ double fgets_reads(const std::string& path, int times) {
   const double used = process_cpu_seconds() - start;
   if (lines == 0) fail(path + " has no lines");
   return used;
+}
+
+// Processor time (user + system) of `gzip -dc path` writing into /dev/null.
+double gzip_decompression(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork failed");
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+    execlp("gzip", "gzip", "-dc", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4 failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("gzip -dc " + path + " failed");
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
 }
 
 // ---------------------------------------------------------------- the program
@@ -231,6 +257,17 @@ std::string large_folder(const std::string& bench, int megabytes) {
   return dir;
 }
 
+// A copy of the folder `dir` whose sp3.txt holds the gzip form of dir's.
+std::string gzip_folder(const std::string& dir, const char* pattern_prefix) {
+  const std::string gzip = make_folder(pattern_prefix);
+  fs::copy_file(dir + "/ALMANAC.TXT", gzip + "/ALMANAC.TXT");
+  fs::copy_file(dir + "/SITE.TXT", gzip + "/SITE.TXT");
+  const std::string command = std::string("'") + GPSALM_MAKE_EXAMPLES + "' --compress gzip '" +
+                              dir + "/sp3.txt' '" + gzip + "/sp3.txt'";
+  if (std::system(command.c_str()) != 0) fail("make_examples --compress failed");
+  return gzip;
+}
+
 double minimum(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
@@ -258,14 +295,18 @@ int main(int argc, char** argv) {
   const std::string program = GPSALM_BINARY;
   const std::string bench = bench_folder();
   const std::string sp3 = bench + "/sp3.txt";
+  const std::string bench_gzip = gzip_folder(bench, "gpsalm-bench-gzip-");
+  const std::string sp3_gzip = bench_gzip + "/sp3.txt";
 
-  std::vector<double> key8, before8, reads32, reads1, menu;
+  std::vector<double> key8, before8, reads32, reads1, menu, key8_gzip, gunzip;
   for (int r = 0; r < runs; ++r) {
     reads32.push_back(fgets_reads(sp3, 32));
     key8.push_back(key8_run(program, bench).cpu_seconds);
     if (!before.empty()) before8.push_back(key8_run(before, bench).cpu_seconds);
     reads1.push_back(fgets_reads(sp3, 1));
     menu.push_back(menu_run(program, bench).cpu_seconds);
+    gunzip.push_back(gzip_decompression(sp3_gzip));
+    key8_gzip.push_back(key8_run(program, bench_gzip).cpu_seconds);
   }
 
   const std::string large = large_folder(bench, large_mb);
@@ -282,6 +323,9 @@ int main(int argc, char** argv) {
     if (!before.empty()) before9.push_back(key9_run(before, large).cpu_seconds);
   }
   const ProcessRun key8_large = key8_run(program, large);
+  const std::string large_gzip = gzip_folder(large, "gpsalm-bench-large-gzip-");
+  const double large_gzip_mb = static_cast<double>(fs::file_size(large_gzip + "/sp3.txt")) / 1e6;
+  const ProcessRun key8_large_gzip = key8_run(program, large_gzip);
 
   const double k8 = minimum(key8);
   const double f32 = minimum(reads32);
@@ -301,6 +345,14 @@ int main(int argc, char** argv) {
     std::printf("  key 8 of %s  %8.4f s   %.2fx the 32 reads, %.1fx one read\n", before.c_str(), b8,
                 b8 / f32, b8 / f1);
   }
+  const double k8z = minimum(key8_gzip);
+  const double gz = minimum(gunzip);
+  std::printf("\ngzip form of sp3.txt: %.1f MB; minimum of the same %d runs\n\n",
+              static_cast<double>(fs::file_size(sp3_gzip)) / 1e6, runs);
+  std::printf("  gzip -dc of it into /dev/null               %8.4f s\n", gz);
+  std::printf("  key 8 on it, whole run                      %8.4f s   %.2fx gzip -dc + key 8",
+              k8z, k8z / (gz + k8));
+  std::printf(" (%.4f s)\n", gz + k8);
   std::printf("\nlarge sp3.txt: %.1f MB (the epochs repeated); minimum of %d runs\n\n", large_size_mb,
               large_runs);
   std::printf("  one plain fgets read                        %8.4f s\n", fl);
@@ -312,8 +364,13 @@ int main(int argc, char** argv) {
   std::printf("  peak memory: key 9 %.1f MB, key 8 %.1f MB (key 8 took %.2f s)\n",
               static_cast<double>(key9_peak_kb) / 1024.0,
               static_cast<double>(key8_large.peak_kb) / 1024.0, key8_large.cpu_seconds);
+  std::printf("  its gzip form, %.1f MB: key 8 peak memory %.1f MB (key 8 took %.2f s)\n",
+              large_gzip_mb, static_cast<double>(key8_large_gzip.peak_kb) / 1024.0,
+              key8_large_gzip.cpu_seconds);
 
+  fs::remove_all(large_gzip);
   fs::remove_all(large);
+  fs::remove_all(bench_gzip);
   fs::remove_all(bench);
 
   bool passed = true;
@@ -326,7 +383,13 @@ int main(int argc, char** argv) {
                 kKey9PassMark);
     passed = false;
   }
-  if (key8_large.peak_kb >= kPeakMemoryLimitKb || key9_peak_kb >= kPeakMemoryLimitKb) {
+  if (k8z > gz + k8) {
+    std::printf("FAIL: key 8 on the gzip file takes %.4f s, more than gzip -dc + key 8 (%.4f s)\n",
+                k8z, gz + k8);
+    passed = false;
+  }
+  if (key8_large.peak_kb >= kPeakMemoryLimitKb || key9_peak_kb >= kPeakMemoryLimitKb ||
+      key8_large_gzip.peak_kb >= kPeakMemoryLimitKb) {
     std::printf("FAIL: peak memory on the large file 32 MB or more\n");
     passed = false;
   }

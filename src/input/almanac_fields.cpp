@@ -13,11 +13,6 @@ namespace {
 // applicability, stays below 604800 s); a value this large is no orbit.
 constexpr double kLargestAlmanacValue = 1e100;
 
-// The low 16 bits of a 32-bit whole number, as a signed 16-bit value.
-int16_t low_16_bits(int32_t value) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
-}
-
 // What is wrong with `value` in decimal field `field`; false when nothing is.
 bool field_problem(int field, double value, AlmanacProblem* problem) {
   if (std::isnan(value)) {
@@ -41,6 +36,10 @@ bool field_problem(int field, double value, AlmanacProblem* problem) {
 }
 
 }  // namespace
+
+int16_t low_16_bits(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
+}
 
 const char* almanac_field_name(int field) {
   return (field >= 0 && field < kAlmanacFieldCount) ? kAlmanacFields[field].name : "";

@@ -73,6 +73,10 @@ inline constexpr AlmanacField kAlmanacFields[kAlmanacFieldCount] = {
      nullptr, AlmanacValueKind::whole, false},
 };
 
+// The low 16 bits of a 32-bit whole number, as a signed 16-bit value: how a
+// whole field is kept.
+int16_t low_16_bits(int32_t value);
+
 // Field `field`'s name in the warnings ("SQRT(A)"); "" for a number outside 0 to 12.
 const char* almanac_field_name(int field);
 

@@ -1,12 +1,36 @@
 // Text files in the current directory: read a line piece at a time with a
 // length limit, appended in text mode. Every open file is registered so that
 // close_all_files can close them on any way out.
+//
+// A file read whose first bytes are those of gzip (1f 8b), Unix compress
+// (1f 9d), bzip2 ("BZh", its block size and the magic of its first block or
+// of its end: a text that merely begins "BZh" stays text) or xz (fd 37 7a 58
+// 5a 00) is read through libarchive as the text it holds, a block at a time
+// (memory does not grow with the file), whatever its name; the line rules
+// below apply to that text. When libarchive finds the data damaged or cut
+// short, reading ends there: the text given before stays given and
+// text_file_error says what libarchive reported. libarchive hands out whole
+// blocks of text, so the text lost before the damage is the block being
+// decoded: less than 64 KiB for gzip, compress and xz; for bzip2 the whole
+// bzip2 block holding the damage (up to 900 kB of text) as well. What
+// libarchive does not notice reads as if nothing were wrong: its gzip reader
+// does not check the gzip trailer's CRC-32 or length, so most damage inside
+// a gzip file gives wrong text and no error, and a cut in its last 8 bytes
+// loses the last block with an error; compress has neither a check nor an
+// end, so a cut .Z file simply ends early and damage mostly goes unnoticed.
+// bzip2 and xz check each block, but hand out its text before the check, so
+// some wrong text can come before their error. A compressed file that holds
+// another of the same compression (a gzip file gzipped again) gives the
+// inner text: libarchive looks for its filter again in what it decoded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+// The state of a compressed file's reading (text_file.cpp).
+struct CompressedStream;
 
 struct TextFile {
   // Appending: the stream whose descriptor the lines are written to.
@@ -31,6 +55,11 @@ struct TextFile {
   size_t begin = 0;  // the bytes [begin, end) of block are read and not yet given,
   size_t end = 0;    // carriage returns already dropped
   uint64_t blocks_read = 0;
+  // Compressed input, recognised in the first bytes read: what libarchive
+  // reads the file through (null for a file read as it is) and the message
+  // of the damage that ended it (empty when none).
+  CompressedStream* compressed = nullptr;
+  std::string error;
 };
 
 // Opens for reading ("r") or appending ("a"); nullptr when it cannot be opened.
@@ -51,6 +80,22 @@ struct TextPiece {
 // the line feed, carriage returns dropped, a Ctrl-Z ending the file. False at
 // end of file (or after a read error), with an empty piece.
 bool read_text_piece(TextFile* file, size_t max_length, TextPiece* piece);
+
+// The next `length` characters not yet given (fewer at the end of the
+// file), carriage returns dropped and a Ctrl-Z ending them as for the
+// pieces, without giving them: the next read starts with them. For a look
+// at a file's first lines, such as its kind; `length` at most 64 KiB. Valid
+// until the next read from the same file.
+TextPiece peek_text(TextFile* file, size_t length);
+
+// What ended the reading of a compressed file early, as libarchive reports
+// it, with the kind of compression ("gzip data damaged or cut short:
+// truncated gzip input"); null when nothing did (always, for a file that is
+// not compressed).
+const char* text_file_error(const TextFile* file);
+// The compression the file is read through ("gzip", "compress", "bzip2",
+// "xz"), known after its first read or peek; null for a file read as it is.
+const char* text_file_compression(const TextFile* file);
 
 // Reads the next line piece into buffer: at most limit - 1 characters, up to
 // and including the line feed, carriage returns dropped, a Ctrl-Z ending the

@@ -121,6 +121,9 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
       {"--archive of no days", "--archive " + dir + " 0 8"},
       {"--archive of a count that is not one", "--archive " + dir + " 28 eight"},
       {"--archive beside the example set", "--archive " + dir + " 1 1 " + dir},
+      {"--yuma-to-sem without its SEM file", "--yuma-to-sem " + dir},
+      {"--compress without its files", "--compress gzip " + dir},
+      {"--yuma-to-sem with an output folder", "--yuma-to-sem a.txt b.al3 " + dir},
   };
   const std::string errors = temp_dir_ + "/stderr.txt";
   for (const auto& c : cases) {

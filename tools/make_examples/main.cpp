@@ -9,19 +9,26 @@
 // slow per-satellite drift (precise_orbit.h), so that the almanac predicts
 // them with errors of the size real almanacs show (about a kilometre over a
 // day). Every run writes byte-identical files.
+//
+// It also writes, on request, a YUMA almanac out as SEM and any file in a
+// compressed form, for the tests and benchmarks of those inputs.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "archive.h"
+#include "daily_archive.h"
+#include "compressed_form.h"
 #include "constellation.h"
 #include "orbit/gps_time.h"
 #include "precise_orbit.h"
+#include "sem_text.h"
 #include "sp3_text.h"
 #include "yuma_text.h"
 
@@ -122,11 +129,61 @@ int write_bench_set(const char* sp3_path, const char* almanac_path) {
   return 0;
 }
 
+bool read_file(const std::string& path, std::string* text) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) {
+    std::fprintf(stderr, "make_examples: cannot read %s\n", path.c_str());
+    return false;
+  }
+  text->assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The name of `path` without its folders, for a title.
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int write_sem_of_yuma(const char* yuma_path, const char* sem_path) {
+  std::string yuma;
+  if (!read_file(yuma_path, &yuma)) return 1;
+  std::vector<AlmanacRecord> records;
+  std::string error;
+  std::string sem;
+  if (!read_yuma_text(yuma, &records, &error) ||
+      !sem_text(records, "FROM " + base_name(yuma_path), &sem, &error)) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", yuma_path, error.c_str());
+    return 1;
+  }
+  return write_file(sem_path, sem) ? 0 : 1;
+}
+
+int write_compressed(const char* name, const char* in_path, const char* out_path) {
+  Compression compression{};
+  if (!compression_of_name(name, &compression)) {
+    std::fprintf(stderr, "make_examples: no compression \"%s\" (gzip, compress, bzip2, xz)\n",
+                 name);
+    return 2;
+  }
+  std::string text;
+  if (!read_file(in_path, &text)) return 1;
+  std::string bytes;
+  std::string error;
+  if (!compressed_form(text, compression, &bytes, &error)) {
+    std::fprintf(stderr, "make_examples: %s: %s\n", in_path, error.c_str());
+    return 1;
+  }
+  return write_file(out_path, bytes) ? 0 : 1;
+}
+
 void print_usage(std::FILE* stream) {
   std::fputs(
       "usage: make_examples OUTPUT_DIR\n"
       "       make_examples [--bench-sp3 SP3_FILE] [--bench-almanac ALMANAC_FILE]\n"
       "       make_examples --archive DIR DAYS ALMANACS\n"
+      "       make_examples --yuma-to-sem YUMA_FILE SEM_FILE\n"
+      "       make_examples --compress gzip|compress|bzip2|xz FILE COMPRESSED_FILE\n"
       "       make_examples --help\n"
       "\n"
       "OUTPUT_DIR receives the example input set of gpsalm: SITE.TXT, ALMANAC.TXT\n"
@@ -136,7 +193,9 @@ void print_usage(std::FILE* stream) {
       "--archive writes DAYS daily SP3 files (15 minutes, 32 satellites) from\n"
       "2026-12-20 on and ALMANACS weekly almanacs from week 2450 on into DIR, named\n"
       "as the IGS and CelesTrak archives name them.\n"
-      "The output is the same, byte for byte, on every run.\n",
+      "--yuma-to-sem writes the records of a YUMA almanac as a SEM almanac (angles\n"
+      "in semicircles); --compress writes FILE compressed as the tool of that name\n"
+      "does. The output is the same, byte for byte, on every run.\n",
       stream);
 }
 
@@ -147,6 +206,8 @@ struct Options {
   const char* archive_dir;
   int archive_days;
   int archive_almanacs;
+  const char* yuma_to_sem[2];  // the YUMA file and the SEM file
+  const char* compress[3];     // the compression, the file and the compressed file
   bool help;
 };
 
@@ -161,7 +222,7 @@ int archive_count(const char* text) {
 }
 
 // False on a command line that names no output, an unknown option, an
-// option without its file, or both modes at once.
+// option without its files, or two modes at once.
 bool parse_options(int argc, char** argv, Options* options) {
   *options = Options{};
   for (int k = 1; k < argc; ++k) {
@@ -175,6 +236,12 @@ bool parse_options(int argc, char** argv, Options* options) {
       options->archive_days = archive_count(argv[++k]);
       options->archive_almanacs = archive_count(argv[++k]);
       if (options->archive_days == 0 || options->archive_almanacs == 0) return false;
+    } else if (argument == "--yuma-to-sem" || argument == "--compress") {
+      const bool sem = argument == "--yuma-to-sem";
+      const char** values = sem ? options->yuma_to_sem : options->compress;
+      const int count = sem ? 2 : 3;
+      if (k + count >= argc || values[0] != nullptr) return false;
+      for (int v = 0; v < count; ++v) values[v] = argv[++k];
     } else if (needs_file) {
       if (k + 1 >= argc) return false;
       const char*& target = argument == "--bench-sp3" ? options->bench_sp3 : options->bench_almanac;
@@ -189,7 +256,9 @@ bool parse_options(int argc, char** argv, Options* options) {
   const bool bench = options->bench_sp3 != nullptr || options->bench_almanac != nullptr;
   if (options->help) return true;
   const int modes = (options->output_dir != nullptr ? 1 : 0) + (bench ? 1 : 0) +
-                    (options->archive_dir != nullptr ? 1 : 0);
+                    (options->archive_dir != nullptr ? 1 : 0) +
+                    (options->yuma_to_sem[0] != nullptr ? 1 : 0) +
+                    (options->compress[0] != nullptr ? 1 : 0);
   return modes == 1;
 }
 
@@ -210,6 +279,12 @@ int main(int argc, char** argv) {
   if (options.output_dir != nullptr) return write_example_set(options.output_dir);
   if (options.archive_dir != nullptr) {
     return write_archive(options.archive_dir, options.archive_days, options.archive_almanacs);
+  }
+  if (options.yuma_to_sem[0] != nullptr) {
+    return write_sem_of_yuma(options.yuma_to_sem[0], options.yuma_to_sem[1]);
+  }
+  if (options.compress[0] != nullptr) {
+    return write_compressed(options.compress[0], options.compress[1], options.compress[2]);
   }
   return write_bench_set(options.bench_sp3, options.bench_almanac);
 }

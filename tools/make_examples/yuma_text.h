@@ -23,4 +23,13 @@ std::string yuma_record(const AlmanacRecord& r);
 // The records one after another.
 std::string almanac_text(const std::vector<AlmanacRecord>& records);
 
+// The records of a YUMA file's text, for writing them out in another layout:
+// each record starts at its "ID:" line, and each of its thirteen fields is
+// the number after the ':' of the line whose label starts with the field's
+// keyword (case-insensitively, as the program's reader searches them). The
+// week stays the file's week. False, with what is wrong in *error, when a
+// record lacks a field or the text holds no record.
+bool read_yuma_text(const std::string& text, std::vector<AlmanacRecord>* records,
+                    std::string* error);
+
 }  // namespace make_examples

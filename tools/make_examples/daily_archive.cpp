@@ -1,6 +1,6 @@
 // The accuracy benchmark's archive: weekly almanacs carried along the
 // precise orbits, and a day of 15-minute positions per SP3 file.
-#include "archive.h"
+#include "daily_archive.h"
 
 #include <sys/stat.h>
 
