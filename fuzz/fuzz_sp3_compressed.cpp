@@ -53,7 +53,7 @@ Reading read_all(const std::string& bytes) {
   Reading reading{};
   TextFile* file = open_memory_file(bytes.data(), bytes.size());
   TextPiece piece{};
-  while (read_text_piece(file, kSp3PieceLength, &piece)) {
+  while (read_line_piece(file, &piece)) {
     reading.pieces.append(piece.text, piece.length);
     reading.pieces += '|';
     reading.text.append(piece.text, piece.length);
@@ -69,8 +69,6 @@ Reading read_all(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = fuzz::enter_scratch_folder("/tmp/gpsalm-fuzz-sp3-compressed-XXXXXX");
   if (!ready) std::abort();
-  static const NoteSink kDropped = set_note_sink(NoteSink{});  // notes go nowhere
-  (void)kDropped;
   if (size < 3) return 0;
   const int mode = data[0] & 3;
   const auto compression = make_examples::kCompressions[(data[0] >> 2) & 3];
@@ -104,12 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzz::write_input("sp3.txt", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  // The notes go nowhere.
   static const std::vector<AlmanacRecord> kRecords = fixtures::prn01_week2379_three_satellites();
-  set_almanac_table(kRecords.data(), static_cast<int>(kRecords.size()));
-  if (!failed(summarise_almanac(LlaRunHooks{})) && !failed(open_sp3_file())) {
-    const Failure failure = export_xyz_differences(5);
-    (void)failure;
-    close_sp3_file();
+  static const AlmanacTable kTable =
+      almanac_table_of(kRecords.data(), static_cast<int>(kRecords.size()));
+  const NoteSink notes = silent_note_sink();
+  if (!failed(summarise_almanac(kTable, LlaRunHooks{}, notes).failure)) {
+    const Sp3Opening sp3 = open_sp3_file();
+    if (!failed(sp3.failure)) {
+      const XyzExportResult result = export_xyz_differences(kTable, sp3.file, 5, notes);
+      (void)result;
+      close_text_file(sp3.file);
+    }
   }
   std::remove("SUMM_LLA.CSV");
   std::remove("DIFF_XYZ.CSV");
