@@ -48,6 +48,7 @@ int digits_at(const std::string& text, size_t at, size_t count) {
   return value;
 }
 
+// True when `text` is a decimal number from `first` to `last` (the checks).
 bool whole_number_in(const std::string& text, int first, int last) {
   int value = 0;
   return read_decimal_argument(text, first, last, &value);
