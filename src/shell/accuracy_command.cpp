@@ -18,8 +18,10 @@
 #include "accuracy/accuracy_run.h"
 #include "accuracy/histogram_file.h"
 #include "common/failure.h"
+#include "common/screen_text.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 
 namespace {
@@ -45,17 +47,23 @@ const char* const kAccuracyFooter =
 
 std::string check_threads(const std::string& text) {
   int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error == std::errc() && stop == end && value >= 1 && value <= kMaxAccuracyThreads) return {};
+  if (read_decimal_argument(text, 1, kMaxAccuracyThreads, &value)) return {};
   return "'" + text + "' is not a number of threads from 1 to " +
          std::to_string(kMaxAccuracyThreads);
 }
 
+// --max-age: a decimal number of days (leading zeros allowed, no exponent,
+// no other base) above 0 and at most kLargestMaxAgeDays; *days untouched
+// when refused.
 bool read_max_age(const std::string& text, double* days) {
+  double read = 0.0;
   const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, *days, std::chars_format::fixed);
-  return error == std::errc() && stop == end && *days > 0.0 && *days <= kLargestMaxAgeDays;
+  const auto [stop, error] = std::from_chars(text.data(), end, read, std::chars_format::fixed);
+  if (error != std::errc() || stop != end || !(read > 0.0) || read > kLargestMaxAgeDays) {
+    return false;
+  }
+  *days = read;
+  return true;
 }
 
 std::string check_max_age(const std::string& text) {
@@ -77,12 +85,14 @@ std::string shown_name(const std::string& name, const std::string& directory) {
   return directory + (directory.back() == '/' ? "" : "/") + name;
 }
 
-// "gpsalm: NAME: TEXT", a line of standard error about a file.
+// "gpsalm: NAME: TEXT", a line of standard error about a file. Names come
+// from the command line and may hold line breaks: the name and the text are
+// shown as the screen shows file text, so the line stays one line.
 std::string file_line(const std::string& shown, const std::string& text) {
   std::string line = "gpsalm: ";
-  line += shown;
+  line += screen_text(shown);
   line += ": ";
-  line += text;
+  line += screen_text(text);
   return line;
 }
 
@@ -334,14 +344,26 @@ CLI::App* add_accuracy_command(CLI::App* app, AccuracyRequest* request, std::str
       ->check(CLI::ExistingDirectory.description(""));
   CLI::Option* merge = command->add_flag(
       "--merge", request->merge, "Add up --histograms files into the table and chart");
+  // The numbers are taken as their texts and read by the checks' own
+  // decimal rules: CLI11's conversion would read "-j 010" as 8.
   CLI::Option* threads =
-      command->add_option("-j", request->threads, "Threads, 1 to 256 (default: the cores)")
+      command
+          ->add_option_function<std::string>(
+              "-j",
+              [request](const std::string& text) {
+                read_decimal_argument(text, 1, kMaxAccuracyThreads, &request->threads);
+              },
+              "Threads, 1 to 256 (default: the cores)")
           ->type_name("N")
           ->check(CLI::Validator(check_threads, "", "threads"));
   CLI::Option* max_age =
       command
-          ->add_option("--max-age", request->max_age_days,
-                       "Leave out samples more than DAYS from toa\n(default 400)")
+          ->add_option_function<std::string>(
+              "--max-age",
+              [request](const std::string& text) {
+                read_max_age(text, &request->max_age_days);
+              },
+              "Leave out samples more than DAYS from toa\n(default 400)")
           ->type_name("DAYS")
           ->check(CLI::Validator(check_max_age, "", "days"));
   command

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/screen_text.h"
+#include "orbit/calendar.h"
 #include "shell/startup.h"
 #include "sp3/xyz_export.h"
 
@@ -27,33 +29,13 @@ bool known_command(const char* word) {
   return false;
 }
 
-// Text as one line: every line break becomes "; ".
-std::string one_line(const std::string& text) {
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      if (!line.empty()) line += "; ";
-      continue;
-    }
-    line += c;
-  }
-  while (line.size() >= 2 && line.compare(line.size() - 2, 2, "; ") == 0) line.resize(line.size() - 2);
-  return line;
-}
-
 ParsedCommandLine usage_error(const std::string& message) {
   ParsedCommandLine parsed;
   parsed.exit_code = kExitUsage;
-  parsed.text = "gpsalm: " + one_line(message) + "\n";
+  // The words of the command line as the screen shows file text: a line
+  // break or an escape code in them is a '?', so the message stays one line.
+  parsed.text = "gpsalm: " + screen_text(message) + "\n";
   return parsed;
-}
-
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return (month == 2 && is_leap_year(year)) ? 29 : kDays[month - 1];
 }
 
 // `count` digits at text[at], as a number; -1 when they are not all digits.
@@ -66,13 +48,10 @@ int digits_at(const std::string& text, size_t at, size_t count) {
   return value;
 }
 
-// A whole number from `first` to `last`, written in decimal digits alone.
+// True when `text` is a decimal number from `first` to `last` (the checks).
 bool whole_number_in(const std::string& text, int first, int last) {
   int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && !text.empty() && text[0] != '-' &&
-         value >= first && value <= last;
+  return read_decimal_argument(text, first, last, &value);
 }
 
 std::string check_prn(const std::string& text) {
@@ -93,15 +72,28 @@ void add_directory_option(CLI::App* command, std::string* directory, const char*
       ->check(CLI::ExistingDirectory.description(""));
 }
 
+// A numeric option is taken as its text, checked by `check` and converted
+// by the same decimal rule: CLI11's own conversion would read "010" as 8.
+CLI::Option* add_number_option(CLI::App* command, const char* name, int* value, int first,
+                               int last, std::string (*check)(const std::string&),
+                               const char* description) {
+  return command
+      ->add_option_function<std::string>(
+          name,
+          [value, first, last](const std::string& text) {
+            read_decimal_argument(text, first, last, value);
+          },
+          description)
+      ->check(CLI::Validator(check, "", ""));
+}
+
 void add_year_option(CLI::App* command, int* year) {
-  command
-      ->add_option("--year", *year,
-                   "Resolve the almanac's 10-bit weeks with YEAR\n"
-                   "(1999 to 2036), as the menu does with the PC\n"
-                   "clock's year (default: the year of sp3.txt's\n"
-                   "first epoch)")
-      ->type_name("YEAR")
-      ->check(CLI::Validator(check_year, "", "year"));
+  add_number_option(command, "--year", year, kFirstPcYear, kLastPcYear, check_year,
+                    "Resolve the almanac's 10-bit weeks with YEAR\n"
+                    "(1999 to 2036), as the menu does with the PC\n"
+                    "clock's year (default: the year of sp3.txt's\n"
+                    "first epoch)")
+      ->type_name("YEAR");
 }
 
 constexpr const char* kReportDirectory =
@@ -193,6 +185,21 @@ std::string check_first_word(const char* word) {
 
 }  // namespace
 
+bool read_decimal_argument(const std::string& text, int first, int last, int* value) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  // from_chars in base 10 takes leading zeros as they are; more digits than
+  // an int holds are out of range.
+  int read = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, read);
+  if (error != std::errc() || stop != end || read < first || read > last) return false;
+  *value = read;
+  return true;
+}
+
 bool parse_clock_text(const std::string& text, ClockReading* reading) {
   // YYYY-MM-DD HH:MM:SS
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
@@ -201,10 +208,8 @@ bool parse_clock_text(const std::string& text, ClockReading* reading) {
   }
   const ClockReading parsed{digits_at(text, 0, 4),  digits_at(text, 5, 2),  digits_at(text, 8, 2),
                             digits_at(text, 11, 2), digits_at(text, 14, 2), digits_at(text, 17, 2)};
-  if (parsed.year < 0 || parsed.month < 1 || parsed.month > 12 || parsed.day < 1 ||
-      parsed.day > days_in_month(parsed.year, parsed.month) || parsed.hour < 0 ||
-      parsed.hour > 23 || parsed.minute < 0 || parsed.minute > 59 || parsed.second < 0 ||
-      parsed.second > 59) {
+  if (parsed.year < 0 || !is_calendar_date(parsed.year, parsed.month, parsed.day, parsed.hour,
+                                           parsed.minute, parsed.second)) {
     return false;
   }
   *reading = parsed;
@@ -234,9 +239,22 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App* xyz =
       app.add_subcommand("xyz", "Key 9 for scripts: the PRNs given against sp3.txt, into DIFF_XYZ.CSV");
   xyz->footer(kXyzFooter);
-  xyz->add_option("PRN", request.prns, "Satellite PRNs, 1 to 32, exported in this order")
+  // The PRNs as their texts, each checked and read as decimal.
+  xyz->add_option_function<std::vector<std::string>>(
+         "PRN",
+         [&request](const std::vector<std::string>& texts) {
+           request.prns.clear();
+           for (const std::string& text : texts) {
+             int prn = 0;
+             if (read_decimal_argument(text, kFirstXyzPrn, kLastXyzPrn, &prn)) {
+               request.prns.push_back(prn);
+             }
+           }
+         },
+         "Satellite PRNs, 1 to 32, exported in this order")
+      ->type_name("INT")
       ->required()
-      ->check(CLI::Validator(check_prn, "", "prn"));
+      ->check(CLI::Validator(check_prn, "", ""));
   add_directory_option(xyz, &request.directory, kReportDirectory);
   add_year_option(xyz, &request.year);
 
@@ -255,19 +273,25 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   plan->add_option("--at", at_text, "The PC-clock time to start from instead of now")
       ->type_name("'YYYY-MM-DD HH:MM:SS'")
       ->check(CLI::Validator(check_clock_text, "", "time"));
-  plan->add_option("--hours", request.hours,
-                   "Hours planned in ten-minute steps, 1 to 168\n(default 24)")
-      ->type_name("N")
-      ->check(CLI::Validator(check_hours, "", "hours"));
-  plan->add_option("--mask", request.mask,
-                   "Elevation mask, whole degrees from 0 to 60\n(default 10)")
-      ->type_name("DEG")
-      ->check(CLI::Validator(check_mask, "", "mask"));
+  add_number_option(plan, "--hours", &request.hours, 1, kMaximumPlanHours, check_hours,
+                    "Hours planned in ten-minute steps, 1 to 168\n(default 24)")
+      ->type_name("N");
+  add_number_option(plan, "--mask", &request.mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
+                    check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
+      ->type_name("DEG");
   add_directory_option(plan, &request.directory, kSkyDirectory);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
-  // --version after a command too, as --help.
+  // --version after a command too, as --help. An option of one value given
+  // twice is refused below, in a line of the program's own: CLI11 would say
+  // "At Most 1 required but received 2".
+  std::vector<const CLI::Option*> single_values;
   for (CLI::App* command : {summary, xyz, sky, plan, accuracy}) {
     command->set_version_flag("--version", "gpsalm " GPSALM_VERSION);
+    for (CLI::Option* option : command->get_options()) {
+      if (option->get_items_expected_max() != 1) continue;  // flags, PRN..., FILE...
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+      single_values.push_back(option);
+    }
   }
 
   try {
@@ -283,6 +307,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return parsed;
   } catch (const CLI::ParseError& error) {
     return usage_error(error.what());
+  }
+  for (const CLI::Option* option : single_values) {
+    if (option->count() > 1) return usage_error(option->get_name() + ": given more than once");
   }
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;

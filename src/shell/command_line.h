@@ -47,6 +47,12 @@ struct ParsedCommandLine {
 // Never prints and never ends the program.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 
+// A number of the command line, read as the prompts read theirs: decimal
+// digits alone, leading zeros allowed ("012" is 12, "08" is 8), no sign, no
+// blank, no other base. True, with *value set, when `text` is one from
+// `first` to `last`; false, with *value untouched, otherwise.
+bool read_decimal_argument(const std::string& text, int first, int last, int* value);
+
 // A PC-clock time written 'YYYY-MM-DD HH:MM:SS' (a real date, hours 0 to 23,
 // minutes and seconds 0 to 59). False, with *reading untouched, for any other text.
 bool parse_clock_text(const std::string& text, ClockReading* reading);

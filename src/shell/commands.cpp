@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/notes.h"
+#include "common/screen_text.h"
 #include "input/almanac.h"
 #include "input/session.h"
 #include "input/site.h"
@@ -305,7 +306,7 @@ std::string one_line_message(const std::string& message) {
     if (first != std::string::npos) {
       const size_t last = piece.find_last_not_of(" \t");
       if (!line.empty()) line += "; ";
-      line += piece.substr(first, last - first + 1);
+      line += screen_text(piece.substr(first, last - first + 1));
     }
     start = end + 1;
   }
@@ -313,13 +314,15 @@ std::string one_line_message(const std::string& message) {
 }
 
 std::string failure_line(const Failure& failure, const std::string& directory) {
+  // -C's folder comes from the command line: shown as the screen shows file
+  // text, a line break in it cannot split the line.
   std::string line = "gpsalm: ";
   if (!failure.file.empty()) {
     if (!directory.empty()) {
-      line += directory;
+      line += screen_text(directory);
       if (directory.back() != '/') line += '/';
     }
-    line += failure.file + ": ";
+    line += screen_text(failure.file) + ": ";
   }
   return line + one_line_message(failure.message);
 }
@@ -327,9 +330,21 @@ std::string failure_line(const Failure& failure, const std::string& directory) {
 int run_command_line(int argc, const char* const* argv) {
   platform_start_for_commands();
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
-  if (!parsed.run) {
-    write_all(parsed.exit_code == kExitSuccess ? kStandardOutput : kStandardError, parsed.text);
+  if (!parsed.run && parsed.exit_code != kExitSuccess) {
+    write_all(kStandardError, parsed.text);
     return parsed.exit_code;
+  }
+  if (!parsed.run) {
+    // The help or the version, a result like any other: one that cannot be
+    // written (a full disk) ends with the commands' line and exit code 1.
+    if (write_all(kStandardOutput, parsed.text)) return kExitSuccess;
+    const int error = errno != 0 ? errno : EIO;
+    write_all(kStandardError,
+              failure_line(make_failure(FailureKind::fatal_error, "",
+                                        std::string("standard output: ") + std::strerror(error)),
+                           "") +
+                  "\n");
+    return kExitFailure;
   }
   const int code = CommandRun(parsed.request).run();
   // A signal that came after the last wait ends the command by that signal.

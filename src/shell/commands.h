@@ -15,9 +15,11 @@
 int run_command_line(int argc, const char* const* argv);
 
 // A message as the screens show it, on one line: its lines trimmed, the
-// empty ones dropped, the others joined by "; ".
+// empty ones dropped, the others joined by "; ", control characters in them
+// shown as '?' (screen_text).
 std::string one_line_message(const std::string& message);
 
 // The line a command writes for a failure: "gpsalm: FILE: message", the file
-// under `directory` when one was given with -C.
+// under `directory` when one was given with -C; the names shown as the
+// screen shows file text, so the line stays one line.
 std::string failure_line(const Failure& failure, const std::string& directory);

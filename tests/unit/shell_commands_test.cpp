@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,12 @@
 #include "orbit/ecef_geodetic.h"
 #include "orbit/gps_time.h"
 #include "platform/text_file.h"
+#include "screens/plan_screen.h"
 #include "screens/realtime_display.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/sky_table.h"
+#include "sp3/xyz_export.h"
 #include "support/scripted_platform.h"
 
 namespace {
@@ -132,6 +136,165 @@ TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   EXPECT_EQ(missing.exit_code, kExitUsage);
   EXPECT_EQ(missing.text.find('\n'), missing.text.size() - 1) << missing.text;
   EXPECT_EQ(missing.text.rfind("gpsalm: --year", 0), 0u) << missing.text;
+}
+
+// ---------------------------------------------------------------- numbers
+
+// A reader of numbers a user types: an option or argument of the command
+// line, or a prompt of the menu. It gives the number it took, or nothing for
+// a refusal.
+struct NumberReader {
+  const char* name;  // the option as its refusal names it; a prompt's name
+  std::function<std::optional<double>(const std::string& text)> read;
+};
+
+// The command-line reader of the number written `text` + `suffix` after
+// `before`: the value the request holds, or nothing after checking that the
+// refusal is the program's one line naming the option and the text.
+NumberReader option_reader(const char* name, const std::vector<std::string>& before,
+                           const std::string& suffix, const std::vector<std::string>& after,
+                           double (*value)(const CommandRequest&)) {
+  return {name, [=](const std::string& text) -> std::optional<double> {
+            std::vector<std::string> words = before;
+            words.push_back(text + suffix);
+            words.insert(words.end(), after.begin(), after.end());
+            const ParsedCommandLine parsed = parse(words);
+            if (parsed.run) return value(parsed.request);
+            EXPECT_EQ(parsed.exit_code, kExitUsage);
+            EXPECT_EQ(parsed.text.rfind("gpsalm: " + std::string(name) + ": '" + text + "'", 0),
+                      0u)
+                << parsed.text;
+            EXPECT_EQ(parsed.text.find('\n'), parsed.text.size() - 1) << parsed.text;
+            return std::nullopt;
+          }};
+}
+
+// Every number a user gives, on the command line and at the menu's prompts,
+// is decimal: leading zeros are allowed and change nothing; no octal (CLI11's
+// own conversion reads "010" as 8 and refuses "08"), no hexadecimal. Each
+// reader keeps its own range and form (the prompts take their own answers).
+TEST(DecimalNumbersTest, EveryNumericOptionAndPromptReadsDecimal) {
+  const NumberReader xyz_prn = option_reader("PRN", {"xyz"}, "", {}, [](const CommandRequest& r) {
+    return r.prns.size() == 1 ? static_cast<double>(r.prns[0]) : -1.0;
+  });
+  const NumberReader summary_year = option_reader(
+      "--year", {"summary", "--year"}, "", {},
+      [](const CommandRequest& r) { return static_cast<double>(r.year); });
+  const NumberReader xyz_year = option_reader(
+      "--year", {"xyz", "5", "--year"}, "", {},
+      [](const CommandRequest& r) { return static_cast<double>(r.year); });
+  const NumberReader hours = option_reader(
+      "--hours", {"plan", "--hours"}, "", {},
+      [](const CommandRequest& r) { return static_cast<double>(r.hours); });
+  const NumberReader mask = option_reader(
+      "--mask", {"plan", "--mask"}, "", {},
+      [](const CommandRequest& r) { return static_cast<double>(r.mask); });
+  const NumberReader threads = option_reader(
+      "-j", {"accuracy", "-j"}, "", {"a.txt"},
+      [](const CommandRequest& r) { return static_cast<double>(r.accuracy.threads); });
+  const NumberReader max_age = option_reader(
+      "--max-age", {"accuracy", "--max-age"}, "", {"a.txt"},
+      [](const CommandRequest& r) { return r.accuracy.max_age_days; });
+  // The first of two edges.
+  const NumberReader bins = option_reader(
+      "--bins", {"accuracy", "--bins"}, ",500", {"a.txt"}, [](const CommandRequest& r) {
+        return r.accuracy.edges.size() == 2 ? r.accuracy.edges[0] : -1e9;
+      });
+  const NumberReader mask_prompt{"key 3's mask prompt",
+                                 [](const std::string& text) -> std::optional<double> {
+                                   const int answer = parse_mask_answer(text.c_str());
+                                   if (answer < 0) return std::nullopt;
+                                   return answer;
+                                 }};
+  // Key 9 takes the PRN from 1 to 32 that the answer starts with.
+  const NumberReader prn_prompt{"key 9's PRN prompt",
+                                [](const std::string& text) -> std::optional<double> {
+                                  const int answer = parse_prn_answer(text.c_str());
+                                  if (answer < kFirstXyzPrn || answer > kLastXyzPrn) {
+                                    return std::nullopt;
+                                  }
+                                  return answer;
+                                }};
+  const std::optional<double> refused;
+  const struct {
+    const NumberReader& reader;
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {xyz_prn, "012", 12},        {xyz_prn, "031", 31},  {xyz_prn, "08", 8},
+      {xyz_prn, "010", 10},        {xyz_prn, "0x10", refused}, {xyz_prn, "1e1", refused},
+      {prn_prompt, "012", 12},     {prn_prompt, "031", 31},    {prn_prompt, "08", 8},
+      {prn_prompt, "010", 10},     {prn_prompt, "0x10", refused},
+      {summary_year, "02026", 2026}, {summary_year, "2026", 2026},
+      {summary_year, "0x7E9", refused},  // 2025 in hexadecimal
+      {summary_year, "03720", refused},  // 2000 in octal
+      {xyz_year, "02026", 2026},   {xyz_year, "0001999", 1999},
+      {hours, "010", 10},          {hours, "08", 8},           {hours, "024", 24},
+      {hours, "0250", refused},    // 168 in octal
+      {mask, "010", 10},           {mask, "08", 8},            {mask, "060", 60},
+      {mask, "00", 0},             {mask, "070", refused},     {mask, "0x10", refused},
+      {mask_prompt, "010", 10},    {mask_prompt, "08", 8},     {mask_prompt, "060", 60},
+      {mask_prompt, "00", 0},      {mask_prompt, "070", refused}, {mask_prompt, "0x10", refused},
+      {threads, "010", 10},        {threads, "08", 8},         {threads, "0256", 256},
+      {threads, "0400", refused},  // 256 in octal
+      {threads, "0x10", refused},
+      {max_age, "010", 10},        {max_age, "08", 8},         {max_age, "010.5", 10.5},
+      {max_age, "0x10", refused},  {max_age, "1e2", refused},
+      {bins, "010", 10},           {bins, "-010", -10},        {bins, "08", 8},
+      {bins, "0x10", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reader.name) + " '" + c.text + "'");
+    EXPECT_EQ(c.reader.read(c.text), c.value);
+  }
+}
+
+// An option that takes one value, given twice: one line naming it, exit
+// code 2, whichever the values (CLI11 says "At Most 1 required but received 2").
+TEST(CommandLineTest, AnOptionGivenTwiceIsOneLineNamingIt) {
+  const std::string twice = ": given more than once";
+  const Refusal cases[] = {
+      {{"summary", "--year", "2026", "--year", "2026"}, "gpsalm: --year" + twice},
+      {{"summary", "--year=2000", "--year", "2001"}, "gpsalm: --year" + twice},
+      {{"summary", "-C", kDataDir, "-C", kDataDir}, "gpsalm: -C" + twice},
+      {{"xyz", "5", "--year", "2026", "7", "--year", "2027"}, "gpsalm: --year" + twice},
+      {{"sky", "--at", "2026-12-24 12:00:00", "--at", "2026-12-24 13:00:00"},
+       "gpsalm: --at" + twice},
+      {{"plan", "--mask", "10", "--mask", "20"}, "gpsalm: --mask" + twice},
+      {{"plan", "--hours", "1", "--mask", "5", "--hours", "2"}, "gpsalm: --hours" + twice},
+      {{"plan", "-C", kDataDir, "-C", kDataDir}, "gpsalm: -C" + twice},
+      {{"accuracy", "-j", "2", "-j", "3", "a.txt"}, "gpsalm: -j" + twice},
+      {{"accuracy", "--max-age", "30", "--max-age", "40", "a.txt"}, "gpsalm: --max-age" + twice},
+      {{"accuracy", "--bins", "-5,5", "--bins", "-7,7", "a.txt"}, "gpsalm: --bins" + twice},
+      {{"accuracy", "--rows", "r.csv", "--rows", "s.csv", "a.txt"}, "gpsalm: --rows" + twice},
+      {{"accuracy", "--histograms", "h", "--histograms", "h", "a"}, "gpsalm: --histograms" + twice},
+      {{"accuracy", "-C", kDataDir, "-C", kDataDir, "a.txt"}, "gpsalm: -C" + twice},
+      // A value refused is named first, as it would be alone.
+      {{"plan", "--mask", "10", "--mask", "99"},
+       "gpsalm: --mask: '99' is not a whole number of degrees from 0 to 60"},
+  };
+  for (const Refusal& c : cases) expect_refused(c);
+  // PRNs and FILEs are many values; a flag given twice is the flag.
+  EXPECT_EQ(parse({"xyz", "5", "5"}).request.prns, (std::vector<int>{5, 5}));
+  EXPECT_TRUE(parse({"sky", "--csv", "--csv"}).run);
+  EXPECT_EQ(parse({"accuracy", "a", "a"}).request.accuracy.files.size(), 2u);
+}
+
+// Words of the command line in a refusal are shown as the screen shows file
+// text: a line break or an escape code cannot split the line or reach the
+// terminal.
+TEST(CommandLineTest, ARefusalShowsControlCharactersOfItsWordsAsQuestionMarks) {
+  const Refusal cases[] = {
+      {{"summary", "-C", "/no/such\nfolder"},
+       "gpsalm: -C: Directory does not exist: /no/such?folder"},
+      {{"fr\x1b]0;x\aob"},
+       "gpsalm: unknown command 'fr?]0;x?ob' (the commands are summary, xyz, sky, plan and "
+       "accuracy)"},
+      {{"xyz", "5\n6"}, "gpsalm: PRN: '5?6' is not a PRN from 1 to 32"},
+      {{"plan", "--at", "2026-12-24\t12:00:00"},
+       "gpsalm: --at: '2026-12-24 12:00:00' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
+  };
+  for (const Refusal& c : cases) expect_refused(c);
 }
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
@@ -295,6 +458,12 @@ TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
        "gpsalm: ALMANAC.TXT: NO < week > keyword found for PRN 100% ..."},
       {"", "standard output: No space left on device", "d",
        "gpsalm: standard output: No space left on device"},
+      // -C's folder and the message as the screen shows file text.
+      {"SITE.TXT", "\r\nExpecting User LAT\r\n", "d\nx",
+       "gpsalm: d?x/SITE.TXT: Expecting User LAT"},
+      {"SITE.TXT", "\r\nExpecting User LAT\r\n", "d\x1b[2J\tx/",
+       "gpsalm: d?[2J x/SITE.TXT: Expecting User LAT"},
+      {"sp3.txt", "\r\nbad \x1b[31m line\r\n", "", "gpsalm: sp3.txt: bad ?[31m line"},
   };
   for (const auto& c : cases) {
     const Failure failure = make_failure(FailureKind::fatal_error, c.file, c.message);
