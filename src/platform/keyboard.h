@@ -18,10 +18,18 @@ int read_key_or_redraw();
 // Reads and drops every key already waiting.
 void discard_waiting_keys();
 
-// Reads one line of standard input into `buffer` without its line break. On a
-// terminal the answer is echoed and edited with the terminal's erase, kill
-// and word-erase characters; a stop and continue or a resize draw the line
-// it stands on (the prompt) again with what was typed so far. A longer
-// answer is cut to size - 1 characters and the rest of its line is dropped.
-// End of input, or the end-of-file character, ends the answer as it stands.
-void read_answer_line(char* buffer, size_t size);
+// How an answer line ended.
+enum class AnswerEnd {
+  enter,         // Enter (CR or LF); from a pipe or a file, the line feed
+  escape,        // ESC: the answer is abandoned and comes back empty
+  end_of_input,  // end of input, or the terminal's end-of-file character: the answer as it stands
+};
+
+// Reads one line of standard input into `buffer` without its line break and
+// says how it ended. On a terminal the answer is echoed and edited with the
+// terminal's erase, kill and word-erase characters; a stop and continue or a
+// resize draw the line it stands on (the prompt) again with what was typed so
+// far. A longer answer is cut to size - 1 characters and the rest of its line
+// is dropped. ESC (alone, not the start of a cursor key; from a pipe, the
+// byte) ends it at once, leaving the keys after it for whoever reads next.
+AnswerEnd read_answer_line(char* buffer, size_t size);

@@ -32,7 +32,11 @@ LineEdit edit_line(std::string* line, size_t limit, int key, const LineEditKeys&
     echo->append("\n");
     return LineEdit::done;
   }
-  if (is(key, keys.end_of_file)) return LineEdit::done;
+  if (key == kKeyEscape) {
+    line->clear();
+    return LineEdit::escape;
+  }
+  if (is(key, keys.end_of_file)) return LineEdit::end_of_file;
   if (is(key, keys.erase) || key == kBackspace || key == kDelete) {
     erase_last(line, echo);
     return LineEdit::editing;
@@ -47,7 +51,7 @@ LineEdit edit_line(std::string* line, size_t limit, int key, const LineEditKeys&
     return LineEdit::editing;
   }
   if (is(key, keys.reprint)) return LineEdit::redraw;
-  if (key < 0x20 || key == kKeyEscape || key > 0xFF) return LineEdit::editing;
+  if (key < 0x20 || key > 0xFF) return LineEdit::editing;
   if (line->size() >= limit) return LineEdit::editing;  // the rest of a long answer is dropped
   line->push_back(static_cast<char>(key));
   echo->push_back(static_cast<char>(key));

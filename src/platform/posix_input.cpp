@@ -84,12 +84,16 @@ bool take_redraw() {
   return true;
 }
 
-// One key, or kKeyRedraw when `for_redraw` and a redraw is due before a key.
-int next_key(bool for_redraw) {
+// Not a key: input has ended and every byte has been read.
+constexpr int kInputEnded = -1;
+
+// One key, kKeyRedraw when `for_redraw` and a redraw is due before a key, or
+// kInputEnded.
+int next_key_or_end(bool for_redraw) {
   TerminalState& t = posix_terminal();
   while (t.input_length == 0) {
     if (for_redraw && take_redraw()) return kKeyRedraw;
-    if (t.input_ended) return kKeyEscape;
+    if (t.input_ended) return kInputEnded;
     fill_input(-1, for_redraw);
   }
   // The rest of a cursor or function key may take the escape delay to come.
@@ -105,6 +109,12 @@ int next_key(bool for_redraw) {
   return key;
 }
 
+// The same, with ESC for the end of input, as the screens' keys take it.
+int next_key(bool for_redraw) {
+  const int key = next_key_or_end(for_redraw);
+  return key == kInputEnded ? kKeyEscape : key;
+}
+
 // The answer's line drawn again: the prompt it stands on and what was typed.
 void redraw_answer_line(const std::string& prompt, const std::string& typed) {
   TerminalState& t = posix_terminal();
@@ -118,17 +128,21 @@ void redraw_answer_line(const std::string& prompt, const std::string& typed) {
   posix_stdout_text((prompt + typed).c_str());
 }
 
-// The answer from a pipe or a file: the bytes up to the line feed.
-void read_piped_answer(char* buffer, size_t size) {
+// The answer from a pipe or a file: the bytes up to the line feed, or up to
+// an ESC byte (the answer abandoned, the bytes after it left), or up to the
+// end of input.
+AnswerEnd read_piped_answer(char* buffer, size_t size) {
   TerminalState& t = posix_terminal();
   size_t length = 0;
+  AnswerEnd end = AnswerEnd::end_of_input;
   for (;;) {
     if (t.input_length == 0 && !fill_input(-1)) break;
     size_t i = 0;
     bool line_done = false;
     for (; i < t.input_length; ++i) {
       char c = static_cast<char>(t.input[i]);
-      if (c == '\n') {
+      if (c == '\n' || c == kKeyEscape) {
+        end = c == '\n' ? AnswerEnd::enter : AnswerEnd::escape;
         line_done = true;
         ++i;
         break;
@@ -138,8 +152,10 @@ void read_piped_answer(char* buffer, size_t size) {
     drop_input(i);
     if (line_done) break;
   }
+  if (end == AnswerEnd::escape) length = 0;
   if (length > 0 && buffer[length - 1] == '\r') --length;
   buffer[length] = '\0';
+  return end;
 }
 
 }  // namespace
@@ -167,32 +183,33 @@ void discard_waiting_keys() {
   while (fill_input(0)) t.input_length = 0;
 }
 
-void read_answer_line(char* buffer, size_t size) {
+AnswerEnd read_answer_line(char* buffer, size_t size) {
   TerminalState& t = posix_terminal();
-  if (size == 0) return;
-  if (!t.input_is_tty) {
-    read_piped_answer(buffer, size);
-    return;
-  }
+  if (size == 0) return AnswerEnd::end_of_input;
+  if (!t.input_is_tty) return read_piped_answer(buffer, size);
   // Typed in key mode with the program's own echo and editing, so that the
   // line can be drawn again after a stop or a resize.
   const std::string prompt = t.line_text;
   std::string typed;
+  AnswerEnd end = AnswerEnd::end_of_input;
   for (;;) {
-    if (t.input_length == 0 && t.input_ended) break;
-    int key = next_key(true);
+    const int key = next_key_or_end(true);
+    if (key == kInputEnded) break;
     if (key == kKeyRedraw) {
       redraw_answer_line(prompt, typed);
       continue;
     }
     std::string echo;
-    LineEdit edit = edit_line(&typed, size - 1, key, t.edit_keys, &echo);
+    const LineEdit edit = edit_line(&typed, size - 1, key, t.edit_keys, &echo);
     posix_stdout_text(echo.c_str());
-    if (edit == LineEdit::done) break;
+    if (edit == LineEdit::done) end = AnswerEnd::enter;
+    if (edit == LineEdit::escape) end = AnswerEnd::escape;
+    if (edit == LineEdit::done || edit == LineEdit::escape || edit == LineEdit::end_of_file) break;
     if (edit == LineEdit::redraw) redraw_answer_line(prompt, typed);
   }
   std::memcpy(buffer, typed.data(), typed.size());
   buffer[typed.size()] = '\0';
+  return end;
 }
 
 // ---------------------------------------------------------------- clock
@@ -213,6 +230,30 @@ bool clock_utc_offset(int32_t* seconds) {
   TerminalState& t = posix_terminal();
   *seconds = t.utc_offset;
   return t.utc_offset_known;
+}
+
+bool clock_utc_offset_at(const ClockReading& local, int32_t* seconds) {
+  struct tm fields {};
+  fields.tm_year = local.year - 1900;
+  fields.tm_mon = local.month - 1;
+  fields.tm_mday = local.day;
+  fields.tm_hour = local.hour;
+  fields.tm_min = local.minute;
+  fields.tm_sec = local.second;
+  fields.tm_isdst = -1;  // the zone's rules decide
+  // (time_t)-1 is also a real instant: a failure leaves tm_wday as it was.
+  fields.tm_wday = -1;
+  if (mktime(&fields) == static_cast<time_t>(-1) && fields.tm_wday == -1) return false;
+  *seconds = static_cast<int32_t>(fields.tm_gmtoff);
+  return true;
+}
+
+bool clock_utc_offset_at_instant(int64_t utc_seconds, int32_t* seconds) {
+  const auto instant = static_cast<time_t>(utc_seconds);
+  struct tm fields {};
+  if (localtime_r(&instant, &fields) == nullptr) return false;
+  *seconds = static_cast<int32_t>(fields.tm_gmtoff);
+  return true;
 }
 
 namespace {

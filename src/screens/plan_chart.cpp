@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "orbit/gps_time.h"
+#include "platform/format_text.h"
 #include "screens/utf8_text.h"
 
 namespace {
@@ -15,8 +16,9 @@ namespace {
 constexpr int kGutter = 5;
 // Longest line of the screen, in cells.
 constexpr int kLineWidth = 79;
-// Lines for the periods of poor geometry.
+// Lines for the periods of poor geometry, and the notes below them.
 constexpr int kPeriodLines = 3;
+static_assert(kPlanChartNotes < kPeriodLines, "the periods keep a line");
 // The hours labelled under the axis: every second one.
 constexpr int kHourLabelEvery = 2;
 constexpr int kHoursPerDay = 24;
@@ -161,72 +163,91 @@ std::string more_note(size_t left_out) {
   return note;
 }
 
-// "HH:MM" of a step.
-std::string step_time(const VisibilityPlan& plan, int step) {
-  return std::string(plan_date(plan.steps[static_cast<size_t>(step)].clock).text + 11, 5);
+// "HH:MM" of a PC-clock count.
+std::string clock_time(int64_t clock) { return std::string(plan_date(clock).text + 11, 5); }
+
+// `line` cut to the screen's width (the summary and notes are ASCII).
+std::string fitted(std::string line) {
+  if (line.size() > static_cast<size_t>(kLineWidth)) line.resize(static_cast<size_t>(kLineWidth));
+  return line;
 }
 
-void summary_lines(const VisibilityPlan& plan, std::vector<std::string>* lines) {
-  const PlanSummary summary = summarize_plan(plan);
-  char line[128];
-  if (summary.fewest_step >= 0) {
-    std::snprintf(line, sizeof line, "Fewest SV's above the mask: %d at %s",
-                  summary.fewest_satellites,
-                  plan_date(plan.steps[static_cast<size_t>(summary.fewest_step)].clock).text);
-    lines->emplace_back(line);
-    const PlanDate when =
-        plan_date(plan.steps[static_cast<size_t>(summary.highest_pdop_step)].clock);
-    if (summary.highest_pdop_valid) {
-      std::snprintf(line, sizeof line, "Highest PDOP: %.2f at %s", summary.highest_pdop, when.text);
-    } else {
-      std::snprintf(line, sizeof line, "Highest PDOP: -- at %s", when.text);
-    }
-    lines->emplace_back(line);
+std::string highest_pdop_line(const VisibilityPlan& plan, const PlanSummary& summary) {
+  std::string line = "Highest PDOP: ";
+  if (summary.highest_pdop_step >= 0) {
+    line += format_text(
+        "%.2f at %s", summary.highest_pdop,
+        plan_date(plan.steps[static_cast<size_t>(summary.highest_pdop_step)].clock).text);
   } else {
-    lines->emplace_back();
-    lines->emplace_back();
+    line += "--";
   }
+  if (summary.steps_without_pdop > 0) {
+    line += format_text("; %d step%s without a figure", summary.steps_without_pdop,
+                        summary.steps_without_pdop == 1 ? "" : "s");
+  }
+  return line;
+}
 
-  std::snprintf(line, sizeof line, "PDOP above %.0f or fewer than %d SV's:", kPoorPdop,
-                kPoorSatellites);
-  std::string text = line;
+// The periods of poor geometry on at most `line_count` lines.
+std::vector<std::string> period_lines(const VisibilityPlan& plan, const PlanSummary& summary,
+                                      int line_count) {
+  std::string text = format_text("PDOP above %.0f or fewer than %d SV's:", kPoorPdop,
+                                 kPoorSatellites);
   if (summary.poor_periods.empty()) text += " none";
-  std::vector<std::string> period_lines;
+  std::vector<std::string> lines;
   const size_t count = summary.poor_periods.size();
   for (size_t i = 0; i < count && !text.empty(); ++i) {
     const PlanPeriod& p = summary.poor_periods[i];
     std::string period(1, ' ');
-    period += step_time(plan, p.first_step);
-    if (p.last_step != p.first_step) {
-      period += '-';
-      period += step_time(plan, p.last_step);
-    }
+    period += clock_time(plan.steps[static_cast<size_t>(p.first_step)].clock);
+    period += '-';
+    period += clock_time(plan_period_end(plan, p));
     if (i + 1 < count) period += ',';
     for (;;) {
       // On the last line, room is kept for a note of the periods left out.
-      const bool last_line = static_cast<int>(period_lines.size()) == kPeriodLines - 1;
+      const bool last_line = static_cast<int>(lines.size()) == line_count - 1;
       const size_t note = last_line && i + 1 < count ? more_note(count - i - 1).size() : 0;
       if (text.size() + period.size() + note <= static_cast<size_t>(kLineWidth)) {
         text += period;
         break;
       }
       if (last_line) {
-        period_lines.push_back(text + more_note(count - i));
+        lines.push_back(text + more_note(count - i));
         text.clear();
         break;
       }
-      period_lines.push_back(text);
+      lines.push_back(text);
       text.assign(1, ' ');
     }
   }
-  if (!text.empty()) period_lines.push_back(text);
-  for (const std::string& l : period_lines) lines->push_back(l);
-  for (size_t i = period_lines.size(); i < kPeriodLines; ++i) lines->emplace_back();
+  if (!text.empty()) lines.push_back(text);
+  return lines;
+}
+
+void summary_lines(const VisibilityPlan& plan, const std::vector<std::string>& notes,
+                   std::vector<std::string>* lines) {
+  const PlanSummary summary = summarize_plan(plan);
+  if (summary.fewest_step >= 0) {
+    lines->push_back(fitted(format_text(
+        "Fewest SV's above the mask: %d at %s", summary.fewest_satellites,
+        plan_date(plan.steps[static_cast<size_t>(summary.fewest_step)].clock).text)));
+    lines->push_back(fitted(highest_pdop_line(plan, summary)));
+  } else {
+    lines->emplace_back();
+    lines->emplace_back();
+  }
+  const size_t shown_notes = std::min(notes.size(), static_cast<size_t>(kPlanChartNotes));
+  const int period_room = kPeriodLines - static_cast<int>(shown_notes);
+  std::vector<std::string> block = period_lines(plan, summary, period_room);
+  for (size_t i = 0; i < shown_notes; ++i) block.push_back(fitted(notes[i]));
+  for (std::string& l : block) lines->push_back(std::move(l));
+  for (size_t i = block.size(); i < kPeriodLines; ++i) lines->emplace_back();
 }
 
 }  // namespace
 
-std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf8) {
+std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf8,
+                                            const std::vector<std::string>& notes) {
   const Glyphs& glyphs = utf8 ? kBoxes : kAscii;
   std::vector<std::string> lines;
   lines.reserve(kPlanChartLines);
@@ -242,6 +263,6 @@ std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf
   bar_lines(columns, glyphs, &lines);
   axis_lines(columns, glyphs, &lines);
   mark_lines(columns, &lines);
-  summary_lines(plan, &lines);
+  summary_lines(plan, notes, &lines);
   return lines;
 }

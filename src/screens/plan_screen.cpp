@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,59 @@
 
 namespace {
 
-// Asks for the mask until the answer is empty or a whole number from 0 to 60.
-int ask_mask() {
-  char answer[64];
+// Room for an answer; a longer one is cut.
+constexpr size_t kAnswerSize = 64;
+
+// One of key 3's prompts: its text, what is said when an answer is refused,
+// and how an answer is read (nothing for one that is refused).
+template <typename Value>
+struct PlanPrompt {
+  const char* text;
+  const char* refusal;
+  std::optional<Value> (*parse)(const char* answer);
+};
+
+// Asks `prompt` until an answer is taken. Nothing when ESC or the end of
+// input ends the answer: the way back to the menu.
+template <typename Value>
+std::optional<Value> ask(const PlanPrompt<Value>& prompt) {
+  char answer[kAnswerSize];
   for (;;) {
-    stdout_write("Elevation mask in degrees [10] > ");
-    read_answer_line(answer, sizeof answer);
-    const int mask = parse_mask_answer(answer);
-    if (mask >= 0) return mask;
+    stdout_write(prompt.text);
+    if (read_answer_line(answer, sizeof answer) != AnswerEnd::enter) return std::nullopt;
+    if (std::optional<Value> value = prompt.parse(answer)) return value;
     console_bell();
-    stdout_write("\nNot a whole number from 0 to 60, please try again\n");
+    stdout_write(prompt.refusal);
   }
 }
+
+std::optional<int> mask_value(const char* answer) {
+  const int mask = parse_mask_answer(answer);
+  if (mask < 0) return std::nullopt;
+  return mask;
+}
+
+constexpr PlanPrompt<int> kMaskPrompt{"Elevation mask in degrees [10] > ",
+                                      "\nNot a whole number from 0 to 60, please try again\n",
+                                      mask_value};
+
+// What key 3's prompts asked for.
+struct PlanRequest {
+  int mask_degrees;
+};
+
+// Asks key 3's prompts in turn. Nothing when one of them is left with ESC or
+// at the end of input: nothing is planned or written then.
+std::optional<PlanRequest> ask_plan_request() {
+  PlanRequest request{};
+  const std::optional<int> mask = ask(kMaskPrompt);
+  if (!mask) return std::nullopt;
+  request.mask_degrees = *mask;
+  return request;
+}
+
+// Said once when another run holds PLAN.CSV, before waiting for it.
+void say_plan_file_in_use() { stdout_write("\nPLAN.CSV: in use by another run, waiting"); }
 
 // The chart and the closing lines, as one frame.
 void draw_chart(const std::vector<std::string>& chart) {
@@ -65,18 +107,21 @@ Failure run_visibility_plan(const Session& session) {
   stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
   stdout_write("\nData will be appended to the file PLAN.CSV");
   write_spreadsheet_note();
-  const int mask = ask_mask();
+  const std::optional<PlanRequest> request = ask_plan_request();
+  if (!request) return {};
   VisibilityPlan plan;
-  if (!compute_visibility_plan(session.almanac, session.site, read_clock_seconds(), mask,
-                               kPlanDaySteps, &plan)) {
+  if (!compute_visibility_plan(session.almanac, session.site, read_clock_seconds(),
+                               request->mask_degrees, kPlanDaySteps, &plan)) {
     write_sky_failure(plan.failed_prn);
     discard_waiting_keys();
     read_key();
     return {};
   }
-  Failure failure = append_plan_file(plan_csv_lines(plan));
+  Failure failure = append_plan_file(plan_title_line(plan, session.almanac, session.site), plan,
+                                     say_plan_file_in_use);
   if (failed(failure)) return failure;
-  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8());
+  const std::vector<std::string> chart =
+      compose_plan_chart(plan, locale_is_utf8(), plan_notes(plan, session.almanac, session.site));
   draw_chart(chart);
   // Only a key pressed after the chart counts; a resize or a continue after
   // a stop draws the chart again.

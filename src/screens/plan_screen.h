@@ -10,6 +10,9 @@
 int parse_mask_answer(const char* answer);
 
 // Asks the mask, computes the plan from the PC clock's current time, appends
-// it to PLAN.CSV, shows the chart and waits for a key. A PLAN.CSV failure
-// comes back at once, to be shown by the caller (bell, message, exit code 1).
+// it to PLAN.CSV (its title line, header and rows, under the file's lock),
+// shows the chart with the plan's notes and waits for a key. ESC or the end
+// of input at the prompt returns at once, with nothing written. A PLAN.CSV
+// failure comes back at once, to be shown by the caller (bell, message, exit
+// code 1).
 Failure run_visibility_plan(const Session& session);

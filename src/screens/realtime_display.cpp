@@ -66,6 +66,10 @@ bool write_rows(const Session& session, const GpsTime& gps) {
 bool clock_offset_note(const SiteConfig& site, char* text, size_t size) {
   int32_t offset = 0;
   if (!clock_utc_offset(&offset)) return false;
+  return clock_offset_note_for(site, offset, text, size);
+}
+
+bool clock_offset_note_for(const SiteConfig& site, int32_t offset, char* text, size_t size) {
   const double hours = site.local_to_utc_hours;
   const double difference_minutes =
       offset / static_cast<double>(kSecondsPerMinute) - hours * kMinutesPerHour;

@@ -23,6 +23,10 @@ bool draw_realtime_refresh(const Session& session, long long clock);
 // clock's offset is not known.
 inline constexpr size_t kClockOffsetNoteSize = 128;
 bool clock_offset_note(const SiteConfig& site, char* text, size_t size);
+// The same note for the machine's offset `offset_seconds` (seconds east) at
+// another instant, such as a command's --at.
+bool clock_offset_note_for(const SiteConfig& site, int32_t offset_seconds, char* text,
+                           size_t size);
 
 // Key 1's text, which `gpsalm sky` prints too. The lines above the rows over
 // `site` for the PC-clock reading `clock` at `gps`, the almanac `age_days` old: the title

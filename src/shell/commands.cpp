@@ -203,16 +203,19 @@ class CommandRun {
 
   // How sky and plan start: the PC-clock reading (now, or --at), its year
   // checked as start-up checks it, the inputs loaded with that year, and key
-  // 1's note when the clock's zone and SITE.TXT's hours disagree (for the
-  // clock read now). 0, or the exit code.
+  // 1's note when the clock's zone and SITE.TXT's hours disagree (the zone's
+  // offset now, or when the clock shows the --at time). 0, or the exit code.
   int load_for_clock(ClockReading* reading) {
     *reading = request_.at_given ? request_.at : read_clock();
     // --at is checked when it is read; the clock, as start-up checks it.
     if (!year_supported(reading->year)) return refuse_year("PC clock year", reading->year);
     const int code = load_inputs(static_cast<int16_t>(reading->year));
     if (code != kExitSuccess) return code;
+    int32_t offset = 0;
+    const bool known =
+        request_.at_given ? clock_utc_offset_at(*reading, &offset) : clock_utc_offset(&offset);
     char text[kClockOffsetNoteSize];
-    if (!request_.at_given && clock_offset_note(session_.site, text, sizeof text)) {
+    if (known && clock_offset_note_for(session_.site, offset, text, sizeof text)) {
       note(text);
       write_note_line();
     }
@@ -271,6 +274,12 @@ class CommandRun {
     if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading),
                                  request_.mask, request_.hours * kPlanStepsPerHour, &plan)) {
       return azimuth_elevation_failed(plan.failed_prn);
+    }
+    // Standard output gets PLAN.CSV's header and rows alone; the title line
+    // key 3 writes before them, and the plan's notes, go to standard error.
+    note(plan_title_line(plan, session_.almanac, session_.site).c_str());
+    for (const std::string& line : plan_notes(plan, session_.almanac, session_.site)) {
+      note((line + "\n").c_str());
     }
     std::string text;
     for (const std::string& line : plan_csv_lines(plan)) text += line;

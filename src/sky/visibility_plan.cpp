@@ -3,10 +3,16 @@
 #include "sky/visibility_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
 
+#include "common/screen_text.h"
 #include "orbit/calendar.h"
 #include "orbit/gps_time.h"
+#include "platform/clock.h"
+#include "platform/file_lock.h"
+#include "platform/format_text.h"
 #include "platform/text_file.h"
 #include "sky/sky_view.h"
 
@@ -21,6 +27,13 @@ void dop_field(char* field, size_t size, bool valid, double value) {
 }
 
 constexpr const char* kPlanFile = "PLAN.CSV";
+// Lines of a block that reach the file in its first write: title, header, first row.
+constexpr size_t kFirstWriteLines = 3;
+
+// The machine's offset at the instant of a PC-clock count in SITE.TXT's offset.
+bool machine_offset_at(int64_t clock, const SiteConfig& site, int32_t* offset) {
+  return clock_utc_offset_at_instant(clock - site.local_to_utc_seconds, offset);
+}
 
 }  // namespace
 
@@ -54,7 +67,7 @@ bool plan_step_poor(const PlanStep& step) {
 }
 
 PlanSummary summarize_plan(const VisibilityPlan& plan) {
-  PlanSummary summary{0, -1, true, 0.0, -1, {}};
+  PlanSummary summary{0, -1, 0.0, -1, 0, {}};
   for (int i = 0; i < static_cast<int>(plan.steps.size()); ++i) {
     const PlanStep& step = plan.steps[static_cast<size_t>(i)];
     if (summary.fewest_step < 0 || step.satellites < summary.fewest_satellites) {
@@ -62,10 +75,8 @@ PlanSummary summarize_plan(const VisibilityPlan& plan) {
       summary.fewest_step = i;
     }
     if (!step.dop.valid) {
-      if (summary.highest_pdop_valid) summary.highest_pdop_step = i;
-      summary.highest_pdop_valid = false;
-    } else if (summary.highest_pdop_valid &&
-               (summary.highest_pdop_step < 0 || step.dop.pdop > summary.highest_pdop)) {
+      ++summary.steps_without_pdop;
+    } else if (summary.highest_pdop_step < 0 || step.dop.pdop > summary.highest_pdop) {
       summary.highest_pdop = step.dop.pdop;
       summary.highest_pdop_step = i;
     }
@@ -77,8 +88,78 @@ PlanSummary summarize_plan(const VisibilityPlan& plan) {
       }
     }
   }
-  if (!summary.highest_pdop_valid) summary.highest_pdop = 0.0;
   return summary;
+}
+
+int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period) {
+  return plan.steps[static_cast<size_t>(period.last_step)].clock + kPlanStepSeconds;
+}
+
+std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
+                            const SiteConfig& site) {
+  std::string_view name(site.name);
+  const size_t kept = name.find_last_not_of(" \t\r\n");
+  name = name.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  const AlmanacRecord* last = table.count > 0 ? &table.records[table.count - 1] : nullptr;
+  return format_text("Visibility and DOP plan for %s LON %f LAT %f, mask %d deg, almanac week %d "
+                     "toa %.0f\n",
+                     screen_text(name).c_str(), site.position.longitude, site.position.latitude,
+                     plan.mask_degrees, last != nullptr ? static_cast<int>(last->week) : 0,
+                     last != nullptr ? last->toa : 0.0);
+}
+
+std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
+                                             const AlmanacTable& table) {
+  if (plan.steps.empty()) return std::nullopt;
+  const double age_days = almanac_age_at(table, plan.steps[0].gps);
+  if (!(std::fabs(age_days) > kPlanAlmanacUpdateDays)) return std::nullopt;
+  return format_text("Almanac Epoch %6.2f days %s    --> Almanac needs UPDATING <--",
+                     std::fabs(age_days), age_days < 0.0 ? "in future" : "old");
+}
+
+std::optional<PlanClockChange> plan_clock_change(const VisibilityPlan& plan,
+                                                 const SiteConfig& site) {
+  if (plan.steps.empty()) return std::nullopt;
+  int32_t first = 0;
+  if (!machine_offset_at(plan.steps[0].clock, site, &first)) return std::nullopt;
+  for (size_t i = 1; i < plan.steps.size(); ++i) {
+    int32_t offset = 0;
+    if (!machine_offset_at(plan.steps[i].clock, site, &offset)) return std::nullopt;
+    if (offset == first) continue;
+    // The change lies after step i - 1 and at or before step i: halve the
+    // gap down to the second.
+    int64_t before = plan.steps[i - 1].clock;
+    int64_t after = plan.steps[i].clock;
+    while (after - before > 1) {
+      const int64_t middle = before + (after - before) / 2;
+      int32_t there = 0;
+      if (!machine_offset_at(middle, site, &there)) return std::nullopt;
+      if (there == first) {
+        before = middle;
+      } else {
+        after = middle;
+        offset = there;
+      }
+    }
+    return PlanClockChange{after, offset};
+  }
+  return std::nullopt;
+}
+
+std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site) {
+  return format_text("Note: PC clock UTC%+.2f from %s; plan keeps SITE.TXT's %+.2f",
+                     change.offset / kSecondsPerHourReal, plan_date(change.clock).text,
+                     site.local_to_utc_hours);
+}
+
+std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
+                                    const SiteConfig& site) {
+  std::vector<std::string> notes;
+  if (std::optional<std::string> age = plan_almanac_note(plan, table)) notes.push_back(*age);
+  if (const std::optional<PlanClockChange> change = plan_clock_change(plan, site)) {
+    notes.push_back(plan_clock_change_line(*change, site));
+  }
+  return notes;
 }
 
 PlanDate plan_date(int64_t clock) {
@@ -118,15 +199,28 @@ std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan) {
   return lines;
 }
 
-Failure append_plan_file(const std::vector<std::string>& lines) {
+Failure append_plan_file(const std::string& title_line, const VisibilityPlan& plan,
+                         const std::function<void()>& on_wait) {
+  if (plan.steps.empty()) return {};
+  std::vector<std::string> lines = plan_csv_lines(plan);
+  lines.insert(lines.begin(), title_line);
+  const ReportLock lock = lock_report_file(kPlanFile, on_wait);
   TextFile* file = open_text_file(kPlanFile, "a");
-  if (file == nullptr) return report_open_failure(kPlanFile);
-  for (const std::string& line : lines) {
-    if (!text_file_printf(file, "%s", line.c_str()) || !text_file_commit(file)) {
+  if (file == nullptr) {
+    unlock_report_file(lock);
+    return report_open_failure(kPlanFile);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // The first lines are appended together and committed as one write.
+    if (!text_file_append(file, lines[i].data(), lines[i].size()) ||
+        ((i + 1 >= kFirstWriteLines || i + 1 == lines.size()) && !text_file_commit(file))) {
       close_text_file(file);
+      unlock_report_file(lock);
       return report_write_failure(kPlanFile);
     }
   }
-  if (!close_text_file(file)) return report_write_failure(kPlanFile);
+  const bool closed = close_text_file(file);
+  unlock_report_file(lock);
+  if (!closed) return report_write_failure(kPlanFile);
   return {};
 }

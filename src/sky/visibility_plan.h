@@ -3,6 +3,8 @@
 // of PLAN.CSV.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,17 +56,64 @@ struct PlanPeriod {
 };
 
 struct PlanSummary {
-  int fewest_satellites;  // the day's minimum count
+  int fewest_satellites;  // the plan's minimum count
   int fewest_step;        // its first step; -1 for a plan without steps
-  // The day's highest PDOP and its first step; when some step has no figure,
-  // highest_pdop_valid is false and highest_pdop_step is the first such step.
-  bool highest_pdop_valid;
+  // The plan's highest PDOP figure and its first step; -1 when no step has
+  // a figure. Steps without one are counted apart.
   double highest_pdop;
   int highest_pdop_step;
+  int steps_without_pdop;
   std::vector<PlanPeriod> poor_periods;
 };
 
 PlanSummary summarize_plan(const VisibilityPlan& plan);
+
+// The PC clock at the end of a period: its last step's time plus one step
+// (the time of the first step after it, or of the plan's end).
+int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period);
+
+// PLAN.CSV's title line of one run, before its header, line feed included:
+// "Visibility and DOP plan for NAME LON %f LAT %f, mask %d deg, almanac week
+// %d toa %.0f", the site's name as the screen shows it (control characters
+// as '?') without the blanks and line end after it, its longitude and
+// latitude as key 1's title prints them, and the full week and toa of the
+// table's last record (the one key 1's age line uses).
+std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
+                            const SiteConfig& site);
+
+// An almanac further than this from the plan's first step, either way, is
+// noted as key 1 notes it. Days: key 1's threshold.
+inline constexpr double kPlanAlmanacUpdateDays = 7.0;
+
+// Key 1's age line for the plan's first step, "Almanac Epoch   8.25 days old
+// --> Almanac needs UPDATING <--" (no line feed), when the table's age there
+// is over kPlanAlmanacUpdateDays; nothing otherwise or for a plan without steps.
+std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
+                                             const AlmanacTable& table);
+
+// A change of the machine's offset from UTC inside the plan (daylight saving
+// of its zone), while the plan's times keep SITE.TXT's offset.
+struct PlanClockChange {
+  int64_t clock;   // the instant of the change, in the plan's times (PC clock), to the second
+  int32_t offset;  // the machine's offset from then on, seconds east
+};
+
+// The first change of the machine's offset between the plan's first and
+// last steps (each step's instant is its time less SITE.TXT's offset), found
+// to the second; nothing when there is none or the platform does not know
+// the machine's offsets.
+std::optional<PlanClockChange> plan_clock_change(const VisibilityPlan& plan,
+                                                 const SiteConfig& site);
+
+// "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's
+// +1.00" (no line feed): the change, and that the plan's times stay on
+// SITE.TXT's hours.
+std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site);
+
+// The plan's notes for the screen below the summary and for standard error,
+// in that order: plan_almanac_note, then the line of plan_clock_change.
+std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
+                                    const SiteConfig& site);
 
 // "YYYY-MM-DD HH:MM:SS" of a PC clock count (calendar seconds).
 struct PlanDate {
@@ -79,8 +128,15 @@ std::string plan_csv_header();
 std::string plan_csv_row(const PlanStep& step);
 std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan);
 
-// Appends the lines to PLAN.CSV, each reaching the file whole. Fails
+// Appends one run's block to PLAN.CSV: `title_line` (plan_title_line), the
+// header and a row per step; nothing at all for a plan without steps. The
+// title, the header and the first row reach the file in one write, and each
+// later row whole, so that a run ended by a signal never leaves a header
+// without rows. An exclusive advisory lock on the file is held from the title
+// to the last row, so the blocks of runs at the same time stay whole; when
+// another run holds it, `on_wait` is called once before waiting. Fails
 // (report_file, "PLAN.CSV") when the file cannot be opened or written, as the
 // reports do; the lines already written stay, and the file is closed.
-Failure append_plan_file(const std::vector<std::string>& lines);
+Failure append_plan_file(const std::string& title_line, const VisibilityPlan& plan,
+                         const std::function<void()>& on_wait);
 

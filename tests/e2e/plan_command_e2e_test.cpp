@@ -8,6 +8,7 @@
 
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
+#include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
 
@@ -71,22 +72,46 @@ void key3_files(std::string* mask10, std::string* both) {
   EXPECT_EQ(p.wait_for_exit().code, 0);
 }
 
+// Standard error's lines, each with its line feed, that start with `prefix`.
+std::string err_lines(const CommandResult& r, const std::string& prefix) {
+  std::string found;
+  for (const std::string& line : lines_of(r.err)) {
+    if (line.rfind(prefix, 0) == 0) found += line + "\n";
+  }
+  return found;
+}
+
+constexpr const char* kTitleStart = "Visibility and DOP plan for ";
+
+// Standard output gets the header and rows key 3 appends after its title
+// line; the title line goes to standard error, byte for byte key 3's.
 TEST(PlanCommandE2e, PrintsTheRowsKey3AppendsByteForByte) {
   std::string mask10;
   std::string both;
   ASSERT_NO_FATAL_FAILURE(key3_files(&mask10, &both));
-  ASSERT_EQ(lines_of(mask10).size(), 145u);
+  ASSERT_EQ(lines_of(mask10).size(), 146u);
   ASSERT_EQ(both.substr(0, mask10.size()), mask10);
   const std::string mask15 = both.substr(mask10.size());
+  const std::string title10 = first_lines(mask10, 1);
+  const std::string title15 = first_lines(mask15, 1);
+  EXPECT_EQ(title10,
+            "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
+            "49.144200, mask 10 deg, almanac week 2450 toa 405504\n");
+  EXPECT_EQ(title15, "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
+                     "49.144200, mask 15 deg, almanac week 2450 toa 405504\n");
+  mask10 = mask10.substr(title10.size());
+  const std::string rows15 = mask15.substr(title15.size());
 
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
   const CommandResult day = gpsalm(dir, {"plan", "--at", kInstant});
   expect_done(day);
   EXPECT_EQ(day.out, mask10);
+  EXPECT_EQ(err_lines(day, kTitleStart), title10) << day.err;
   const CommandResult masked = gpsalm(dir, {"plan", "--mask", "15", "--at", kInstant});
   expect_done(masked);
-  EXPECT_EQ(masked.out, mask15);
+  EXPECT_EQ(masked.out, rows15);
+  EXPECT_EQ(err_lines(masked, kTitleStart), title15) << masked.err;
   // Two hours: the header and the first twelve steps.
   const CommandResult short_plan = gpsalm(dir, {"plan", "--at", kInstant, "--hours", "2"});
   expect_done(short_plan);
@@ -116,6 +141,86 @@ TEST(PlanCommandE2e, WithoutAtThePlanStartsFromThePcClockNow) {
   // The clock runs on from the instant; the command reads it within its first second.
   EXPECT_EQ(lines[1].substr(0, 20), "2026-12-24 12:00:00,") << lines[1];
   EXPECT_EQ(lines.back().substr(0, 20), "2026-12-31 11:50:00,") << lines.back();
+}
+
+// The plan's notes on standard error, after its title line: key 1's age line
+// with its update note for an almanac over seven days old at the plan's
+// start (as `gpsalm sky` prints it for that instant), and a change of the
+// machine's offset inside the plan; standard output keeps the CSV alone.
+TEST(PlanCommandE2e, ItsNotesGoToStandardError) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  const std::string stale = "2027-01-05 12:00:00";
+  const CommandResult sky = gpsalm(dir, {"sky", "--at", stale});
+  ASSERT_TRUE(sky.exited && sky.code == 0) << sky.describe();
+  const std::string age_line = lines_of(sky.out).at(4);
+  ASSERT_NE(age_line.find("--> Almanac needs UPDATING <--"), std::string::npos) << sky.out;
+  const CommandResult old_plan = gpsalm(dir, {"plan", "--at", stale, "--hours", "1"});
+  expect_done(old_plan);
+  const std::vector<std::string> err = lines_of(old_plan.err);
+  ASSERT_GE(err.size(), 2u) << old_plan.err;
+  EXPECT_EQ(err[err.size() - 2].rfind(kTitleStart, 0), 0u) << old_plan.err;
+  EXPECT_EQ(err.back(), age_line) << old_plan.err;
+  EXPECT_EQ(lines_of(old_plan.out).size(), 1u + 6u);
+  EXPECT_EQ(lines_of(old_plan.out)[0], kHeader);
+  // A week earlier the almanac is fresh: no note.
+  const CommandResult fresh = gpsalm(dir, {"plan", "--at", kInstant, "--hours", "1"});
+  expect_done(fresh);
+  EXPECT_EQ(err_lines(fresh, "Almanac Epoch"), "") << fresh.err;
+
+  // The machine in Europe/Berlin, SITE.TXT at +1.00: from midnight of the
+  // change to summer time, the plan keeps +1.00 and says from when the PC
+  // clock is UTC+2.00.
+  TempDir berlin;
+  ASSERT_TRUE(e2e::write_berlin_march_set(berlin));
+  CommandOptions options;
+  options.args = {"plan", "--at", "2026-03-29 00:00:00"};
+  options.tz = "Europe/Berlin";
+  const CommandResult change = e2e::run_command(berlin.path(), options);
+  EXPECT_TRUE(change.exited && change.code == 0) << change.describe();
+  EXPECT_EQ(lines_of(change.err).back(),
+            "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's +1.00")
+      << change.err;
+  EXPECT_EQ(err_lines(change, "Almanac Epoch"), "") << change.err;
+  EXPECT_EQ(err_lines(change, "Note: the PC clock"), "") << change.err;  // +1.00 at the start
+  const std::vector<std::string> rows = lines_of(change.out);
+  ASSERT_EQ(rows.size(), 145u);
+  EXPECT_EQ(rows[1 + 12].substr(0, 20), "2026-03-29 02:00:00,");
+  EXPECT_EQ(rows.back().substr(0, 20), "2026-03-29 23:50:00,");
+  // A plan that ends before the change says nothing of it.
+  options.args = {"plan", "--at", "2026-03-29 00:00:00", "--hours", "2"};
+  const CommandResult before = e2e::run_command(berlin.path(), options);
+  EXPECT_TRUE(before.exited && before.code == 0) << before.describe();
+  EXPECT_EQ(err_lines(before, "Note:"), "") << before.err;
+}
+
+// With --at, key 1's note on the PC clock's offset is that of the machine's
+// zone when its clock shows the --at time, for plan and sky alike.
+TEST(PlanCommandE2e, TheClockNoteWithAtIsForThatTime) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::write_berlin_march_set(dir));
+  const struct {
+    const char* at;
+    const char* note;  // empty: none
+  } cases[] = {
+      {"2026-07-01 12:00:00", "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00\n"},
+      {"2026-01-15 12:00:00", ""},
+      {"2026-03-29 01:59:59", ""},
+      {"2026-03-29 03:00:00", "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"plan", "sky"}) {
+      SCOPED_TRACE(std::string(command) + " --at " + c.at);
+      CommandOptions options;
+      options.args = {command, "--at", c.at};
+      if (std::string(command) == "plan") options.args.insert(options.args.end(), {"--hours", "1"});
+      options.tz = "Europe/Berlin";
+      const CommandResult r = e2e::run_command(dir.path(), options);
+      EXPECT_TRUE(r.exited && r.code == 0) << r.describe();
+      EXPECT_EQ(err_lines(r, "Note: the PC clock"), c.note) << r.err;
+      EXPECT_EQ(r.out.find("Note:"), std::string::npos);
+    }
+  }
 }
 
 TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {

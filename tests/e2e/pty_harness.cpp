@@ -836,6 +836,13 @@ void PtyProcess::resize(int rows, int cols) {
   ioctl(master_fd_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the job
 }
 
+void PtyProcess::hang_up() {
+  if (master_fd_ < 0) return;
+  pump(Millis{0});  // what the program wrote so far
+  close(master_fd_);
+  master_fd_ = -1;
+}
+
 size_t PtyProcess::count_in_output(std::string_view needle, size_t from) const {
   if (needle.empty()) return 0;
   size_t count = 0;

@@ -271,6 +271,11 @@ class PtyProcess {
   void resume();
   // Changes the terminal size and sends SIGWINCH, as a resized window does.
   void resize(int rows, int cols);
+  // Closes the terminal, as a window that is closed does: the program's reads
+  // of it end, and the session leader's end sends SIGHUP to the program's
+  // group (the leader goes with it, so the program's exit status is not
+  // seen). Nothing more is read from or typed into the terminal.
+  void hang_up();
   // Bytes typed that the program has not read yet (the terminal's input queue).
   size_t unread_input() const;
   // True while the program sits in a read() of the file at `path` (a FIFO

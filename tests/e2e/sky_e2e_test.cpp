@@ -643,13 +643,28 @@ TEST(SkyPlotKeysE2e, TheDaylightSavingNoteStandsBesideThePlot) {
 
 // ---------------------------------------------------------------- key 3
 
-// PLAN.CSV's lines, each split at its commas.
-std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
+constexpr const char* kPlanTitle = "Visibility and DOP plan for ";
+
+// PLAN.CSV's lines but each run's title line, each split at its commas; the
+// title lines into *titles.
+std::vector<std::vector<std::string>> csv_lines(const std::string& text,
+                                                std::vector<std::string>* titles = nullptr) {
   std::vector<std::vector<std::string>> lines;
   for (const std::string& line : split(text, '\n')) {
-    if (!line.empty()) lines.push_back(split(line, ','));
+    if (line.rfind(kPlanTitle, 0) == 0) {
+      if (titles != nullptr) titles->push_back(line);
+    } else if (!line.empty()) {
+      lines.push_back(split(line, ','));
+    }
   }
   return lines;
+}
+
+// The title line key 3 writes for the example set with `mask`.
+std::string example_plan_title(int mask) {
+  return std::string(kPlanTitle) +
+         "Geodetic Observatory Wettzell LON 12.878900 LAT 49.144200, mask " +
+         std::to_string(mask) + " deg, almanac week 2450 toa 405504";
 }
 
 // "YYYY-MM-DD hh:mm:ss" `seconds` after `start`, by the C library's calendar.
@@ -739,7 +754,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   const std::string first = dir.read_file("PLAN.CSV").value_or("");
   std::vector<std::vector<std::string>> lines = csv_lines(first);
   ASSERT_EQ(lines.size(), 1u + 144u) << first.substr(0, 400);
-  EXPECT_EQ(first.substr(0, first.find('\n')), kPlanHeader);
+  EXPECT_EQ(e2e::first_lines(first, 2), example_plan_title(10) + "\n" + kPlanHeader + "\n");
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     ASSERT_EQ(lines[i].size(), 7u);
@@ -773,8 +788,8 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_EQ(both.substr(0, first.size()), first);
   lines = csv_lines(both.substr(first.size()));
   ASSERT_EQ(lines.size(), 1u + 144u);
-  EXPECT_EQ(both.substr(first.size(), std::string(kPlanHeader).size() + 1),
-            std::string(kPlanHeader) + "\n");
+  EXPECT_EQ(e2e::first_lines(both.substr(first.size()), 2),
+            example_plan_title(15) + "\n" + kPlanHeader + "\n");
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 15);
   from = p.mark();

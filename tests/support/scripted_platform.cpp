@@ -27,9 +27,14 @@ struct ScriptedKey {
   bool during_wait = false;
 };
 
+struct ScriptedAnswer {
+  std::string line;
+  AnswerEnd end;
+};
+
 struct ScriptedState {
   std::deque<ScriptedKey> keys;
-  std::deque<std::string> answers;
+  std::deque<ScriptedAnswer> answers;
   std::string output;
   int colour = kColourWhite;
   int64_t clock = 0;
@@ -39,6 +44,9 @@ struct ScriptedState {
   ConsoleSize size{0, 0};
   bool utc_offset_known = false;
   int32_t utc_offset = 0;
+  bool offset_changes = false;  // from offset_change_at on, utc_offset_after
+  int64_t offset_change_at = 0;
+  int32_t utc_offset_after = 0;
 };
 
 ScriptedState& state() {
@@ -103,7 +111,9 @@ void scripted_push_key(int key, int after_sleeps) {
   state().keys.push_back({key, state().sleeps + after_sleeps});
 }
 
-void scripted_push_answer(const std::string& line) { state().answers.push_back(line); }
+void scripted_push_answer(const std::string& line, AnswerEnd end) {
+  state().answers.push_back({line, end});
+}
 
 std::string scripted_take_output() {
   std::string out;
@@ -163,13 +173,16 @@ void discard_waiting_keys() {
   while (front_key_visible()) state().keys.pop_front();
 }
 
-void read_answer_line(char* buffer, size_t size) {
+AnswerEnd read_answer_line(char* buffer, size_t size) {
+  if (size == 0) return AnswerEnd::end_of_input;
   buffer[0] = '\0';
-  if (state().answers.empty() || size == 0) return;
-  std::string line = state().answers.front();
+  if (state().answers.empty()) return AnswerEnd::end_of_input;
+  const ScriptedAnswer answer = state().answers.front();
   state().answers.pop_front();
-  std::strncpy(buffer, line.c_str(), size - 1);
+  if (answer.end == AnswerEnd::escape) return answer.end;
+  std::strncpy(buffer, answer.line.c_str(), size - 1);
   buffer[size - 1] = '\0';
+  return answer.end;
 }
 
 // Clock: fields of the current count; each sleep moves it on one second.
@@ -226,8 +239,38 @@ WaitOutcome wait_for_key_or_next_second() {
   return WaitOutcome::next_second;
 }
 
+void scripted_set_utc_offset_change(int64_t utc_seconds, int32_t after) {
+  state().offset_changes = true;
+  state().offset_change_at = utc_seconds;
+  state().utc_offset_after = after;
+}
+
+namespace {
+
+// The offset at the instant `utc_seconds`.
+int32_t offset_at_instant(int64_t utc_seconds) {
+  const ScriptedState& s = state();
+  return s.offset_changes && utc_seconds >= s.offset_change_at ? s.utc_offset_after : s.utc_offset;
+}
+
+// The offset when the clock shows the local count `local`.
+int32_t offset_at_local(int64_t local) { return offset_at_instant(local - state().utc_offset); }
+
+}  // namespace
+
 bool clock_utc_offset(int32_t* seconds) {
-  *seconds = state().utc_offset;
+  *seconds = offset_at_local(state().clock);
+  return state().utc_offset_known;
+}
+
+bool clock_utc_offset_at(const ClockReading& local, int32_t* seconds) {
+  *seconds = offset_at_local(
+      calendar_seconds(local.year, local.month, local.day, local.hour, local.minute, local.second));
+  return state().utc_offset_known;
+}
+
+bool clock_utc_offset_at_instant(int64_t utc_seconds, int32_t* seconds) {
+  *seconds = offset_at_instant(utc_seconds);
   return state().utc_offset_known;
 }
 

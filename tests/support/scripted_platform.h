@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 
 struct ProgramExit {
   int code;
@@ -18,8 +19,10 @@ void scripted_reset();
 // start. With no key queued, input has ended: a key counts as waiting and
 // reads as ESC.
 void scripted_push_key(int key, int after_sleeps = 0);
-// Queues an answer line for read_answer_line; with none queued the answer is empty.
-void scripted_push_answer(const std::string& line);
+// Queues an answer line for read_answer_line, ended by `end` (ESC gives an
+// empty answer, whatever `line` says). With none queued, input has ended:
+// the answer is empty and ends as end_of_input.
+void scripted_push_answer(const std::string& line, AnswerEnd end = AnswerEnd::enter);
 // Everything written to the console and standard output since the last call:
 // text as written, '\a' for the bell, '\f' for a cleared screen.
 std::string scripted_take_output();
@@ -39,3 +42,10 @@ void scripted_push_redraw(int after_sleeps, bool during_wait);
 void scripted_set_console_size(int rows, int cols);
 // The clock's offset from UTC, seconds east; unknown until set.
 void scripted_set_utc_offset(int32_t seconds);
+// From the instant `utc_seconds` (seconds since 1970, UTC) on, the offset is
+// `after` (a change to or from daylight saving); before it, the one set by
+// scripted_set_utc_offset. A local time is taken as before the change when
+// it is, with the offset before, an instant before it. The offsets of
+// clock_utc_offset (at the scripted clock), clock_utc_offset_at and
+// clock_utc_offset_at_instant follow it.
+void scripted_set_utc_offset_change(int64_t utc_seconds, int32_t after);

@@ -126,10 +126,12 @@ TEST(LineEditor, KeysEditTheAnswerAndEchoIt) {
       {"erase on an empty line", {0x7F}, "", "", LineEdit::editing},
       {"kill", {'1', '2', 0x15}, "", "12\b \b\b \b", LineEdit::editing},
       {"word erase", {'1', ' ', '2', '3', 0x17}, "1 ", "1 23\b \b\b \b", LineEdit::editing},
-      {"end of file on an empty line", {0x04}, "", "", LineEdit::done},
-      {"end of file ends the answer as it stands", {'3', 0x04}, "3", "3", LineEdit::done},
+      {"end of file on an empty line", {0x04}, "", "", LineEdit::end_of_file},
+      {"end of file ends the answer as it stands", {'3', 0x04}, "3", "3", LineEdit::end_of_file},
       {"reprint", {'4', 0x12}, "4", "4", LineEdit::redraw},
-      {"control keys and ESC ignored", {0x01, kKeyEscape, '9'}, "9", "9", LineEdit::editing},
+      {"control keys ignored", {0x01, 0x1C, '9'}, "9", "9", LineEdit::editing},
+      {"ESC abandons the answer", {'1', '2', kKeyEscape}, "", "12", LineEdit::escape},
+      {"ESC on an empty line", {kKeyEscape}, "", "", LineEdit::escape},
       {"cursor keys ignored", {kKeySpecial + 'A', '9'}, "9", "9", LineEdit::editing},
       {"UTF-8 erased whole", {0xC3, 0xA9, 0x7F}, "", "\xc3\xa9\b \b", LineEdit::editing},
       {"past the limit dropped", {'1', '2', '3', '4', '5'}, "1234", "1234", LineEdit::editing},
@@ -155,7 +157,7 @@ TEST(LineEditor, TheTerminalsOwnCharactersAreUsed) {
   EXPECT_EQ(line, "");
   for (int key : {int{'4'}, int{' '}, int{'5'}, 0x02}) edit_line(&line, 10, key, keys, &echo);
   EXPECT_EQ(line, "4 ");
-  EXPECT_EQ(edit_line(&line, 10, 0x05, keys, &echo), LineEdit::done);
+  EXPECT_EQ(edit_line(&line, 10, 0x05, keys, &echo), LineEdit::end_of_file);
   EXPECT_EQ(edit_line(&line, 10, 0x04, keys, &echo), LineEdit::editing);  // ^D is no longer EOF
 }
 

@@ -2,8 +2,11 @@
 // screens at the same instant, the mask, 144 CSV rows in their format, dates
 // over midnight, month and year ends and a leap day, the GPS week rollover,
 // the chart, the prompt, and PLAN.CSV with its failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -28,6 +32,7 @@
 #include "platform/text_file.h"
 #include "screens/plan_chart.h"
 #include "screens/plan_screen.h"
+#include "screens/realtime_display.h"
 #include "screens/sky_plot.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
@@ -340,8 +345,10 @@ TEST(PlanSummary, FewestHighestAndPoorPeriods) {
   const PlanSummary s = summarize_plan(plan);
   EXPECT_EQ(s.fewest_satellites, 3);
   EXPECT_EQ(s.fewest_step, 3);
-  EXPECT_FALSE(s.highest_pdop_valid);  // a step without a figure is the worst
-  EXPECT_EQ(s.highest_pdop_step, 3);
+  // The highest figure of the steps that have one; the others counted apart.
+  EXPECT_DOUBLE_EQ(s.highest_pdop, 6.5);
+  EXPECT_EQ(s.highest_pdop_step, 6);
+  EXPECT_EQ(s.steps_without_pdop, 2);
   ASSERT_EQ(s.poor_periods.size(), 2u);
   EXPECT_EQ(s.poor_periods[0].first_step, 2);
   EXPECT_EQ(s.poor_periods[0].last_step, 3);
@@ -351,21 +358,58 @@ TEST(PlanSummary, FewestHighestAndPoorPeriods) {
   const std::vector<std::string> chart = compose_plan_chart(plan, false);
   ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
   EXPECT_EQ(chart[16], "Fewest SV's above the mask: 3 at 2025-08-12 00:10:00");
-  EXPECT_EQ(chart[17], "Highest PDOP: -- at 2025-08-12 00:10:00");
-  EXPECT_EQ(chart[18], "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, 00:30-00:40");
+  EXPECT_EQ(chart[17], "Highest PDOP: 6.50 at 2025-08-12 00:40:00; 2 steps without a figure");
+  // A period runs from its first step to the end of its last (the next step).
+  EXPECT_EQ(chart[18], "PDOP above 6 or fewer than 4 SV's: 00:00-00:20, 00:30-00:50");
   // Columns of two steps: the worse PDOP as the next whole number, '-' for none.
   EXPECT_EQ(chart[14], "PDOP 6--7");
   EXPECT_EQ(chart[15], "Poor  !!!");
 
   const VisibilityPlan good = made_plan(start, {{8, 1.5}, {6, 3.25}, {7, 2.0}});
   const PlanSummary g = summarize_plan(good);
-  EXPECT_TRUE(g.highest_pdop_valid);
   EXPECT_DOUBLE_EQ(g.highest_pdop, 3.25);
   EXPECT_EQ(g.highest_pdop_step, 1);
+  EXPECT_EQ(g.steps_without_pdop, 0);
   EXPECT_TRUE(g.poor_periods.empty());
   const std::vector<std::string> good_chart = compose_plan_chart(good, false);
   EXPECT_EQ(good_chart[17], "Highest PDOP: 3.25 at 2025-08-11 23:50:00");
   EXPECT_EQ(good_chart[18], "PDOP above 6 or fewer than 4 SV's: none");
+}
+
+// The highest-PDOP line and the periods' ends at the edges: one step without
+// a figure, none with one, a period of one step, one that runs to the plan's
+// end, and steps that are not on whole ten minutes.
+TEST(PlanSummary, HighestPdopAndPeriodEndsAtTheEdges) {
+  const int64_t start = clock_seconds({2025, 8, 11, 23, 43, 27});
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, double>> values;
+    const char* highest;
+    const char* periods;
+  } cases[] = {
+      {"one step without a figure",
+       {{8, 1.5}, {3, 0.0}, {8, 2.25}, {9, 1.0}},
+       "Highest PDOP: 2.25 at 2025-08-12 00:03:27; 1 step without a figure",
+       "PDOP above 6 or fewer than 4 SV's: 23:53-00:03"},
+      {"no step with a figure",
+       {{2, 0.0}, {3, 0.0}, {1, 0.0}},
+       "Highest PDOP: --; 3 steps without a figure",
+       "PDOP above 6 or fewer than 4 SV's: 23:43-00:13"},
+      {"a period to the plan's end",
+       {{8, 7.5}, {8, 1.5}, {8, 1.5}, {3, 2.0}, {8, 6.5}},
+       "Highest PDOP: 7.50 at 2025-08-11 23:43:27",
+       "PDOP above 6 or fewer than 4 SV's: 23:43-23:53, 00:13-00:33"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> chart = compose_plan_chart(made_plan(start, c.values), false);
+    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+    EXPECT_EQ(chart[17], c.highest);
+    EXPECT_EQ(chart[18], c.periods);
+  }
+  const VisibilityPlan plan = made_plan(start, {{3, 2.0}, {8, 2.0}});
+  EXPECT_EQ(plan_period_end(plan, PlanPeriod{0, 0}), start + 600);
+  EXPECT_EQ(plan_period_end(plan, PlanPeriod{0, 1}), start + 1200);
 }
 
 TEST(PlanChart, BarsHoursAndMarksForADay) {
@@ -435,18 +479,15 @@ TEST(PlanChart, ManyPoorPeriodsStayWithinThreeLines) {
   const VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
   const std::vector<std::string> chart = compose_plan_chart(plan, false);
   ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
-  EXPECT_EQ(chart[18].substr(0, 42), "PDOP above 6 or fewer than 4 SV's: 00:00, ");
+  EXPECT_EQ(chart[18].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
   const std::string& last = chart[20];
   EXPECT_NE(last.find(" more"), std::string::npos) << last;
-  // The periods shown and the number left out make 72.
+  // The periods shown (each "HH:MM-HH:MM") and the number left out make 72.
   int shown = 0;
   for (int row = 18; row <= 20; ++row) {
-    for (size_t at = chart[static_cast<size_t>(row)].find(':'); at != std::string::npos;
-         at = chart[static_cast<size_t>(row)].find(':', at + 1)) {
-      if (at >= 2 &&
-          std::isdigit(static_cast<unsigned char>(chart[static_cast<size_t>(row)][at - 1]))) {
-        ++shown;
-      }
+    const std::string& line = chart[static_cast<size_t>(row)];
+    for (size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) {
+      if (at >= 1 && std::isdigit(static_cast<unsigned char>(line[at - 1]))) ++shown;
     }
   }
   const size_t and_at = last.rfind(" and ");
@@ -496,18 +537,214 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
 
   VisibilityPlan plan;
   ASSERT_TRUE(plan_of(kMonday, 10, kPlanDaySteps, &plan));
-  std::string expected;
+  std::string expected = plan_title_line(plan, session_.almanac, session_.site);
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
   EXPECT_EQ(read_text("PLAN.CSV"), expected);
+  EXPECT_EQ(expected.substr(0, expected.find('\n')),
+            "Visibility and DOP plan for test site LON -105.270000 LAT 40.010000, mask 10 deg, "
+            "almanac week 2379 toa 147456");
 
-  // A second run appends a header and its rows.
+  // A second run appends its title, header and rows.
   scripted_reset();
   scripted_push_answer("15");
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   ASSERT_TRUE(plan_of(kMonday, 15, kPlanDaySteps, &plan));
+  expected += plan_title_line(plan, session_.almanac, session_.site);
   for (const std::string& line : plan_csv_lines(plan)) expected += line;
   EXPECT_EQ(read_text("PLAN.CSV"), expected);
-  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 290);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 292);
+}
+
+// ESC at the prompt, or the end of input there, also after a refused
+// answer or with an answer typed: back to the menu at once, nothing planned,
+// no PLAN.CSV, no key read.
+TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, AnswerEnd>> answers;  // none: input has ended
+  } cases[] = {
+      {"ESC", {{"", AnswerEnd::escape}}},
+      {"ESC after a refused answer", {{"abc", AnswerEnd::enter}, {"", AnswerEnd::escape}}},
+      {"end of input", {}},
+      {"end of input with a mask typed", {{"15", AnswerEnd::end_of_input}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scripted_reset();
+    for (const auto& [line, end] : c.answers) scripted_push_answer(line, end);
+    scripted_push_key('7', 1);  // typed later: left for the menu
+    EXPECT_FALSE(failed(run_visibility_plan(session_)));
+    const std::string output = scripted_take_output();
+    EXPECT_EQ(output.rfind(kIntro + kPrompt, 0), 0u) << output;
+    EXPECT_EQ(output.find("Visibility and DOP plan, SV's"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists("PLAN.CSV"));
+    EXPECT_EQ(read_key(), '7');
+  }
+}
+
+// The title line: the site's name as the screen shows it, without the blanks
+// and line end after it; LON and LAT as key 1's title prints them; the mask;
+// the full week and toa of the table's last record.
+TEST_F(PlanTest, TheTitleLineNamesTheSiteTheMaskAndTheAlmanac) {
+  VisibilityPlan plan;
+  ASSERT_TRUE(plan_of(kMonday, 35, 1, &plan));
+  AlmanacTable table = session_.almanac;
+  ASSERT_GE(table.count, 2);
+  table.records[table.count - 1].week = 2380;
+  table.records[table.count - 1].toa = 61439.6;
+  table.records[0].week = 1999;  // not the last record: not used
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"Wettzell ", "Wettzell"},
+      {"Boulder, CO\n", "Boulder, CO"},
+      {"\x1b]0;owned\a site\t \r\n", "?]0;owned? site"},
+      {"caf\xc3\xa9 \xff", "caf\xc3\xa9 ?"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    SiteConfig site = session_.site;
+    std::snprintf(site.name, sizeof site.name, "%s", c.name);
+    site.position.longitude = -0.5;
+    site.position.latitude = -33.8688195;
+    EXPECT_EQ(plan_title_line(plan, table, site),
+              std::string("Visibility and DOP plan for ") + c.shown +
+                  " LON -0.500000 LAT -33.868820, mask 35 deg, almanac week 2380 toa 61440\n");
+  }
+}
+
+// The almanac's age at the plan's first step: key 1's age line, with its
+// update note, exactly when key 1 shows that note at the same instant.
+TEST_F(PlanTest, AStaleAlmanacIsNotedAsKey1NotesIt) {
+  // The almanac's reference time, as the PC clock of this site shows it.
+  const AlmanacRecord& last = session_.almanac.records[session_.almanac.count - 1];
+  const int64_t reference = calendar_seconds(1980, 1, 6, 0, 0, 0) + last.week * 604800LL +
+                            static_cast<int64_t>(last.toa) - session_.site.gps_utc_seconds +
+                            session_.site.local_to_utc_seconds;
+  const struct {
+    int64_t from_reference;  // seconds
+    bool noted;
+  } cases[] = {
+      {0, false},
+      {7 * 86400 - 60, false},
+      {7 * 86400 + 60, true},
+      {-(7 * 86400 + 60), true},
+      {-(7 * 86400 - 60), false},
+      {400 * 86400, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from_reference));
+    VisibilityPlan plan;
+    ASSERT_TRUE(plan_of(reference + c.from_reference, 10, 2, &plan));
+    const std::optional<std::string> note = plan_almanac_note(plan, session_.almanac);
+    scripted_take_output();
+    ASSERT_TRUE(draw_realtime_refresh(session_, plan.steps[0].clock));
+    const std::string age_line = split_lines(split_frames(scripted_take_output()).at(0)).at(4);
+    EXPECT_EQ(age_line.find("--> Almanac needs UPDATING <--") != std::string::npos, c.noted)
+        << age_line;
+    ASSERT_EQ(note.has_value(), c.noted);
+    if (c.noted) {
+      EXPECT_EQ(*note, age_line);
+    }
+  }
+  EXPECT_FALSE(plan_almanac_note(VisibilityPlan{10, {}, 0}, session_.almanac).has_value());
+}
+
+// The machine's offset changes inside the plan: found to the second, between
+// steps that are not on whole hours, in the plan's times (SITE.TXT's offset).
+TEST_F(PlanTest, AChangeOfTheMachinesOffsetIsFoundToTheSecond) {
+  // The session's site: UTC-6. Steps from 12:03:27 local, 18:03:27 UTC.
+  const int64_t start = clock_seconds({2025, 8, 11, 12, 3, 27});
+  const int64_t utc_change = calendar_seconds(2025, 8, 12, 1, 0, 0);  // 19:00 local
+  VisibilityPlan plan;
+  ASSERT_TRUE(plan_of(start, 10, kPlanDaySteps, &plan));
+
+  // Unknown offsets, or no change: nothing.
+  EXPECT_FALSE(plan_clock_change(plan, session_.site).has_value());
+  scripted_set_utc_offset(-6 * 3600);
+  EXPECT_FALSE(plan_clock_change(plan, session_.site).has_value());
+  EXPECT_TRUE(plan_notes(plan, session_.almanac, session_.site).empty());
+
+  scripted_set_utc_offset_change(utc_change, -5 * 3600);
+  std::optional<PlanClockChange> change = plan_clock_change(plan, session_.site);
+  ASSERT_TRUE(change.has_value());
+  EXPECT_EQ(change->clock, calendar_seconds(2025, 8, 11, 19, 0, 0));
+  EXPECT_EQ(change->offset, -5 * 3600);
+  const std::string line = plan_clock_change_line(*change, session_.site);
+  EXPECT_EQ(line, "Note: PC clock UTC-5.00 from 2025-08-11 19:00:00; plan keeps SITE.TXT's -6.00");
+  EXPECT_EQ(plan_notes(plan, session_.almanac, session_.site), std::vector<std::string>{line});
+
+  // A change before the first step or after the last is not inside the plan;
+  // one a second after a step is found there.
+  for (const int64_t at : {start - 1, plan.steps.back().clock + 1}) {
+    scripted_set_utc_offset_change(at + 6 * 3600, -5 * 3600);
+    EXPECT_FALSE(plan_clock_change(plan, session_.site).has_value()) << plan_date(at).text;
+  }
+  scripted_set_utc_offset_change(plan.steps[5].clock + 1 + 6 * 3600, -7 * 3600);
+  change = plan_clock_change(plan, session_.site);
+  ASSERT_TRUE(change.has_value());
+  EXPECT_EQ(change->clock, plan.steps[5].clock + 1);
+  EXPECT_EQ(change->offset, -7 * 3600);
+}
+
+// Key 3's screen with both notes: the stale almanac and the change of the
+// machine's offset stand below the summary; the periods keep one line.
+TEST_F(PlanTest, Key3ShowsThePlansNotesBelowItsSummary) {
+  const int64_t start = kMonday + 8 * 86400;
+  scripted_set_clock({2025, 8, 19, 12, 0, 0});
+  scripted_set_utc_offset(-6 * 3600);
+  scripted_set_utc_offset_change(calendar_seconds(2025, 8, 20, 2, 0, 0), -5 * 3600);
+  scripted_push_answer("");
+  EXPECT_FALSE(failed(run_visibility_plan(session_)));
+  const std::vector<std::string> frames = split_frames(scripted_take_output());
+  ASSERT_EQ(frames.size(), 2u);
+  const std::vector<std::string> screen = split_lines(frames[1]);
+  ASSERT_EQ(screen.size(), 24u);
+  VisibilityPlan plan;
+  ASSERT_TRUE(plan_of(start, 10, kPlanDaySteps, &plan));
+  const std::vector<std::string> notes = plan_notes(plan, session_.almanac, session_.site);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].substr(0, 14), "Almanac Epoch ");
+  EXPECT_NE(notes[0].find(" days old    --> Almanac needs UPDATING <--"), std::string::npos);
+  EXPECT_EQ(notes[1],
+            "Note: PC clock UTC-5.00 from 2025-08-19 20:00:00; plan keeps SITE.TXT's -6.00");
+  EXPECT_EQ(screen[18].rfind("PDOP above 6 or fewer than 4 SV's:", 0), 0u);
+  EXPECT_EQ(screen[19], notes[0]);
+  EXPECT_EQ(screen[20], notes[1]);
+  EXPECT_EQ(screen[21], "");
+  EXPECT_EQ(screen[22], "Data appended to the file PLAN.CSV");
+}
+
+// With many periods of poor geometry the notes still show: the periods give
+// up their lines, the last one saying how many are left out.
+TEST(PlanChart, NotesTakeThePeriodsLastLines) {
+  std::vector<std::pair<int, double>> values;
+  for (int i = 0; i < kPlanDaySteps; ++i) values.emplace_back(i % 2 == 0 ? 3 : 8, 2.0);
+  const VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
+  for (size_t note_count : {1u, 2u, 3u}) {
+    SCOPED_TRACE(std::to_string(note_count) + " notes");
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < note_count; ++i) notes.push_back("note " + std::to_string(i));
+    const std::vector<std::string> chart = compose_plan_chart(plan, false, notes);
+    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+    const size_t period_lines = note_count == 1 ? 2 : 1;
+    EXPECT_EQ(chart[18].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
+    const std::string& last_period = chart[18 + period_lines - 1];
+    const size_t and_at = last_period.rfind(" and ");
+    ASSERT_NE(and_at, std::string::npos) << last_period;
+    EXPECT_EQ(last_period.substr(last_period.size() - 5), " more");
+    for (size_t i = 0; i < std::min<size_t>(note_count, 2); ++i) {
+      EXPECT_EQ(chart[18 + period_lines + i], "note " + std::to_string(i));
+    }
+    for (const std::string& line : chart) EXPECT_NE(line, "note 2");  // beyond the room
+    for (const std::string& line : chart) EXPECT_LE(line.size(), 79u) << line;
+  }
+  // A note wider than the screen is cut to its width.
+  const std::vector<std::string> chart =
+      compose_plan_chart(plan, false, {std::string(120, 'n')});
+  EXPECT_EQ(chart[20], std::string(79, 'n'));
 }
 
 // A resize or a continue after a stop while the chart waits for its key
@@ -523,6 +760,43 @@ TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
   EXPECT_EQ(frames[2], frames[1]);
   EXPECT_NE(frames[1].find("Press any key to continue..."), std::string::npos);
   EXPECT_EQ(read_key(), '7');
+}
+
+// Another run holding PLAN.CSV: the block waits for the lock, says so once
+// and then comes whole, after the other run's lines. A free file is not
+// waited for, and the lock is given back. A plan without steps writes
+// nothing, not even the file.
+TEST_F(PlanTest, ThePlanFileIsLockedAndAPlanWithoutStepsLeavesNothing) {
+  VisibilityPlan plan;
+  ASSERT_TRUE(plan_of(kMonday, 10, 3, &plan));
+  const std::string title = plan_title_line(plan, session_.almanac, session_.site);
+  std::string block = title;
+  for (const std::string& line : plan_csv_lines(plan)) block += line;
+  // The other run: an open file of its own, locked.
+  const int other = ::open("PLAN.CSV", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::write(other, "other run\n", 10), 10);
+  int waits = 0;
+  Failure failure = append_plan_file(title, plan, [&] {
+    ++waits;
+    EXPECT_EQ(read_text("PLAN.CSV"), "other run\n");  // nothing of ours before the lock
+    ::flock(other, LOCK_UN);                          // the other run is done
+  });
+  EXPECT_FALSE(failed(failure));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(read_text("PLAN.CSV"), "other run\n" + block);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the lock was not given back";
+  ::flock(other, LOCK_UN);
+  failure = append_plan_file(title, plan, [&] { ++waits; });
+  EXPECT_FALSE(failed(failure));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(read_text("PLAN.CSV"), "other run\n" + block + block);
+  ::close(other);
+
+  std::filesystem::remove("PLAN.CSV");
+  EXPECT_FALSE(failed(append_plan_file(title, VisibilityPlan{10, {}, 0}, [&] { ++waits; })));
+  EXPECT_FALSE(std::filesystem::exists("PLAN.CSV"));
 }
 
 TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
