@@ -124,10 +124,11 @@ TEST_F(Sp3RealData, XyzExportGivesARowPerEpochWithinAFewKilometres) {
   }
 }
 
-TEST_F(Sp3RealData, ZeroPositionLinesEndTheExportAfterTheLastValidEpoch) {
-  // PG27 of this IGS rapid file is valid up to 14:15 (58 epochs), then zeros.
-  // No almanac of that week exists, so an almanac entry of the right week
-  // stands in; only the row count and the warning matter here.
+TEST_F(Sp3RealData, ZeroPositionLinesAreSkippedAndCounted) {
+  // PG27 of this IGS rapid file is valid up to 14:15 (58 epochs), then zeros
+  // to the end of the day (38 epochs). No almanac of that week exists, so an
+  // almanac entry of the right week stands in; only the row count and the
+  // warning matter here.
   std::filesystem::create_symlink(kData + "/sp3c_igr_w2035_day4_20190110_zerolines.sp3",
                                   "sp3.txt");
   AlmanacRecord entry = sp3_test::test_record(27);
@@ -138,8 +139,8 @@ TEST_F(Sp3RealData, ZeroPositionLinesEndTheExportAfterTheLastValidEpoch) {
   scripted_push_key('x', 1);
   ASSERT_FALSE(failed(run_xyz_difference(session_)));
   std::string output = scripted_take_output();
-  EXPECT_NE(output.find("\a\nWARNING  --  PRN does not have valid data in SP3 file...\n 58 lines "
-                        "saved\n"),
+  EXPECT_NE(output.find("\a\nWARNING  --  PRN 27: 58 of 96 epochs used, 38 without valid data in "
+                        "SP3 file skipped\n 58 lines saved\n"),
             std::string::npos)
       << output;
   std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("DIFF_XYZ.CSV"));
