@@ -76,7 +76,6 @@ class FileScan {
         next_with_prn_.push_back(-1);  // a negative PRN matches no position line
       }
     }
-    active_ = table.count;
   }
   FileScan(const FileScan&) = delete;
   FileScan& operator=(const FileScan&) = delete;
@@ -119,10 +118,7 @@ class FileScan {
   const FileFacts& facts() const { return facts_; }
 
  private:
-  void end_scan(SatelliteScan& scan) {
-    scan.state = ScanState::ended;
-    --active_;
-  }
+  void end_scan(SatelliteScan& scan) { scan.state = ScanState::ended; }
 
   // A scan ended before the end of the file by a position that cannot be
   // converted, after its message: the epochs it had skipped up to there.
@@ -218,7 +214,6 @@ class FileScan {
   // Slots by PRN: the first slot with it, and each slot's next with the same.
   std::vector<int> first_with_prn_ = std::vector<int>(INT16_MAX + 1, -1);
   std::vector<int> next_with_prn_;
-  int active_ = 0;
   FileFacts facts_;
   NoteSink file_notes_ = holding_note_sink(&facts_.held);
   Sp3LineCount lines_;

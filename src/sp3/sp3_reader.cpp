@@ -245,9 +245,9 @@ void warn_skipped_sp3_epochs(int16_t prn, const Sp3EpochTally& tally, const Note
     skipped += ", " + std::to_string(tally.invalid) + " without valid data in SP3 file skipped";
   }
   if (tally.absent > 0) skipped += ", " + std::to_string(tally.absent) + " not in SP3 file skipped";
-  note_stdout_printf(notes, "\nWARNING  --  PRN %d: %lld of %lld epochs used%s\n", prn,
-                     static_cast<long long>(tally.used),
-                     static_cast<long long>(tally.used + tally.invalid + tally.absent),
+  const int64_t epochs = tally.used + tally.invalid + tally.absent;
+  note_stdout_printf(notes, "\nWARNING  --  PRN %d: %s of %s epochs used%s\n", prn,
+                     std::to_string(tally.used).c_str(), std::to_string(epochs).c_str(),
                      skipped.c_str());
 }
 

@@ -246,6 +246,14 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   std::string padding;
   for (int i = 0; i < 1100; ++i) padding += "/* padding\n";
   sp3.insert(epoch_21, padding);
+  // An epoch line of 30 February before epoch 3: its warning comes first,
+  // after a stop as in the full run.
+  const size_t epoch_3 = sp3.find("*  2025  8 11  0 45");
+  ASSERT_NE(epoch_3, std::string::npos);
+  sp3.insert(epoch_3, "*  2025  2 30  0 40  0.00000000\n");
+  const std::string bad_date =
+      "\a\nWARNING  --  sp3.txt line 19: '*  2025  2 30  0 40  0.00000000' is not a real date "
+      "and time (epoch skipped)\n";
   sp3_test::write_text("sp3.txt", sp3);
 
   const StoppedRun full = run_stopping_at(table(), 1000);
@@ -274,7 +282,7 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
                             "another !!!";
   const std::string note5 = note3;
   EXPECT_EQ(stopped.screen,
-            note3 + "Data will be appended to the file SUMM_LLA.CSV"
+            bad_date + note3 + "Data will be appended to the file SUMM_LLA.CSV"
                     "\n\nThis file uses \"commas\" as field separators, and so it can be"
                     "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n" +
                 "*" + note5 + "*");
