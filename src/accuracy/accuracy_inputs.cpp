@@ -102,18 +102,29 @@ Failure read_almanac_input(const std::string& path, AlmanacInput* almanac) {
 }
 
 bool read_sp3_orbits(const std::string& path, Sp3Orbits* orbits) {
-  *orbits = Sp3Orbits{path, {}, {}};
+  *orbits = Sp3Orbits{path, {}, {}, {}};
   InputPieces pieces(path);
   if (!pieces.opened()) return false;
   // Track of each PRN seen, by PRN; -1 for none yet.
   std::vector<int> track_of(static_cast<size_t>(INT16_MAX) + 1, -1);
   bool in_epoch = false;
   TextPiece piece{};
+  Sp3LineCount lines;
+  Sp3EpochHistory history;
   while (pieces.next(&piece)) {
+    const int64_t line = count_sp3_line(&lines, piece);
     if (piece.text[0] == '*') {
+      // Only an epoch as key 8 takes it opens one: the position lines
+      // under a line that names no real date, or that repeats the epoch
+      // before it, are not read (a second time).
       Sp3Epoch epoch{};
-      in_epoch = parse_sp3_epoch(piece, &epoch);
-      if (!in_epoch) continue;
+      const Sp3EpochLine kind = read_sp3_epoch_line(piece, &history, &epoch);
+      in_epoch = kind == Sp3EpochLine::epoch;
+      if (!in_epoch) {
+        const std::string problem = sp3_epoch_line_problem(kind, line, piece);
+        if (!problem.empty()) orbits->notes.push_back(problem);
+        continue;
+      }
       orbits->epochs.push_back(epoch_calendar_seconds(epoch.year, epoch.month, epoch.day,
                                                       epoch.hour, epoch.minute, epoch.seconds) -
                                gps_epoch_seconds());

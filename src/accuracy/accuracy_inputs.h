@@ -41,9 +41,13 @@ struct AlmanacInput {
 Failure read_almanac_input(const std::string& path, AlmanacInput* almanac);
 
 // One SP3 file's GPS positions, epoch by epoch, as key 8 reads them: epoch
-// lines whose six fields parse, GPS position lines matched by PRN ("PG05",
-// "P05", "P  5"); a line whose fields do not parse, or whose X, Y and Z are
-// all equal, gives no position at that epoch.
+// lines whose six fields parse and name a real date and time, each time
+// once (a line repeating the epoch before it is passed over with its
+// lines); GPS position lines matched by PRN ("PG05", "P05", "P  5"); a line
+// whose fields do not parse, or whose X, Y and Z are all equal, gives no
+// position at that epoch. `notes` names each epoch line passed over for its
+// date or as a repeat (sp3_epoch_line_problem: "line 52: '...' is not a real
+// date and time (epoch skipped)").
 inline constexpr uint8_t kNoLine = 0;
 inline constexpr uint8_t kValidPosition = 1;
 inline constexpr uint8_t kInvalidLine = 2;  // a line without a usable position
@@ -58,6 +62,7 @@ struct Sp3Orbits {
   std::string name;
   std::vector<int64_t> epochs;  // seconds since the GPS epoch, whole seconds
   std::vector<Sp3Track> tracks;  // in order of first appearance
+  std::vector<std::string> notes;  // epoch lines passed over, in file order
 };
 
 // Reads `path` once. False when it cannot be opened.

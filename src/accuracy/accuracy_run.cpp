@@ -38,6 +38,7 @@ struct Job {
 struct FileParts {
   size_t done = 0;
   std::vector<FileComparison> parts;
+  std::vector<std::string> notes;  // the file's, from its reading
 };
 
 // The workers and what passes between them and the calling thread.
@@ -64,6 +65,7 @@ class Workers {
       const std::lock_guard<std::mutex> lock(mutex_);
       FileParts& parts = files_[file];
       parts.parts.resize(almanacs_.size());
+      parts.notes = work->orbits.notes;
       for (size_t a = 0; a < almanacs_.size(); ++a) jobs_.push_back(Job{file, a, work});
     }
     job_ready_.notify_all();
@@ -80,6 +82,7 @@ class Workers {
         comparison.read = true;
         comparison.totals = empty_totals(settings_.bins);
         for (const FileComparison& part : found->second.parts) append_comparison(&comparison, part);
+        comparison.notes = std::move(found->second.notes);
         files_.erase(found);
         return comparison;
       }
@@ -144,6 +147,7 @@ bool run_accuracy_files(const std::vector<std::string>& sp3_paths,
       FileComparison comparison;
       if (read_sp3_orbits(sp3_paths[file], &orbits)) {
         comparison = compare_sp3_file(orbits, almanacs, settings);
+        comparison.notes = std::move(orbits.notes);
       }
       check_signals();
       if (!sink(file, comparison)) return false;

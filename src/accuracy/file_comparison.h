@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "accuracy/accuracy_inputs.h"
@@ -53,6 +54,7 @@ struct FileComparison {
   bool read = false;  // false: the SP3 file could not be read
   AccuracyTotals totals;  // with the wrong-era pairs of this file
   std::vector<SatellitePair> pairs;  // almanacs in their order, each in its table's order
+  std::vector<std::string> notes;  // the SP3 file's epoch lines passed over (Sp3Orbits::notes)
 };
 
 // The comparison of one SP3 file with every almanac. A pure function of its

@@ -248,6 +248,9 @@ int run_comparison(const AccuracyRequest& request, const std::string& directory,
       inputs.skipped = true;
       return true;
     }
+    for (const std::string& note : comparison.notes) {
+      output.error_line(file_line(shown_name(inputs.sp3[file], directory), note));
+    }
     any_pair = any_pair || !comparison.pairs.empty() || !comparison.totals.wrong_era.empty();
     merge_totals(&totals, comparison.totals);
     for (const SatellitePair& p : comparison.pairs) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* kReportName = "SUMM_LLA.CSV";
-
 // The report gives latitude and longitude in minutes of arc.
 constexpr double kArcMinutesPerDegree = 60.0;
 
@@ -49,9 +47,9 @@ bool write_row(TextFile* file, int16_t prn, const LlaDifferenceStats& stats) {
 Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool first_of_run,
                               const std::function<void()>& block_started,
                               const std::string& sample_interval) {
-  TextFile* file = open_text_file(kReportName, "a");
+  TextFile* file = open_text_file(kLlaReportName, "a");
   if (file == nullptr) {
-    return report_open_failure(kReportName);
+    return report_open_failure(kLlaReportName);
   }
   bool written = true;
   if (first_of_run) {
@@ -62,7 +60,7 @@ Failure write_lla_summary_row(int16_t prn, const LlaDifferenceStats& stats, bool
   // Closed whatever happened: the flush may be where a full disk shows.
   if (!close_text_file(file)) written = false;
   if (!written) {
-    return report_write_failure(kReportName);
+    return report_write_failure(kLlaReportName);
   }
   return {};
 }

@@ -8,6 +8,9 @@
 #include "common/failure.h"
 #include "sp3/lla_stats.h"
 
+// The report file key 8 appends to.
+inline constexpr const char* kLlaReportName = "SUMM_LLA.CSV";
+
 // Appends the row of the satellite `prn` with its `stats`, and the header
 // block before it when `first_of_run` (the run's first satellite, whatever
 // became of it); then `block_started`, when given, is called once the file

@@ -2,12 +2,15 @@
 // altitude differences, SP3 minus almanac, over the epochs of sp3.txt, folded
 // into per-satellite statistics and reported one row per satellite.
 //
-// Each satellite scans the file from its first line, epoch by epoch, until
-// its first epoch that cannot be compared or the end of the file. The scans
-// of all satellites are driven by one pass over the file, each with its own
-// state, so the file is read once instead of once per satellite; the notes
-// each scan writes are held and shown, with its row, in table order once the
-// scans before it have been shown.
+// Each satellite scans the file from its first line, epoch by epoch, to the
+// end of the file: an epoch without a valid position line of it is skipped
+// and counted, and only an epoch whose positions cannot be converted ends
+// its scan early. The scans of all satellites are driven by one pass over
+// the file, each with its own state, so the file is read once instead of
+// once per satellite; the notes each scan writes are held and shown, with
+// its row, in table order once the scans before it have been shown. What
+// the file says as a whole (an epoch line that is no real date, a repeated
+// epoch) is shown once, before the first satellite.
 #include "sp3/lla_summary.h"
 
 #include <vector>
@@ -17,6 +20,7 @@
 #include "sp3/held_notes.h"
 #include "sp3/lla_epoch.h"
 #include "sp3/lla_report.h"
+#include "sp3/report_lock.h"
 #include "sp3/sp3_reader.h"
 
 namespace {
@@ -40,6 +44,7 @@ struct SatelliteScan {
   int16_t slot = -1;  // its almanac record, looked up at its first epoch
   bool looked_up = false;
   LlaDifferenceStats stats = fresh_lla_stats();
+  Sp3EpochTally tally;
   LlaPoint almanac{};  // the almanac's point at the current epoch
   HeldNotes held;
   NoteSink notes = holding_note_sink(&held);
@@ -47,11 +52,13 @@ struct SatelliteScan {
 
 // What the pass learns about the file as a whole.
 struct FileFacts {
-  int epochs = 0;  // epoch lines that parse, counted up to two
+  int epochs = 0;  // epochs taken, counted up to two
   Sp3Epoch first{};
   Sp3Epoch second{};
   // The epoch being read: its calendar_seconds.
   int64_t epoch_seconds = 0;
+  // The notes on its epoch lines, in file order.
+  HeldNotes held;
 };
 
 // The scans of one run over the file, one per almanac slot in table order.
@@ -69,13 +76,12 @@ class FileScan {
         next_with_prn_.push_back(-1);  // a negative PRN matches no position line
       }
     }
-    active_ = table.count;
   }
   FileScan(const FileScan&) = delete;
   FileScan& operator=(const FileScan&) = delete;
 
-  // Reads `file` to its end, or until every scan has ended and the first two
-  // epochs are known; false when the hook stopped it first.
+  // Reads `file` to its end, then ends every scan still going; false when
+  // the hook stopped it first.
   bool run(TextFile* file) {
     TextPiece piece{};
     uint64_t blocks_seen = file->blocks_read;
@@ -87,12 +93,23 @@ class FileScan {
         blocks_seen = file->blocks_read;
         if (hooks_.stop_requested()) return false;
       }
+      const int64_t line = count_sp3_line(&lines_, piece);
       if (piece.text[0] == 'P') {
         position_line(piece);
       } else if (piece.text[0] == '*') {
-        star_line(piece);
+        star_line(piece, line);
       }
-      if (active_ == 0 && facts_.epochs >= 2) break;
+    }
+    for (SatelliteScan& scan : scans_) {
+      if (scan.state == ScanState::ended) continue;
+      // The last epoch ended with the file.
+      if (scan.state == ScanState::wants_position) ++scan.tally.absent;
+      if (sp3_prn_absent_from_file(scan.tally)) {
+        note_prn_not_in_sp3(scan.prn, scan.notes);
+      } else {
+        warn_skipped_sp3_epochs(scan.prn, scan.tally, scan.notes);
+      }
+      end_scan(scan);
     }
     return true;
   }
@@ -101,21 +118,30 @@ class FileScan {
   const FileFacts& facts() const { return facts_; }
 
  private:
-  void end_scan(SatelliteScan& scan) {
-    scan.state = ScanState::ended;
-    --active_;
+  void end_scan(SatelliteScan& scan) { scan.state = ScanState::ended; }
+
+  // A scan ended before the end of the file by a position that cannot be
+  // converted, after its message: the epochs it had skipped up to there.
+  void end_scan_early(SatelliteScan& scan) {
+    if (scan.tally.used > 0) warn_skipped_sp3_epochs(scan.prn, scan.tally, scan.notes);
+    end_scan(scan);
   }
 
   // A line beginning with a star ends the epoch of every scan still looking
-  // for its position line; one that parses is the next epoch of the others.
-  void star_line(const TextPiece& piece) {
+  // for its position line (that epoch is skipped); one that is an epoch
+  // starts the next epoch of every scan still going.
+  void star_line(const TextPiece& piece, int64_t line) {
     for (SatelliteScan& scan : scans_) {
       if (scan.state != ScanState::wants_position) continue;
-      note_prn_not_in_sp3(scan.prn, scan.notes);
-      end_scan(scan);
+      ++scan.tally.absent;
+      scan.state = ScanState::wants_epoch;
     }
     Sp3Epoch epoch;
-    if (!parse_sp3_epoch(piece, &epoch)) return;
+    const Sp3EpochLine kind = read_sp3_epoch_line(piece, &history_, &epoch);
+    if (kind != Sp3EpochLine::epoch) {
+      note_sp3_epoch_line(kind, line, piece, file_notes_);
+      return;
+    }
     if (facts_.epochs == 0) facts_.first = epoch;
     if (facts_.epochs == 1) facts_.second = epoch;
     if (facts_.epochs < 2) ++facts_.epochs;
@@ -135,10 +161,14 @@ class FileScan {
       scan.slot = find_almanac_index(table_, scan.prn, scan.notes);
       scan.looked_up = true;
     }
-    double age = 0.0;
-    if (scan.slot < 0 || !almanac_epoch_lla(table_.records[scan.slot], time, facts_.epoch_seconds,
-                                            &scan.almanac, &age, scan.notes)) {
+    if (scan.slot < 0) {
       end_scan(scan);
+      return;
+    }
+    double age = 0.0;
+    if (!almanac_epoch_lla(table_.records[scan.slot], time, facts_.epoch_seconds, &scan.almanac,
+                           &age, scan.notes)) {
+      end_scan_early(scan);
       return;
     }
     if (scan.stats.sample_count == 0.0) scan.stats.age_at_first_epoch = age;
@@ -166,12 +196,13 @@ class FileScan {
         report_no_convergence(facts_.epoch_seconds, scan.notes);
       }
       if (!valid) {
-        warn_invalid_sp3_data(scan.notes);
-        end_scan(scan);
+        ++scan.tally.invalid;
+        scan.state = ScanState::wants_epoch;
       } else if (!converted) {
-        end_scan(scan);
+        end_scan_early(scan);
       } else {
         fold_lla_differences(&scan.stats, scan.almanac, sp3);
+        ++scan.tally.used;
         scan.state = ScanState::wants_epoch;
       }
     }
@@ -183,16 +214,25 @@ class FileScan {
   // Slots by PRN: the first slot with it, and each slot's next with the same.
   std::vector<int> first_with_prn_ = std::vector<int>(INT16_MAX + 1, -1);
   std::vector<int> next_with_prn_;
-  int active_ = 0;
   FileFacts facts_;
+  NoteSink file_notes_ = holding_note_sink(&facts_.held);
+  Sp3LineCount lines_;
+  Sp3EpochHistory history_;
 };
 
 // The satellites in table order, each with its held notes, then its row or
 // the bell for none, then its star: all of them after a whole pass, or those
-// whose scans had ended, up to the first still going, after a stop.
+// whose scans had ended, up to the first still going, after a stop. The
+// notes on the file's epoch lines come first (after a stop, those read so
+// far, when a satellite is reported). SUMM_LLA.CSV is locked from the run's
+// first line to its last row.
 Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
                      const NoteSink& notes, LlaSummaryRun* run) {
   const FileFacts& facts = scan.facts();
+  std::vector<SatelliteScan>& satellites = scan.scans();
+  if (whole_pass || (!satellites.empty() && satellites.front().state == ScanState::ended)) {
+    show_held_notes(facts.held, notes);
+  }
   const bool no_epoch = whole_pass && facts.epochs == 0;
   // A file without a usable epoch says so once, in place of a bell per satellite.
   if (no_epoch) warn_no_sp3_epoch(notes);
@@ -202,13 +242,15 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
   const std::string interval =
       sample_interval_label(facts.epochs > 0 ? &facts.first : nullptr,
                             facts.epochs > 1 ? &facts.second : nullptr);
-  for (SatelliteScan& satellite : scan.scans()) {
+  ReportBlockLock lock(kLlaReportName, notes);
+  for (SatelliteScan& satellite : satellites) {
     if (!whole_pass && satellite.state != ScanState::ended) break;
     show_held_notes(satellite.held, notes);
     if (satellite.stats.sample_count < 1.0) {
       if (!no_epoch) note_bell(notes);
     } else {
       count_width_thresholds(satellite.stats, run);
+      lock.take();
       Failure failure = write_lla_summary_row(satellite.prn, satellite.stats,
                                               run->satellites_done == 0, hooks.block_started,
                                               interval);

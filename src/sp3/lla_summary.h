@@ -28,12 +28,16 @@ struct LlaSummaryResult {
 
 // Every satellite of `table` in table order against sp3.txt, read once for
 // all of them, each satellite with the scan of its own from the file's first
-// line: a row per satellite with samples appended to SUMM_LLA.CSV (a header
-// block before the first), the notes and warnings on `notes`, each
-// satellite's after those of the satellites before it. A run stopped by its
-// hook reports the satellites whose scans had ended, as far as they follow
-// one another from the first (possibly none). Fails when sp3.txt cannot be
-// opened or the report file cannot be written; every file it opened is
-// closed when it returns.
+// line to its end: a row per satellite with samples appended to SUMM_LLA.CSV
+// (a header block before the first), the notes and warnings on `notes`: first
+// those on the file's epoch lines, then each satellite's (with its count of
+// epochs skipped, warn_skipped_sp3_epochs) after those of the satellites
+// before it. The rows are written under SUMM_LLA.CSV's lock, taken just
+// before the first (the wait said on `notes`); a run that writes no row
+// neither creates nor locks the file. A run stopped by its hook reports the
+// satellites whose scans had ended, as far as they follow one another from
+// the first (possibly none). Fails when sp3.txt cannot be opened or the
+// report file cannot be written; every file it opened is closed when it
+// returns.
 LlaSummaryResult summarise_almanac(const AlmanacTable& table, const LlaRunHooks& hooks,
                                    const NoteSink& notes);

@@ -7,14 +7,21 @@
 #include "sp3/sp3_reader.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "common/numbers.h"
+#include "common/screen_text.h"
+#include "orbit/calendar.h"
 
 namespace {
 
 // The system letter of GPS satellites in SP3-c/d identifiers ("PG05").
 constexpr char kGpsSystemLetter = 'G';
+
+// Seconds an epoch may show: 0 to below 61, room for a leap second.
+constexpr double kSecondsLimit = 61.0;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -114,26 +121,166 @@ bool next_sp3_epoch(TextFile* file, Sp3Epoch* epoch) {
   *epoch = Sp3Epoch{};
   TextPiece piece{};
   while (read_line_piece(file, &piece)) {
-    if (piece.text[0] == '*' && parse_sp3_epoch(piece, epoch)) return true;
+    if (piece.text[0] == '*' && parse_sp3_epoch(piece, epoch) && sp3_epoch_is_real(*epoch)) {
+      return true;
+    }
   }
+  *epoch = Sp3Epoch{};
   return false;
 }
 
-Sp3PositionOutcome find_sp3_position(TextFile* file, int16_t prn, Sp3Position* position,
-                                     const NoteSink& notes) {
+namespace {
+
+// The search of find_sp3_position, without its warning: reads `file` on to
+// the position line of `prn` or to the next star line, which is left in
+// *piece (with its line number in *line when `lines` counts them).
+Sp3PositionOutcome search_position(TextFile* file, int16_t prn, Sp3Position* position,
+                                   Sp3LineCount* lines, TextPiece* piece, int64_t* line) {
   *position = Sp3Position{};
-  TextPiece piece{};
-  while (read_line_piece(file, &piece)) {
+  while (read_line_piece(file, piece)) {
+    if (lines != nullptr) *line = count_sp3_line(lines, *piece);
     // The position test comes first: only a star line that is not the wanted
     // position line ends the epoch.
-    if (piece.text[0] == 'P' && prn >= 0 && sp3_piece_prn(piece) == prn) {
-      if (!parse_sp3_position(piece, position) || sp3_position_lacks_data(*position)) {
-        warn_invalid_sp3_data(notes);
+    if (piece->text[0] == 'P' && prn >= 0 && sp3_piece_prn(*piece) == prn) {
+      if (!parse_sp3_position(*piece, position) || sp3_position_lacks_data(*position)) {
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;
     }
-    if (piece.text[0] == '*') return Sp3PositionOutcome::epoch_ended;
+    if (piece->text[0] == '*') return Sp3PositionOutcome::epoch_ended;
   }
   return Sp3PositionOutcome::end_of_file;
+}
+
+// "line N: 'TEXT' " with the piece shown as the screen shows file text.
+std::string quoted_line(int64_t line, const TextPiece& piece) {
+  std::string_view text(piece.text, piece.length);
+  const size_t last = text.find_last_not_of(" \t\n");
+  text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  return "line " + std::to_string(line) + ": '" + screen_text(text) + "' ";
+}
+
+}  // namespace
+
+Sp3PositionOutcome find_sp3_position(TextFile* file, int16_t prn, Sp3Position* position,
+                                     const NoteSink& notes) {
+  TextPiece piece{};
+  int64_t line = 0;
+  const Sp3PositionOutcome outcome = search_position(file, prn, position, nullptr, &piece, &line);
+  if (outcome == Sp3PositionOutcome::invalid_data) warn_invalid_sp3_data(notes);
+  return outcome;
+}
+
+// ---------------------------------------------------------------- epoch lines
+
+int64_t count_sp3_line(Sp3LineCount* count, const TextPiece& piece) {
+  if (count->at_line_start) ++count->line;
+  count->at_line_start = piece.length > 0 && piece.text[piece.length - 1] == '\n';
+  return count->line;
+}
+
+bool sp3_epoch_is_real(const Sp3Epoch& epoch) {
+  return is_calendar_date(epoch.year, epoch.month, epoch.day, epoch.hour, epoch.minute, 0) &&
+         epoch.seconds >= 0.0 && epoch.seconds < kSecondsLimit;
+}
+
+Sp3EpochLine judge_sp3_epoch(const Sp3Epoch& epoch, Sp3EpochHistory* history) {
+  if (!sp3_epoch_is_real(epoch)) return Sp3EpochLine::not_a_date;
+  const Sp3Epoch& last = history->last;
+  if (history->any && epoch.year == last.year && epoch.month == last.month &&
+      epoch.day == last.day && epoch.hour == last.hour && epoch.minute == last.minute &&
+      epoch.seconds == last.seconds) {
+    return Sp3EpochLine::repeated;
+  }
+  history->any = true;
+  history->last = epoch;
+  return Sp3EpochLine::epoch;
+}
+
+Sp3EpochLine read_sp3_epoch_line(const TextPiece& piece, Sp3EpochHistory* history,
+                                 Sp3Epoch* epoch) {
+  if (!parse_sp3_epoch(piece, epoch)) return Sp3EpochLine::unreadable;
+  return judge_sp3_epoch(*epoch, history);
+}
+
+std::string sp3_epoch_line_problem(Sp3EpochLine kind, int64_t line, const TextPiece& piece) {
+  switch (kind) {
+    case Sp3EpochLine::not_a_date:
+      return quoted_line(line, piece) + "is not a real date and time (epoch skipped)";
+    case Sp3EpochLine::repeated:
+      return quoted_line(line, piece) + "repeats the epoch before it (read once)";
+    case Sp3EpochLine::epoch:
+    case Sp3EpochLine::unreadable: break;
+  }
+  return {};
+}
+
+void note_sp3_epoch_line(Sp3EpochLine kind, int64_t line, const TextPiece& piece,
+                         const NoteSink& notes) {
+  const char* label = kind == Sp3EpochLine::not_a_date ? "WARNING"
+                      : kind == Sp3EpochLine::repeated ? "NOTE"
+                                                       : nullptr;
+  if (label == nullptr) return;
+  note_bell(notes);
+  note_stdout_printf(notes, "\n%s  --  sp3.txt %s\n", label,
+                     sp3_epoch_line_problem(kind, line, piece).c_str());
+}
+
+// ---------------------------------------------------------------- one satellite's epochs
+
+bool sp3_prn_absent_from_file(const Sp3EpochTally& tally) {
+  return tally.used == 0 && tally.invalid == 0 && tally.absent > 0;
+}
+
+void warn_skipped_sp3_epochs(int16_t prn, const Sp3EpochTally& tally, const NoteSink& notes) {
+  if (sp3_prn_absent_from_file(tally) || tally.invalid + tally.absent == 0) return;
+  note_bell(notes);
+  if (tally.used == 0) {
+    note_stdout_printf(notes, "\nWARNING  --  PRN %d does not have valid data in SP3 file...\n",
+                       prn);
+    return;
+  }
+  std::string skipped;
+  if (tally.invalid > 0) {
+    skipped += ", " + std::to_string(tally.invalid) + " without valid data in SP3 file skipped";
+  }
+  if (tally.absent > 0) skipped += ", " + std::to_string(tally.absent) + " not in SP3 file skipped";
+  const int64_t epochs = tally.used + tally.invalid + tally.absent;
+  note_stdout_printf(notes, "\nWARNING  --  PRN %d: %s of %s epochs used%s\n", prn,
+                     std::to_string(tally.used).c_str(), std::to_string(epochs).c_str(),
+                     skipped.c_str());
+}
+
+bool next_scan_epoch(Sp3Scan* scan, Sp3Epoch* epoch, const NoteSink& notes) {
+  TextPiece piece{};
+  for (;;) {
+    int64_t line = 0;
+    if (scan->holds_star_line) {
+      scan->holds_star_line = false;
+      piece = TextPiece{scan->star_line.data(), scan->star_line.size()};
+      line = scan->star_line_number;
+    } else if (read_line_piece(scan->file, &piece)) {
+      line = count_sp3_line(&scan->lines, piece);
+    } else {
+      *epoch = Sp3Epoch{};
+      return false;
+    }
+    if (piece.text[0] != '*') continue;
+    const Sp3EpochLine kind = read_sp3_epoch_line(piece, &scan->history, epoch);
+    if (kind == Sp3EpochLine::epoch) return true;
+    note_sp3_epoch_line(kind, line, piece, notes);
+  }
+}
+
+Sp3PositionOutcome find_scan_position(Sp3Scan* scan, int16_t prn, Sp3Position* position) {
+  TextPiece piece{};
+  int64_t line = 0;
+  const Sp3PositionOutcome outcome =
+      search_position(scan->file, prn, position, &scan->lines, &piece, &line);
+  if (outcome == Sp3PositionOutcome::epoch_ended) {
+    scan->holds_star_line = true;
+    scan->star_line.assign(piece.text, piece.length);
+    scan->star_line_number = line;
+  }
+  return outcome;
 }

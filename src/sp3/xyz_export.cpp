@@ -14,6 +14,7 @@
 #include "orbit/satellite_position.h"
 #include "platform/process.h"
 #include "sp3/almanac_warnings.h"
+#include "sp3/report_lock.h"
 #include "sp3/sp3_reader.h"
 
 namespace {
@@ -88,13 +89,25 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
     result.failure = report_open_failure(kReportName);
     return result;
   }
+  // Held from the block's first line to its last row, the file's close
+  // included, when its last rows are written.
+  ReportBlockLock lock(kReportName, notes);
+  const auto fail = [&] {
+    close_text_file(file);
+    result.failure = report_write_failure(kReportName);
+    return result;
+  };
+  Sp3Scan scan;
+  scan.file = sp3;
+  Sp3EpochTally tally;
+  bool in_almanac = true;
   int16_t epoch_count = 0;
   bool gave_no_position = false;
   Sp3Epoch epoch;
   for (;;) {
     // Held at its ceiling so that a very long file never writes a second header.
     if (epoch_count < INT16_MAX) ++epoch_count;
-    if (!next_sp3_epoch(sp3, &epoch)) {
+    if (!next_scan_epoch(&scan, &epoch, notes)) {
       if (epoch_count == 1) warn_no_sp3_epoch(notes);
       break;
     }
@@ -103,7 +116,10 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
     GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                           epoch.minute, epoch.seconds);
     int16_t slot = find_almanac_index(table, prn, notes);
-    if (slot < 0) break;
+    if (slot < 0) {
+      in_almanac = false;
+      break;
+    }
     const AlmanacRecord& record = table.records[slot];
     const SatellitePosition almanac =
         satellite_position(record, time.seconds_of_week, static_cast<int16_t>(time.week));
@@ -113,26 +129,30 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
       warn_almanac_gives_no_position(record, notes);
       gave_no_position = true;
     }
-    if (epoch_count == 1 &&
-        !write_block_header(file, prn, epoch_text, almanac.almanac_age_days)) {
-      close_text_file(file);
-      result.failure = report_write_failure(kReportName);
-      return result;
+    if (epoch_count == 1) {
+      lock.take();
+      if (!write_block_header(file, prn, epoch_text, almanac.almanac_age_days)) return fail();
     }
+    // An epoch without a valid position line of the PRN is skipped; the
+    // export goes on to the end of the file.
     Sp3Position precise;
-    Sp3PositionOutcome outcome = find_sp3_position(sp3, prn, &precise, notes);
-    if (outcome == Sp3PositionOutcome::epoch_ended) {
-      note_bell(notes);
-      note_stdout(notes, "WARNING  --  PRN not found in following SP3 file...\n");
+    switch (find_scan_position(&scan, prn, &precise)) {
+      case Sp3PositionOutcome::found:
+        if (!write_row(file, epoch_text, precise, almanac.ecef)) return fail();
+        ++tally.used;
+        result.rows_written += 1.0;
+        break;
+      case Sp3PositionOutcome::invalid_data: ++tally.invalid; break;
+      case Sp3PositionOutcome::epoch_ended:
+      case Sp3PositionOutcome::end_of_file: ++tally.absent; break;
     }
-    if (outcome != Sp3PositionOutcome::found) break;
-    if (!write_row(file, epoch_text, precise, almanac.ecef)) {
-      close_text_file(file);
-      result.failure = report_write_failure(kReportName);
-      return result;
-    }
-    result.rows_written += 1.0;
     check_signals();
+  }
+  if (in_almanac && sp3_prn_absent_from_file(tally)) {
+    note_bell(notes);
+    note_stdout(notes, "WARNING  --  PRN not found in following SP3 file...\n");
+  } else if (in_almanac) {
+    warn_skipped_sp3_epochs(prn, tally, notes);
   }
   if (!close_text_file(file)) result.failure = report_write_failure(kReportName);
   return result;

@@ -19,9 +19,14 @@ struct XyzExportResult {
 };
 
 // Appends one block to DIFF_XYZ.CSV for the PRN, reading `sp3`, which the
-// caller has just opened (and closes). Warnings go to `notes`. Fails
-// (report_file) when the report cannot be opened or written; it is closed
-// either way, and the rows already written stay.
+// caller has just opened (and closes), to its end: a row for every epoch
+// with a valid position line of the PRN; an epoch without one is skipped and
+// counted, and the warning after the block says how many were
+// (warn_skipped_sp3_epochs; a PRN in no epoch at all gets "PRN not found in
+// following SP3 file"). The block is written under the file's lock, from its
+// first line to its last (the wait said on `notes`). Warnings go to `notes`.
+// Fails (report_file) when the report cannot be opened or written; it is
+// closed either way, and the rows already written stay.
 XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3, int16_t prn,
                                        const NoteSink& notes);
 // The line the screen shows after an export of `rows` rows: " N lines saved\n",

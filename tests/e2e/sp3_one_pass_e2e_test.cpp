@@ -36,18 +36,26 @@ constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kNoEpoch = "WARNING  --  sp3.txt holds no epoch line the program can read...";
 constexpr const char* kSp3Blamed = "SP3 May be faulty";
 
-// The example sp3.txt without the position lines of PRN 1 and PRN 2 from
-// epoch 10 on: those two scans end there, the others run to the file's end.
-std::string example_sp3_losing_two_satellites() {
+// The example sp3.txt with the positions of PRN 1 and PRN 2 at epoch 10 put
+// in the equatorial plane (Z = 0), which the conversion gives up on: those
+// two scans end there, the others run to the file's end. (A satellite that
+// leaves the file has its scan go on to the end as well.)
+std::string example_sp3_failing_two_satellites() {
   const std::string text = read_example("sp3.txt");
   const size_t epoch_10 = e2e::offset_of_line(text, '*', 10);
+  const size_t epoch_11 = e2e::offset_of_line(text, '*', 11);
   std::string result = text.substr(0, epoch_10);
-  std::istringstream rest(text.substr(epoch_10));
-  for (std::string line; std::getline(rest, line);) {
-    if (line.rfind("PG01", 0) == 0 || line.rfind("PG02", 0) == 0) continue;
+  std::istringstream epoch(text.substr(epoch_10, epoch_11 - epoch_10));
+  for (std::string line; std::getline(epoch, line);) {
+    if (line.rfind("PG01", 0) == 0 || line.rfind("PG02", 0) == 0) {
+      std::istringstream fields(line);
+      std::string id, x, y;
+      fields >> id >> x >> y;
+      line = id + "  " + x + "  " + y + "       0.000000    688.000000";
+    }
     result += line + "\n";
   }
-  return result;
+  return result + text.substr(epoch_11);
 }
 
 // A session with its inputs in `dir`: menu, then the keys of a test.
@@ -72,7 +80,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
   // test) and holds again, never ending the file.
   Session s;
   ASSERT_TRUE(e2e::write_example_set(s.dir));
-  const std::string sp3 = example_sp3_losing_two_satellites();
+  const std::string sp3 = example_sp3_failing_two_satellites();
   ASSERT_TRUE(s.dir.write_file("sp3.txt", sp3));
   e2e::PtyProcess p(s.dir, s.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
@@ -93,8 +101,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
   const std::string shown = p.transcript().substr(from);
   EXPECT_EQ(shown.find(kClosing), std::string::npos) << shown;
   EXPECT_EQ(p.count_in_output("*", from), 2u) << shown;
-  EXPECT_EQ(p.count_in_output("NOTE  --  PRN 1 not found in SP3 file...", from), 1u) << shown;
-  EXPECT_EQ(p.count_in_output("NOTE  --  PRN 2 not found in SP3 file...", from), 1u) << shown;
+  EXPECT_EQ(p.count_in_output(kSp3Blamed, from), 2u) << shown;
   // After the full run's block: its header and its first two rows, the same.
   const std::string text = s.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
@@ -106,7 +113,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
 TEST(Sp3OnePassE2e, SignalWhileTheFileIsReadEndsTheProgramLeavingNoPartOfARun) {
   Session s;
   ASSERT_TRUE(e2e::write_example_set(s.dir));
-  const std::string sp3 = example_sp3_losing_two_satellites();
+  const std::string sp3 = example_sp3_failing_two_satellites();
   ASSERT_TRUE(s.dir.write_file("SUMM_LLA.CSV", "an earlier run's line\n"));
   e2e::HeldFifo fifo(s.dir.file_path("sp3.txt"), sp3, {e2e::offset_of_line(sp3, '*', 48)});
   e2e::PtyProcess p(s.dir, s.options);

@@ -19,6 +19,7 @@
 #include "screens/spreadsheet_note.h"
 #include "sp3/lla_epoch.h"
 #include "sp3/lla_report.h"
+#include "sp3/report_lock.h"
 #include "sp3/sp3_reader.h"
 
 namespace reference {
@@ -43,6 +44,7 @@ void close_line_file(LineFile* file) {
 bool read_line(LineFile* file, char* buffer, int limit) {
   int length = 0;
   buffer[0] = '\0';
+  file->length = 0;
   if (file->stream == nullptr || file->ended) return false;
   check_signals();
   while (length < limit - 1) {
@@ -61,6 +63,7 @@ bool read_line(LineFile* file, char* buffer, int limit) {
     if (c == '\n') break;
   }
   buffer[length] = '\0';
+  file->length = static_cast<size_t>(length);
   return length > 0;
 }
 
@@ -180,14 +183,29 @@ struct SatelliteScan {
   LineFile file;
   LlaDifferenceStats stats = fresh_lla_stats();
   char line[kLineSize] = {};
+  Sp3EpochHistory history = {};
+  Sp3EpochTally tally = {};
+  // `line` holds the epoch line that ended the last position search.
+  bool holds_star_line = false;
 };
 
+TextPiece piece_of(const SatelliteScan& scan) { return TextPiece{scan.line, scan.file.length}; }
+
+// The next epoch taken; epoch lines that are not are passed over silently
+// (the file's notes on them are said once, by read_file_facts).
 bool next_epoch(SatelliteScan* scan, Sp3Epoch* epoch) {
   *epoch = Sp3Epoch{};
-  while (read_line(&scan->file, scan->line, kLineReadLimit)) {
-    if (scan->line[0] == '*' && parse_epoch_line(scan->line, epoch)) return true;
+  for (;;) {
+    if (scan->holds_star_line) {
+      scan->holds_star_line = false;
+    } else if (!read_line(&scan->file, scan->line, kLineReadLimit)) {
+      return false;
+    }
+    if (scan->line[0] == '*' && parse_epoch_line(scan->line, epoch) &&
+        judge_sp3_epoch(*epoch, &scan->history) == Sp3EpochLine::epoch) {
+      return true;
+    }
   }
-  return false;
 }
 
 Sp3PositionOutcome find_position(SatelliteScan* scan, Sp3Position* position) {
@@ -197,45 +215,57 @@ Sp3PositionOutcome find_position(SatelliteScan* scan, Sp3Position* position) {
     if (line[0] == 'P' && scan->prn >= 0 && line_prn(line) == scan->prn) {
       if (!parse_position_line(line, position) ||
           (position->x == position->y && position->y == position->z)) {
-        warn_invalid_sp3_data(scan->notes);
         return Sp3PositionOutcome::invalid_data;
       }
       return Sp3PositionOutcome::found;
     }
-    if (line[0] == '*') return Sp3PositionOutcome::epoch_ended;
+    if (line[0] == '*') {
+      scan->holds_star_line = true;
+      return Sp3PositionOutcome::epoch_ended;
+    }
   }
   return Sp3PositionOutcome::end_of_file;
 }
 
-// One epoch of the satellite's scan: true when it gave a sample.
-bool compare_epoch(SatelliteScan* scan, LlaPoint* almanac, LlaPoint* sp3) {
+// What one epoch of the satellite's scan gave.
+enum class EpochResult {
+  sample,       // the almanac and SP3 points are ready
+  skipped,      // no valid position line of the satellite in it
+  end_of_file,  // no epoch left
+  not_in_almanac,
+  gave_up,      // a position that cannot be converted, after its message
+};
+
+EpochResult compare_epoch(SatelliteScan* scan, LlaPoint* almanac, LlaPoint* sp3) {
   Sp3Epoch epoch;
-  if (!next_epoch(scan, &epoch)) return false;
+  if (!next_epoch(scan, &epoch)) return EpochResult::end_of_file;
   LlaDifferenceStats& stats = scan->stats;
   const int64_t epoch_seconds = epoch_calendar_seconds(epoch.year, epoch.month, epoch.day,
                                                        epoch.hour, epoch.minute, epoch.seconds);
   if (stats.sample_count == 0.0) stats.epoch_text = calendar_text(epoch_seconds);
   const int16_t slot = find_almanac_index(scan->table, scan->prn, scan->notes);
-  if (slot < 0) return false;
+  if (slot < 0) return EpochResult::not_in_almanac;
   const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                               epoch.minute, epoch.seconds);
   double age = 0.0;
   const bool converted = almanac_epoch_lla(scan->table.records[slot], time, epoch_seconds, almanac,
                                            &age, scan->notes);
   if (stats.sample_count == 0.0) stats.age_at_first_epoch = age;
-  if (!converted) return false;
+  if (!converted) return EpochResult::gave_up;
   Sp3Position position;
   switch (find_position(scan, &position)) {
     case Sp3PositionOutcome::found: break;
-    case Sp3PositionOutcome::epoch_ended: note_prn_not_in_sp3(scan->prn, scan->notes); return false;
-    case Sp3PositionOutcome::end_of_file:
-    case Sp3PositionOutcome::invalid_data: return false;
+    case Sp3PositionOutcome::invalid_data: ++scan->tally.invalid; return EpochResult::skipped;
+    case Sp3PositionOutcome::epoch_ended:
+    case Sp3PositionOutcome::end_of_file: ++scan->tally.absent; return EpochResult::skipped;
   }
-  return sp3_epoch_lla(position, epoch_seconds, sp3, scan->notes);
+  if (!sp3_epoch_lla(position, epoch_seconds, sp3, scan->notes)) return EpochResult::gave_up;
+  ++scan->tally.used;
+  return EpochResult::sample;
 }
 
-// What the file says as a whole: whether it has an epoch line that parses,
-// and the interval its first two give.
+// What the file says as a whole: whether it has an epoch, the interval its
+// first two give, and the notes on its epoch lines, said here in file order.
 struct FileFacts {
   bool opened = false;
   bool any_epoch = false;
@@ -246,17 +276,30 @@ FileFacts read_file_facts(const AlmanacTable& table, const NoteSink& notes) {
   FileFacts facts;
   SatelliteScan scan{table, notes, 0, open_sp3()};
   facts.opened = scan.file.stream != nullptr;
-  Sp3Epoch first;
-  Sp3Epoch second;
-  facts.any_epoch = next_epoch(&scan, &first);
-  const bool two = facts.any_epoch && next_epoch(&scan, &second);
+  Sp3Epoch epochs[2];
+  int taken = 0;
+  Sp3LineCount lines;
+  while (read_line(&scan.file, scan.line, kLineReadLimit)) {
+    const int64_t line = count_sp3_line(&lines, piece_of(scan));
+    Sp3Epoch epoch;
+    if (scan.line[0] != '*' || !parse_epoch_line(scan.line, &epoch)) continue;
+    const Sp3EpochLine kind = judge_sp3_epoch(epoch, &scan.history);
+    if (kind != Sp3EpochLine::epoch) {
+      note_sp3_epoch_line(kind, line, piece_of(scan), notes);
+    } else if (taken < 2) {
+      epochs[taken++] = epoch;
+    }
+  }
   close_sp3(&scan.file);
-  facts.interval = sample_interval_label(facts.any_epoch ? &first : nullptr, two ? &second : nullptr);
+  facts.any_epoch = taken > 0;
+  facts.interval = sample_interval_label(taken > 0 ? &epochs[0] : nullptr,
+                                         taken > 1 ? &epochs[1] : nullptr);
   return facts;
 }
 
 Failure summarise_satellite(const AlmanacTable& table, int16_t prn, const LlaRunHooks& hooks,
-                            const FileFacts& facts, const NoteSink& notes, LlaSummaryRun* run) {
+                            const FileFacts& facts, const NoteSink& notes, LlaSummaryRun* run,
+                            ReportBlockLock* lock) {
   SatelliteScan scan{table, notes, prn, open_sp3()};
   if (scan.file.stream == nullptr) {
     return make_failure(FailureKind::fatal_error, "sp3.txt",
@@ -264,15 +307,24 @@ Failure summarise_satellite(const AlmanacTable& table, int16_t prn, const LlaRun
   }
   LlaPoint almanac{};
   LlaPoint sp3{};
-  while (compare_epoch(&scan, &almanac, &sp3)) {
-    fold_lla_differences(&scan.stats, almanac, sp3);
+  EpochResult result = EpochResult::sample;
+  while ((result = compare_epoch(&scan, &almanac, &sp3)) == EpochResult::sample ||
+         result == EpochResult::skipped) {
+    if (result == EpochResult::sample) fold_lla_differences(&scan.stats, almanac, sp3);
     check_signals();
+  }
+  if (result == EpochResult::end_of_file && sp3_prn_absent_from_file(scan.tally)) {
+    note_prn_not_in_sp3(prn, notes);
+  } else if (result == EpochResult::end_of_file ||
+             (result == EpochResult::gave_up && scan.tally.used > 0)) {
+    warn_skipped_sp3_epochs(prn, scan.tally, notes);
   }
   Failure failure;
   if (scan.stats.sample_count < 1.0) {
     if (facts.any_epoch) note_bell(notes);
   } else {
     count_width_thresholds(scan.stats, run);
+    lock->take();
     failure = write_lla_summary_row(prn, scan.stats, run->satellites_done == 0,
                                     hooks.block_started, facts.interval);
   }
@@ -286,6 +338,7 @@ LlaSummaryResult summarise_almanac_rereading(const AlmanacTable& table, const Ll
                                              const NoteSink& notes) {
   LlaSummaryResult result;
   FileFacts facts;
+  ReportBlockLock lock(kLlaReportName, notes);
   for (int slot = 0; slot < table.count; ++slot) {
     const int16_t prn = table.records[slot].prn;
     if (hooks.stop_requested && hooks.stop_requested()) return result;
@@ -293,7 +346,7 @@ LlaSummaryResult summarise_almanac_rereading(const AlmanacTable& table, const Ll
       facts = read_file_facts(table, notes);
       if (facts.opened && !facts.any_epoch) warn_no_sp3_epoch(notes);
     }
-    result.failure = summarise_satellite(table, prn, hooks, facts, notes, &result.run);
+    result.failure = summarise_satellite(table, prn, hooks, facts, notes, &result.run, &lock);
     if (failed(result.failure)) return result;
     if (hooks.satellite_done) hooks.satellite_done();
     ++result.run.satellites_done;

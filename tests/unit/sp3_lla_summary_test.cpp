@@ -381,8 +381,10 @@ TEST_F(LlaRun, SatellitesOverTheWidthThresholdAreCounted) {
   EXPECT_GT(rows[2][8], threshold_minutes);  // PRN 9 longitude width
 }
 
-TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
-  // PRN 5 all zeros at the third epoch; the fourth would exceed the threshold.
+TEST_F(LlaRun, InvalidDataSkipsThatEpochAndTheScanGoesOn) {
+  // PRN 5 all zeros at the third epoch, 500 km off at the fourth: the fourth
+  // is compared (over the threshold), the third is not (all zeros would be
+  // thousands of km off in altitude).
   use_almanac({5, 9});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records(), [](int16_t prn, int i) {
                          if (prn == 5 && i == 2) return std::optional<Offset>(Offset{0, 0, 0, true});
@@ -391,14 +393,44 @@ TEST_F(LlaRun, InvalidDataEndsTheScanAndLaterEpochsAreNotUsed) {
                        }));
   EXPECT_FALSE(failed(run_summary()));
   EXPECT_EQ(scripted_take_output(),
-            kTitle + "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n" + kNotes +
-                "**" + kPressKey);
+            kTitle +
+                "\a\nWARNING  --  PRN 5: 3 of 4 epochs used, 1 without valid data in SP3 file "
+                "skipped\n" +
+                kNotes + "**" + "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold" +
+                kPressKey);
+  // The header's count is the first satellite's: PRN 5's three samples.
   std::string report = sp3_test::read_text("SUMM_LLA.CSV");
-  EXPECT_EQ(report.rfind(header_block(2), 0), 0u) << report;
+  EXPECT_EQ(report.rfind(header_block(3), 0), 0u) << report;
+  std::vector<std::vector<double>> rows = report_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_GT(rows[0][4], 0.09 * 60.0);                          // the fourth epoch's latitude
+  EXPECT_LT(std::fabs(rows[0][9]), 1.0) << "altitude minimum"; // not the zeros' -20000 km
+  expect_zero_row(rows[1], 9);
+}
+
+TEST_F(LlaRun, SatelliteMissingFromSomeEpochsIsCountedNotEndedAndOneFromAllIsNamed) {
+  // PRN 5 misses the second epoch and the last; PRN 3 is in no epoch; PRN 9
+  // is in every one.
+  use_almanac({5, 3, 9});
+  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records(), [](int16_t prn, int i) {
+                         if (prn == 3 || (prn == 5 && (i == 1 || i == 3))) {
+                           return std::optional<Offset>();
+                         }
+                         return std::optional<Offset>(Offset{0, 0, 0});
+                       }));
+  EXPECT_FALSE(failed(run_summary()));
+  EXPECT_EQ(scripted_take_output(),
+            kTitle + "\a\nWARNING  --  PRN 5: 2 of 4 epochs used, 2 not in SP3 file skipped\n" +
+                kNotes + "*" + "\a\nNOTE  --  PRN 3 not found in SP3 file...\n\a*" + "*" +
+                kPressKey);
   std::vector<std::vector<double>> rows = report_rows();
   ASSERT_EQ(rows.size(), 2u);
   expect_zero_row(rows[0], 5);
   expect_zero_row(rows[1], 9);
+  // PRN 5 writes the header: its two samples.
+  const std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "2 x 15 min samples per satellite");
 }
 
 TEST_F(LlaRun, AlmanacRecordWithoutAPositionIsNamedNotTheSp3File) {

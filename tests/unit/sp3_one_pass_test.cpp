@@ -222,13 +222,21 @@ class OnePassStop : public sp3_test::ReportTest {};
 TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows) {
   // Four satellites over 120 epochs (about 600 line pieces, one block, so the
   // hook is asked before the file, at its first block and after every 1024
-  // pieces). PRN 3 and PRN 5 leave the file after epoch 10; PRN 7 and 9 run
-  // to its end.
+  // pieces). The scans of PRN 3 and PRN 5 end at epoch 10, where their SP3
+  // positions lie in the equatorial plane, which the conversion gives up
+  // on; PRN 7 and 9 run to the file's end. (A satellite that leaves the file
+  // has its scan go on to the end as well.)
   std::vector<AlmanacRecord> records;
   for (int prn : {3, 5, 7, 9}) records.push_back(sp3_test::test_record(static_cast<int16_t>(prn)));
   set_almanac(records);
-  std::string sp3 = sp3_test::make_sp3(120, records, [](int16_t prn, int i) {
-    if ((prn == 3 || prn == 5) && i >= 10) return std::optional<sp3_test::Offset>();
+  std::string sp3 = sp3_test::make_sp3(120, records, [&](int16_t prn, int i) {
+    if ((prn == 3 || prn == 5) && i == 10) {
+      const sp3_test::EpochTime t = sp3_test::epoch_time(i);
+      const EcefPosition p =
+          sp3_test::almanac_km(sp3_test::test_record(prn), t.hour, t.minute, 0);
+      return std::optional<sp3_test::Offset>(sp3_test::Offset{p.x, p.y, 0.0, true});
+    }
+    if ((prn == 3 || prn == 5) && i > 10) return std::optional<sp3_test::Offset>();
     return std::optional<sp3_test::Offset>(sp3_test::Offset{0.1 * prn, 0, 0});
   });
   // Padding comment lines after epoch 20, so the hook's question after 1024
@@ -238,6 +246,14 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   std::string padding;
   for (int i = 0; i < 1100; ++i) padding += "/* padding\n";
   sp3.insert(epoch_21, padding);
+  // An epoch line of 30 February before epoch 3: its warning comes first,
+  // after a stop as in the full run.
+  const size_t epoch_3 = sp3.find("*  2025  8 11  0 45");
+  ASSERT_NE(epoch_3, std::string::npos);
+  sp3.insert(epoch_3, "*  2025  2 30  0 40  0.00000000\n");
+  const std::string bad_date =
+      "\a\nWARNING  --  sp3.txt line 19: '*  2025  2 30  0 40  0.00000000' is not a real date "
+      "and time (epoch skipped)\n";
   sp3_test::write_text("sp3.txt", sp3);
 
   const StoppedRun full = run_stopping_at(table(), 1000);
@@ -261,10 +277,12 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   // row and star as in the full run; PRN 7 and 9 are not reported.
   stopped = run_stopping_at(table(), 3);
   EXPECT_EQ(stopped.satellites_done, 2);
-  const std::string note3 = "\a\nNOTE  --  PRN 3 not found in SP3 file...\n";
-  const std::string note5 = "\a\nNOTE  --  PRN 5 not found in SP3 file...\n";
+  const std::string note3 = "\aVector to Geodetic conversion - did NOT converge at time -"
+                            "Mon Aug 11 02:30:00 2025\n\n\n - SP3 May be faulty, please use "
+                            "another !!!";
+  const std::string note5 = note3;
   EXPECT_EQ(stopped.screen,
-            note3 + "Data will be appended to the file SUMM_LLA.CSV"
+            bad_date + note3 + "Data will be appended to the file SUMM_LLA.CSV"
                     "\n\nThis file uses \"commas\" as field separators, and so it can be"
                     "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n" +
                 "*" + note5 + "*");

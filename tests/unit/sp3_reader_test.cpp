@@ -1,7 +1,9 @@
 // The SP3 reader: epoch lines, position lines by satellite identifier, the
-// invalid-data warning, and lines read in 189-character pieces.
+// invalid-data warning, lines read in 189-character pieces, the epoch lines
+// the reports take, and a satellite's scan to the end of the file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -266,6 +268,235 @@ TEST(Sp3Reader, SmallFiles) {
     Trace trace = trace_text(c.text, 5);
     EXPECT_EQ(trace.entries, c.entries) << c.name;
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Epoch lines the reports take, and a satellite's scan to the end of the file
+
+namespace {
+
+Sp3Epoch epoch_at(int year, int month, int day, int hour, int minute, double seconds) {
+  return Sp3Epoch{static_cast<int16_t>(year),   static_cast<int16_t>(month),
+                  static_cast<int16_t>(day),    static_cast<int16_t>(hour),
+                  static_cast<int16_t>(minute), seconds};
+}
+
+TextPiece piece_of(const std::string& text) { return TextPiece{text.data(), text.size()}; }
+
+TEST(Sp3EpochLines, OnlyARealDateAndTimeIsAnEpoch) {
+  const struct {
+    Sp3Epoch epoch;
+    bool real;
+  } cases[] = {
+      {epoch_at(2025, 8, 11, 0, 0, 0.0), true},
+      {epoch_at(2025, 12, 31, 23, 59, 59.99999999), true},
+      {epoch_at(2016, 12, 31, 23, 59, 60.5), true},  // a leap second
+      {epoch_at(2000, 2, 29, 0, 0, 0.0), true},       // 2000 is a leap year
+      {epoch_at(2024, 2, 29, 12, 0, 0.0), true},
+      {epoch_at(2026, 13, 24, 0, 0, 0.0), false},  // the 2027-01-24
+      {epoch_at(2026, 12, 32, 0, 0, 0.0), false},  // and 2027-01-01
+      {epoch_at(2026, 0, 10, 0, 0, 0.0), false},
+      {epoch_at(2026, 4, 31, 0, 0, 0.0), false},
+      {epoch_at(2026, 4, 0, 0, 0, 0.0), false},
+      {epoch_at(2100, 2, 29, 0, 0, 0.0), false},  // 2100 is not
+      {epoch_at(2025, 2, 29, 0, 0, 0.0), false},
+      {epoch_at(2025, 8, 11, 24, 0, 0.0), false},
+      {epoch_at(2025, 8, 11, -1, 0, 0.0), false},
+      {epoch_at(2025, 8, 11, 0, 60, 0.0), false},
+      {epoch_at(2025, 8, 11, 0, -5, 0.0), false},
+      {epoch_at(2025, 8, 11, 0, 0, 61.0), false},
+      {epoch_at(2025, 8, 11, 0, 0, -0.5), false},
+      {epoch_at(2025, 8, 11, 0, 0, std::nan("")), false},
+      {epoch_at(32767, 32767, 32767, 0, 0, 0.0), false},  // fields held at their ceiling
+  };
+  for (const auto& c : cases) {
+    const Sp3Epoch& e = c.epoch;
+    SCOPED_TRACE(std::to_string(e.year) + "-" + std::to_string(e.month) + "-" +
+                 std::to_string(e.day) + " " + std::to_string(e.hour) + ":" +
+                 std::to_string(e.minute) + ":" + std::to_string(e.seconds));
+    EXPECT_EQ(sp3_epoch_is_real(e), c.real);
+    Sp3EpochHistory history;
+    EXPECT_EQ(judge_sp3_epoch(e, &history),
+              c.real ? Sp3EpochLine::epoch : Sp3EpochLine::not_a_date);
+    EXPECT_EQ(history.any, c.real) << "only an epoch taken becomes the one before";
+  }
+}
+
+TEST(Sp3EpochLines, AnEpochRepeatingTheOneTakenBeforeIsReadOnce) {
+  // The lines of a file in order, and what each is.
+  const struct {
+    const char* line;
+    Sp3EpochLine kind;
+  } lines[] = {
+      {"*  2025  8 11  0  0  0.00000000", Sp3EpochLine::epoch},
+      {"*  2025  8 11  0  0  0.00000000", Sp3EpochLine::repeated},
+      {"*  2025  8 11  0  0  0.00000000\n", Sp3EpochLine::repeated},
+      {"*  2025  8 11  0 15  0.00000000", Sp3EpochLine::epoch},
+      // A line that is no epoch between two of the same time: still a repeat.
+      {"*  2025 13 11  0 15  0.00000000", Sp3EpochLine::not_a_date},
+      {"*  2025  8 11", Sp3EpochLine::unreadable},
+      {"*  2025  8 11  0 15  0.00000000", Sp3EpochLine::repeated},
+      // Another second, or its fraction, is another time.
+      {"*  2025  8 11  0 15  0.50000000", Sp3EpochLine::epoch},
+      {"*  2025  8 11  0 15  1.00000000", Sp3EpochLine::epoch},
+      // Back in time is not a repeat of the epoch before.
+      {"*  2025  8 11  0  0  0.00000000", Sp3EpochLine::epoch},
+  };
+  Sp3EpochHistory history;
+  int index = 0;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(std::to_string(index++) + ": " + l.line);
+    const std::string text = l.line;
+    Sp3Epoch epoch{};
+    EXPECT_EQ(read_sp3_epoch_line(piece_of(text), &history, &epoch), l.kind);
+  }
+}
+
+TEST(Sp3EpochLines, LinesAreCountedAcrossTheirPieces) {
+  // A 400-character comment arrives in three pieces, all of line 2.
+  const std::string text = "#cP2025\n" + std::string(400, '/') + "\n*  2025\nPG05\nlast";
+  TextFile* file = open_memory_file(text.data(), text.size());
+  Sp3LineCount count;
+  std::vector<int64_t> numbers;
+  TextPiece piece{};
+  while (read_line_piece(file, &piece)) numbers.push_back(count_sp3_line(&count, piece));
+  close_text_file(file);
+  EXPECT_EQ(numbers, (std::vector<int64_t>{1, 2, 2, 2, 3, 4, 5}));
+}
+
+TEST(Sp3EpochLines, TheProblemNamesTheLineAndShowsItsTextAsTheScreenDoes) {
+  const struct {
+    Sp3EpochLine kind;
+    std::string line;
+    std::string problem;
+  } cases[] = {
+      {Sp3EpochLine::not_a_date, "*  2026 13 24  0  0  0.00000000  \n",
+       "line 52: '*  2026 13 24  0  0  0.00000000' is not a real date and time (epoch skipped)"},
+      {Sp3EpochLine::repeated, "*  2025  8 11  0 15  0.00000000\n",
+       "line 52: '*  2025  8 11  0 15  0.00000000' repeats the epoch before it (read once)"},
+      // Control characters and broken UTF-8 as '?', a TAB as a blank.
+      {Sp3EpochLine::not_a_date, "*  2026 12 32\t0 0 0.0 \x1b]0;x\x07\xff\n",
+       "line 52: '*  2026 12 32 0 0 0.0 ?]0;x?" "?' is not a real date and time (epoch skipped)"},
+      {Sp3EpochLine::epoch, "*  2025  8 11  0 15  0.00000000\n", ""},
+      {Sp3EpochLine::unreadable, "*  2025\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(sp3_epoch_line_problem(c.kind, 52, piece_of(c.line)), c.problem);
+    scripted_reset();
+    note_sp3_epoch_line(c.kind, 52, piece_of(c.line), console_note_sink());
+    const char* label = c.kind == Sp3EpochLine::repeated ? "NOTE" : "WARNING";
+    EXPECT_EQ(scripted_take_output(),
+              c.problem.empty() ? ""
+                                : "\a\n" + std::string(label) + "  --  sp3.txt " + c.problem + "\n");
+  }
+}
+
+TEST(Sp3EpochTallies, OneWarningSaysHowManyEpochsWereUsedAndWhyNotTheOthers) {
+  const struct {
+    Sp3EpochTally tally;
+    bool absent_from_file;
+    const char* warning;
+  } cases[] = {
+      {{96, 0, 0}, false, ""},
+      {{0, 0, 0}, false, ""},  // no epoch at all: the file's own warning says so
+      {{95, 1, 0}, false,
+       "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file skipped\n"},
+      {{95, 0, 1}, false, "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 not in SP3 file skipped\n"},
+      {{58, 30, 8}, false,
+       "\a\nWARNING  --  PRN 5: 58 of 96 epochs used, 30 without valid data in SP3 file skipped, "
+       "8 not in SP3 file skipped\n"},
+      {{0, 96, 0}, false, "\a\nWARNING  --  PRN 5 does not have valid data in SP3 file...\n"},
+      {{0, 2, 94}, false, "\a\nWARNING  --  PRN 5 does not have valid data in SP3 file...\n"},
+      {{0, 0, 96}, true, ""},  // each report names it in its own words
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tally.used) + " " + std::to_string(c.tally.invalid) + " " +
+                 std::to_string(c.tally.absent));
+    EXPECT_EQ(sp3_prn_absent_from_file(c.tally), c.absent_from_file);
+    scripted_reset();
+    warn_skipped_sp3_epochs(5, c.tally, console_note_sink());
+    EXPECT_EQ(scripted_take_output(), c.warning);
+  }
+}
+
+// Reads `text` for `prn` with a satellite's scan, as key 9 does: one entry
+// per epoch taken, "hh:mm outcome"; the notes go to the scripted console.
+Trace scan_text(const std::string& text, int16_t prn) {
+  scripted_reset();
+  TextFile* file = open_memory_file(text.data(), text.size());
+  Sp3Scan scan;
+  scan.file = file;
+  Trace trace;
+  Sp3Epoch epoch;
+  while (next_scan_epoch(&scan, &epoch, console_note_sink())) {
+    Sp3Position position{99, 9.0, 9.0, 9.0};
+    const Sp3PositionOutcome outcome = find_scan_position(&scan, prn, &position);
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "%02d:%02d %s", epoch.hour, epoch.minute,
+                  outcome_name(outcome));
+    trace.entries.push_back(entry);
+    if (outcome != Sp3PositionOutcome::found) {
+      EXPECT_EQ(position.x, 0.0) << "the position is zeroed first";
+    }
+  }
+  close_text_file(file);
+  trace.output = scripted_take_output();
+  return trace;
+}
+
+TEST(Sp3Scan, EveryEpochToTheEndOfTheFileWhateverItsPositionLine) {
+  // The fixture's PRN 5: valid, missing (the search meets the next epoch
+  // line, which the scan then takes), all zeros; PRN 7 in no epoch.
+  const std::string fixture = [] {
+    TextFile* file = open_text_file((kFixtures + "sp3a_numeric_ids.sp3").c_str(), "r");
+    std::string text;
+    TextPiece piece{};
+    while (read_line_piece(file, &piece)) text.append(piece.text, piece.length);
+    close_text_file(file);
+    return text;
+  }();
+  Trace five = scan_text(fixture, 5);
+  EXPECT_EQ(five.entries, (std::vector<std::string>{"00:00 found", "00:15 epoch_ended",
+                                                    "00:30 invalid_data"}));
+  EXPECT_EQ(five.output, "") << "the scan itself says nothing of a position";
+  EXPECT_EQ(scan_text(fixture, 7).entries,
+            (std::vector<std::string>{"00:00 epoch_ended", "00:15 epoch_ended",
+                                      "00:30 end_of_file"}));
+
+  // Epoch lines that are not taken: said with their line numbers, their
+  // position lines not read; the held epoch line of a search is judged too.
+  const std::string text =
+      "#cP2025\n"
+      "*  2025  8 11  0  0  0.0\nPG05 1 2 3\n"         // lines 2-3
+      "*  2025  8 11  0  0  0.0\nPG05 4 5 6\n"         // 4-5: a repeat
+      "*  2025 13 11  0 15  0.0\nPG05 7 8 9\n"         // 6-7: month 13
+      "*  2025  8 11  0 30  0.0\nPG06 1 2 3\n"         // 8-9: PRN 5 missing
+      "*  2025  8 11 24 45  0.0\nPG05 1 2 3\n"         // 10-11: 24:45
+      "*  2025  8 11  0 45  0.0\nPG05 1 2 3\n";        // 12-13
+  Trace trace = scan_text(text, 5);
+  EXPECT_EQ(trace.entries, (std::vector<std::string>{"00:00 found", "00:30 epoch_ended",
+                                                     "00:45 found"}));
+  EXPECT_EQ(trace.output,
+            "\a\nNOTE  --  sp3.txt line 4: '*  2025  8 11  0  0  0.0' repeats the epoch before it "
+            "(read once)\n"
+            "\a\nWARNING  --  sp3.txt line 6: '*  2025 13 11  0 15  0.0' is not a real date and "
+            "time (epoch skipped)\n"
+            "\a\nWARNING  --  sp3.txt line 10: '*  2025  8 11 24 45  0.0' is not a real date and "
+            "time (epoch skipped)\n");
+}
+
+TEST(Sp3Reader, NextEpochPassesOverAnEpochLineThatIsNoRealDate) {
+  const std::string text = "*  2026 13 24  0  0  0.0\nPG05 1 2 3\n*  2026 12 24  0 15  0.0\n";
+  TextFile* file = open_memory_file(text.data(), text.size());
+  Sp3Epoch epoch;
+  ASSERT_TRUE(next_sp3_epoch(file, &epoch));
+  EXPECT_EQ(epoch.month, 12);
+  EXPECT_EQ(epoch.minute, 15);
+  EXPECT_FALSE(next_sp3_epoch(file, &epoch));
+  close_text_file(file);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ using OffsetRule = std::function<std::optional<Offset>(int16_t prn, int epoch_in
 
 inline std::optional<Offset> no_offset(int16_t, int) { return Offset{0.0, 0.0, 0.0}; }
 
-// Epoch i of a generated file: 2025-08-11, 15 minutes apart from 00:00:00.
+// Epoch i of a generated file: 2025-08-11, 15 minutes apart from 00:00:00
+// (an hour from 24 on is on the days after; the epoch line names the day).
 struct EpochTime {
   int hour, minute;
 };
@@ -88,7 +89,8 @@ inline std::string make_sp3(int epochs, const std::vector<AlmanacRecord>& record
   char line[160];
   for (int i = 0; i < epochs; ++i) {
     EpochTime t = epoch_time(i);
-    std::snprintf(line, sizeof line, "*  2025  8 11 %2d %2d %11.8f\n", t.hour, t.minute, seconds);
+    std::snprintf(line, sizeof line, "*  2025  8 %2d %2d %2d %11.8f\n", 11 + t.hour / 24,
+                  t.hour % 24, t.minute, seconds);
     text += line;
     for (const AlmanacRecord& r : records) {
       std::optional<Offset> offset = rule(r.prn, i);

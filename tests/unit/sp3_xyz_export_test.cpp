@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -30,7 +32,6 @@ const std::string kPrompt =
     "To quit press <ENTER KEY> only\nPlease Input PRN of satellite you require > ";
 const std::string kRefused = "\a\nNot Valid PRN !, please try again\n";
 const std::string kNotInEpoch = "\aWARNING  --  PRN not found in following SP3 file...\n";
-const std::string kInvalid = "\a\nWARNING  --  PRN does not have valid data in SP3 file...\n";
 
 // The differences every generated position line carries, km.
 const Offset kShift{0.512345, -1.234567, 0.004321};
@@ -140,24 +141,60 @@ TEST_F(XyzExport, OneRowShowsNoCount) {
   expect_rows(report(), 3, dates(1), kShift);
 }
 
-TEST_F(XyzExport, SatelliteMissingFromTheThirdEpochEndsTheExport) {
-  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(5, records(), [](int16_t prn, int i) {
-                         if (prn == 7 && i == 2) return std::optional<Offset>();
-                         return std::optional<Offset>(kShift);
-                       }));
-  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kNotInEpoch + " 2 lines saved\n\n" + kPrompt);
-  expect_rows(report(), 3, dates(2), kShift);
-}
-
-TEST_F(XyzExport, InvalidFirstPositionLeavesTheHeaderAlone) {
-  sp3_test::write_text("sp3.txt", sp3_test::make_sp3(3, records(), [](int16_t prn, int i) {
-                         if (prn == 7 && i == 0) return std::optional<Offset>(Offset{1, 1, 1, true});
-                         return std::optional<Offset>(kShift);
-                       }));
-  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + kInvalid + "\n" + kPrompt);
-  EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), block_header(7));
+// An epoch without a valid position line of the PRN is skipped: the export
+// goes on to the end of the file, and one warning after it says how many
+// epochs were used and why the others were not.
+TEST_F(XyzExport, EpochsWithoutAValidPositionAreSkippedAndCounted) {
+  const Offset zeros{0, 0, 0, true};
+  const Offset equal{1, 1, 1, true};
+  const struct {
+    const char* name;
+    int epochs;
+    std::function<std::optional<Offset>(int)> line;  // PRN 7's line at epoch i, or none
+    std::vector<int> rows;                           // the epochs that give a row
+    std::string warning;
+  } cases[] = {
+      {"missing from the third epoch", 5,
+       [](int i) { return i == 2 ? std::nullopt : std::optional<Offset>(kShift); },
+       {0, 1, 3, 4}, "\a\nWARNING  --  PRN 7: 4 of 5 epochs used, 1 not in SP3 file skipped\n"},
+      {"missing from the last epoch", 5,
+       [](int i) { return i == 4 ? std::nullopt : std::optional<Offset>(kShift); },
+       {0, 1, 2, 3}, "\a\nWARNING  --  PRN 7: 4 of 5 epochs used, 1 not in SP3 file skipped\n"},
+      {"invalid at the first epoch", 3,
+       [&](int i) { return std::optional<Offset>(i == 0 ? equal : kShift); },
+       {1, 2},
+       "\a\nWARNING  --  PRN 7: 2 of 3 epochs used, 1 without valid data in SP3 file skipped\n"},
+      {"zeros at the second epoch, missing from the fourth", 5,
+       [&](int i) {
+         if (i == 3) return std::optional<Offset>();
+         return std::optional<Offset>(i == 1 ? zeros : kShift);
+       },
+       {0, 2, 4},
+       "\a\nWARNING  --  PRN 7: 3 of 5 epochs used, 1 without valid data in SP3 file skipped, "
+       "1 not in SP3 file skipped\n"},
+      {"no valid position in any epoch", 3,
+       [&](int i) { return i == 1 ? std::optional<Offset>() : std::optional<Offset>(zeros); },
+       {}, "\a\nWARNING  --  PRN 7 does not have valid data in SP3 file...\n"},
+      {"in no epoch at all", 3, [](int) { return std::optional<Offset>(); }, {}, kNotInEpoch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove("DIFF_XYZ.CSV");
+    scripted_reset();
+    sp3_test::write_text("sp3.txt", sp3_test::make_sp3(c.epochs, records(), [&](int16_t prn, int i) {
+                           return prn == 7 ? c.line(i) : std::optional<Offset>(kShift);
+                         }));
+    EXPECT_FALSE(failed(run_with_answers({"7", ""})));
+    EXPECT_EQ(scripted_take_output(),
+              kIntro + kPrompt + c.warning + xyz_saved_line(static_cast<double>(c.rows.size())) +
+                  "\n" + kPrompt);
+    // The header is that of the file's first epoch, whatever became of it.
+    EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV").rfind(block_header(7), 0), 0u);
+    const std::vector<std::string> all = dates(c.epochs);
+    std::vector<std::string> kept;
+    for (int i : c.rows) kept.push_back(all[static_cast<size_t>(i)]);
+    expect_rows(report(), 3, kept, kShift);
+  }
 }
 
 TEST_F(XyzExport, PrnAbsentFromTheAlmanacAppendsNothing) {
@@ -314,9 +351,10 @@ TEST_F(XyzExport, ExportOnItsOwnGivesTheScreensBlockAndCount) {
   close_text_file(sp3.file);
   EXPECT_FALSE(failed(result.failure));
   EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV"), screen_block);
-  EXPECT_EQ(result.rows_written, 3.0);
-  EXPECT_EQ(xyz_saved_line(result.rows_written), " 3 lines saved\n");
-  EXPECT_EQ(scripted_take_output(), kNotInEpoch);
+  EXPECT_EQ(result.rows_written, 4.0);
+  EXPECT_EQ(xyz_saved_line(result.rows_written), " 4 lines saved\n");
+  EXPECT_EQ(scripted_take_output(),
+            "\a\nWARNING  --  PRN 7: 4 of 5 epochs used, 1 not in SP3 file skipped\n");
 }
 
 TEST(XyzSavedLine, OnlyForMoreThanOneRow) {
