@@ -56,8 +56,8 @@ struct SkyBackground {
 // as two columns), the satellites taken from the highest elevation down.
 // When some PRNs find no free place (a small window with many satellites
 // near one another), the panel says how many below its counts
-// ("Not shown:      5 SV's"). No line is longer than columns - 1 cells. With `background`, the circles
-// are taken from it when it holds those of this window and character set,
-// and kept there otherwise.
+// ("Not shown:      5 SV's"). No line is longer than columns - 1 cells.
+// With `background`, the circles are taken from it when it holds those of
+// this window and character set, and kept there otherwise.
 void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame,
                        SkyBackground* background = nullptr);

@@ -401,14 +401,14 @@ TEST(SkyPlotFrame, PrnsWithoutAPlaceAreCountedInThePanel) {
     EXPECT_EQ(small.labels_left_out + static_cast<int>(small.labels.size()), 32);
     char line[32];
     std::snprintf(line, sizeof line, "Not shown:     %2d SV's", small.labels_left_out);
-    const auto shown = std::find_if(small.lines.begin(), small.lines.end(), [&](const std::string& l) {
-      return l.find(line) != std::string::npos;
-    });
+    auto line_with = [&small](const std::string& text) {
+      return std::find_if(small.lines.begin(), small.lines.end(),
+                          [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto shown = line_with(line);
     ASSERT_NE(shown, small.lines.end()) << line;
     // Below the two counts.
-    const auto above_mask =
-        std::find_if(small.lines.begin(), small.lines.end(),
-                     [](const std::string& l) { return l.find("Above mask:") != std::string::npos; });
+    const auto above_mask = line_with("Above mask:");
     EXPECT_EQ(shown - above_mask, 1);
     EXPECT_EQ(sky_test::value_after(small.lines, "Mask:"), "10");
     EXPECT_EQ(sky_test::value_after(small.lines, "PDOP"), "1.85");
