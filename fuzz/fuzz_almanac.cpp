@@ -3,7 +3,8 @@
 // Every record loaded is checked too: one without an unusable field gives a
 // finite position. Each field noted as holding no number was read as 0, the
 // notes come in table and field order, and their text as the warnings show it
-// holds no control character.
+// holds no control character. Of the records read, those with a PRN for an
+// ID, one per PRN, are used, and every other one is named.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,30 @@ void check_findings(const AlmanacReading& reading, int16_t year) {
   }
 }
 
+// The records used: one text per record read, each record either used or
+// named once, the PRNs used distinct and in range, each as its ID's text says.
+void check_usable(const AlmanacReading& reading) {
+  const AlmanacTable& table = reading.table;
+  if (reading.id_texts.size() != static_cast<size_t>(table.count)) std::abort();
+  const UsableAlmanac usable = usable_almanac(table, reading.id_texts);
+  if (usable.table.count + static_cast<int>(usable.findings.size()) != table.count) std::abort();
+  bool seen[kLastQzssPrn + 1] = {};
+  for (int slot = 0; slot < usable.table.count; ++slot) {
+    const int prn = usable.table.records[slot].prn;
+    const bool gps = prn >= kFirstGpsPrn && prn <= kLastGpsPrn;
+    const bool qzss = prn >= kFirstQzssPrn && prn <= kLastQzssPrn;
+    if (!(gps || qzss) || seen[prn]) std::abort();
+    seen[prn] = true;
+  }
+  for (const AlmanacIdFinding& finding : usable.findings) {
+    if (finding.slot < 0 || finding.slot >= table.count) std::abort();
+    const int prn = almanac_id_prn(finding.text);
+    if ((finding.fault == AlmanacIdFault::not_a_prn) != (prn == 0)) std::abort();
+    if (prn != 0 && table.records[finding.slot].prn != prn) std::abort();
+    fuzz::check_screen_safe(screen_text_cut(finding.text, 20));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close_text_file(file);
   if (!failed(reading.failure)) {
     check_findings(reading, year);
+    check_usable(reading);
     for (int slot = 0; slot < reading.table.count; ++slot) {
       const AlmanacRecord& record = reading.table.records[slot];
       const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);

@@ -7,6 +7,7 @@
 
 #include "input/almanac.h"
 #include "common/notes.h"
+#include "common/screen_text.h"
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
@@ -89,8 +90,21 @@ Failure read_almanac_input(const std::string& path, AlmanacInput* almanac) {
   const AlmanacReading reading = read_almanac(file, kReaderYear, silent_note_sink());
   close_text_file(file);
   if (failed(reading.failure)) return reading.failure;
-  for (int slot = 0; slot < reading.table.count; ++slot) {
-    AlmanacRecord record = reading.table.records[slot];
+  // A record whose ID is no PRN, or a PRN an earlier record has, is left out
+  // as on the menu, its ID quoted as the menu quotes it.
+  constexpr size_t kQuotedIdWidth = 20;
+  const UsableAlmanac usable = usable_almanac(reading.table, reading.id_texts);
+  for (const AlmanacIdFinding& finding : usable.findings) {
+    almanac->left_out.push_back(
+        "record " + std::to_string(finding.slot + 1) + " (ID \"" +
+        screen_text_cut(finding.text, kQuotedIdWidth) + "\", " +
+        (finding.fault == AlmanacIdFault::not_a_prn
+             ? std::string("not a PRN")
+             : "PRN " + std::to_string(almanac_id_prn(finding.text)) + " already read") +
+        ")");
+  }
+  for (int slot = 0; slot < usable.table.count; ++slot) {
+    AlmanacRecord record = usable.table.records[slot];
     if (const char* field = unusable_almanac_field(record)) {
       almanac->left_out.push_back("PRN " + std::to_string(record.prn) + " (" + field + ")");
       continue;

@@ -29,7 +29,9 @@ InputKind recognise_input(const std::string& path);
 // One almanac file: its name as given and the records that give a position
 // at any time, each with its 10-bit file week in `week` (not resolved: the
 // run resolves it against each SP3 file). The records that give none are
-// named in `left_out` ("PRN 5 (SQRT(A))").
+// named in `left_out` ("PRN 5 (SQRT(A))"), and so are those whose ID is no
+// PRN or a PRN an earlier record has ("record 3 (ID "99999", not a PRN)",
+// "record 7 (ID "4", PRN 4 already read)").
 struct AlmanacInput {
   std::string name;
   std::vector<AlmanacRecord> records;

@@ -2,8 +2,10 @@
 // through the text; the value is the number after the first ':' that follows.
 #include "input/almanac.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "orbit/constants.h"
@@ -123,6 +125,7 @@ Failure parse_almanac_record(YumaReader* reader) {
     if (!store_almanac_field(&record, field, reader->keyword_value)) {
       reading.findings.push_back(AlmanacFinding{slot, field, trimmed(reader->keyword_value)});
     }
+    if (field == kFieldId) reading.id_texts.push_back(trimmed(reader->keyword_value));
   }
   const int16_t resolved =
       resolve_week(static_cast<int16_t>(record.week % kWeeksPerRollover), reader->year);
@@ -171,6 +174,48 @@ AlmanacTable almanac_table_of(const AlmanacRecord* records, int count) {
     ++table.count;
   }
   return table;
+}
+
+int almanac_id_prn(const std::string& text) {
+  // More digits than this (leading zeros aside) are beyond every PRN.
+  constexpr size_t kMostPrnDigits = 3;
+  size_t at = 0;
+  while (at < text.size() && text[at] == '0') ++at;
+  const size_t first_digit = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == 0 || (at < text.size() && !is_blank(text[at]))) return 0;
+  if (at - first_digit > kMostPrnDigits) return 0;
+  int value = 0;
+  for (size_t k = first_digit; k < at; ++k) value = value * 10 + (text[k] - '0');
+  const bool gps = value >= kFirstGpsPrn && value <= kLastGpsPrn;
+  const bool qzss = value >= kFirstQzssPrn && value <= kLastQzssPrn;
+  return (gps || qzss) ? value : 0;
+}
+
+UsableAlmanac usable_almanac(const AlmanacTable& read, const std::vector<std::string>& id_texts) {
+  UsableAlmanac usable;
+  // The slot of the first record of each PRN, -1 for none yet.
+  int first_of[kLastQzssPrn + 1];
+  std::fill(std::begin(first_of), std::end(first_of), -1);
+  for (int slot = 0; slot < read.count && slot < kMaxAlmanacRecords; ++slot) {
+    const AlmanacRecord& record = read.records[slot];
+    const std::string text = (static_cast<size_t>(slot) < id_texts.size())
+                                 ? id_texts[static_cast<size_t>(slot)]
+                                 : std::to_string(record.prn);
+    const int prn = almanac_id_prn(text);
+    if (prn == 0) {
+      usable.findings.push_back(AlmanacIdFinding{slot, AlmanacIdFault::not_a_prn, text, -1});
+      continue;
+    }
+    if (first_of[prn] >= 0) {
+      usable.findings.push_back(
+          AlmanacIdFinding{slot, AlmanacIdFault::repeated_prn, text, first_of[prn]});
+      continue;
+    }
+    first_of[prn] = slot;
+    usable.table.records[usable.table.count++] = record;
+  }
+  return usable;
 }
 
 int16_t resolve_week(int16_t week_mod_1024, int16_t year_of_reading) {

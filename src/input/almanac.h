@@ -36,6 +36,8 @@ struct AlmanacReading {
   AlmanacTable table{};
   // Per record, in the order of the fields; empty when every field read held a number.
   std::vector<AlmanacFinding> findings;
+  // Per slot, the ID's text as written: after its ':' to the line's end, white space trimmed.
+  std::vector<std::string> id_texts;
   int16_t records_started = 0;  // the record parses begun, as the end-of-file note counts them
   Failure failure;  // none when the table was read to the end of the file
 };
@@ -50,6 +52,46 @@ AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes)
 // Opens ALMANAC.TXT in the current directory, reads it and closes it; a file
 // that cannot be opened fails with the not-found message.
 AlmanacReading read_almanac_file(int16_t year, const NoteSink& notes);
+
+// The PRNs an almanac record may stand for: GPS 1 to 32, QZSS 193 to 202
+// (IS-QZSS-PNT: the QZSS PRNs of the L1 C/A signal).
+inline constexpr int kFirstGpsPrn = 1;
+inline constexpr int kLastGpsPrn = 32;
+inline constexpr int kFirstQzssPrn = 193;
+inline constexpr int kLastQzssPrn = 202;
+
+// The PRN an ID's text (as written, white space trimmed) stands for: digits
+// alone (leading zeros allowed), or digits followed by white space and other
+// text (a second keyword on the ID's line), of a value from 1 to 32 or 193 to
+// 202. 0 for any other text: a sign, a decimal point ("17.9"), no digits, a
+// value outside those ranges (0, 99999, 4294967297).
+int almanac_id_prn(const std::string& text);
+
+// Why a record of the table as read is used nowhere but in the listing.
+enum class AlmanacIdFault {
+  not_a_prn,     // its ID's text is no PRN (almanac_id_prn gives 0)
+  repeated_prn,  // an earlier record, one with a good ID, has its PRN
+};
+
+struct AlmanacIdFinding {
+  int slot;  // the record's slot in the table as read (its place in the file, from 0)
+  AlmanacIdFault fault;
+  std::string text;  // the ID's text as written
+  int first_slot;    // repeated_prn: the slot of the earlier record of that PRN; else -1
+};
+
+// The records every computation uses: those of the table as read whose ID
+// is a PRN and whose PRN no earlier such record has (the first record of a
+// PRN is the one used), in the order read; and a finding for each other one.
+struct UsableAlmanac {
+  AlmanacTable table{};
+  std::vector<AlmanacIdFinding> findings;  // in slot order
+};
+
+// The usable records of `read`, each ID judged by its text in `id_texts`
+// (AlmanacReading::id_texts); a slot without a text there (a table made
+// from records, as the tests make them) is judged by its value. Pure.
+UsableAlmanac usable_almanac(const AlmanacTable& read, const std::vector<std::string>& id_texts);
 
 // A table of the first `count` records (at most 32), for callers that have
 // their records already, such as the tests.

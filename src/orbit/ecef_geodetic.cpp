@@ -1,8 +1,10 @@
 // Geodetic latitude, longitude and height on WGS-84 to ECEF and back.
 #include "orbit/ecef_geodetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "orbit/constants.h"
 
@@ -14,6 +16,24 @@ constexpr int kPassesBeforeGiveUp = 100;    // ...this many passes
 // Hard stop for a change that stays between the two tolerances for ever.
 constexpr int kMaxPasses = 10000;
 
+// The latitude of the poles, degrees, and the double nearest pi/2, rad, which
+// lies just below pi/2: its cosine is 6.1e-17, above 0.
+constexpr double kPoleDegrees = 90.0;
+constexpr double kPoleRadians = std::numbers::pi / 2.0;
+
+// The angle (rad) of a latitude (degrees). The stored 14-digit pi makes 90
+// degrees 3.4e-15 rad more than pi/2, which would put a site at a pole just
+// past it, on the far meridian, with east and north turned round; so a
+// latitude within +-90 degrees keeps its angle within +-kPoleRadians, and a
+// site at a pole stands a hair inside it, on its own meridian: its local frame
+// is the limit from inside. Every latitude below 90 - 2e-13 degrees keeps the
+// plain conversion; a latitude beyond 90 (the site reader's finding) too.
+double latitude_radians(double latitude_degrees) {
+  const double phi = degrees_to_radians(latitude_degrees);
+  if (!(std::fabs(latitude_degrees) <= kPoleDegrees)) return phi;
+  return std::clamp(phi, -kPoleRadians, kPoleRadians);
+}
+
 }  // namespace
 
 // Geodetic (degrees, degrees, metres, WGS-84) to ECEF metres: N is the radius
@@ -21,7 +41,7 @@ constexpr int kMaxPasses = 10000;
 EcefPosition geodetic_to_ecef(const GeodeticPosition& position) {
   const double e2 = kWgs84EccentricitySquared;
   const double lambda = degrees_to_radians(position.longitude);
-  const double phi = degrees_to_radians(position.latitude);
+  const double phi = latitude_radians(position.latitude);
   const double h = position.altitude;
   const double N = kWgs84SemiMajorAxis / std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
   EcefPosition ecef;

@@ -4,7 +4,10 @@
 #pragma once
 #include "orbit/types.h"
 
-// WGS-84 geodetic position (degrees, degrees, metres) to ECEF metres.
+// WGS-84 geodetic position (degrees, degrees, metres) to ECEF metres. A site
+// at latitude 90 or -90 exactly lands a hair inside the pole on its own
+// meridian (about 4e-10 m off the axis), so that its local frame is the
+// limit of its meridian's frames from inside.
 EcefPosition geodetic_to_ecef(const GeodeticPosition& position);
 
 struct GeodeticConversion {

@@ -143,14 +143,19 @@ void dop_line(char* line, size_t size, const char* name, bool valid, double valu
   }
 }
 
-// The counts, the mask and the DOP figures, then the PRNs under the mask.
-std::vector<std::string> panel_lines(const SkyPlotInput& input, int width) {
+// The counts (with the satellites whose PRN found no place on the plot, when
+// there are any), the mask and the DOP figures, then the PRNs under the mask.
+std::vector<std::string> panel_lines(const SkyPlotInput& input, int width, int labels_left_out) {
   std::vector<std::string> lines;
   char line[64];
   std::snprintf(line, sizeof line, "Above horizon: %2d SV's", input.satellite_count);
   lines.emplace_back(line);
   std::snprintf(line, sizeof line, "Above mask:    %2d SV's", input.above_mask);
   lines.emplace_back(line);
+  if (labels_left_out > 0) {
+    std::snprintf(line, sizeof line, "Not shown:     %2d SV's", labels_left_out);
+    lines.emplace_back(line);
+  }
   std::snprintf(line, sizeof line, "Mask: %d deg", input.mask_degrees);
   lines.emplace_back(line);
   lines.emplace_back();
@@ -225,18 +230,19 @@ void draw_column(Grid* grid, const SkyPlotInput& input, int first_row, int colum
 
 constexpr const char* kKeysLine = "+ = Mask up   - = Mask down   any other Key to Quit";
 
-void draw_text(Grid* grid, const SkyPlotInput& input, const SkyGeometry& g) {
+void draw_text(Grid* grid, const SkyPlotInput& input, const SkyFrame& frame) {
+  const SkyGeometry& g = frame.geometry;
   if (g.has_plot) {
     const int panel_width = std::max(kPanelWidth, input.columns - 1 - g.panel_column);
     grid->text(0, g.time_column, input.time_line);
     grid->text(1, g.time_column, input.gps_line);
     draw_column(grid, input, kPanelFirstRow, g.panel_column, panel_width,
-                panel_lines(input, panel_width));
+                panel_lines(input, panel_width, frame.labels_left_out));
   } else {
     // Too small a window for a plot: the figures alone, as many as fit.
     std::vector<std::string> lines = {input.time_line, input.gps_line,
                                       "Window too small for the sky plot"};
-    for (std::string& line : panel_lines(input, input.columns - 1)) {
+    for (std::string& line : panel_lines(input, input.columns - 1, 0)) {
       lines.push_back(std::move(line));
     }
     draw_column(grid, input, 0, 0, input.columns - 1, lines);
@@ -286,6 +292,6 @@ void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame, SkyBackground
     grid.cells = background.cells;
   }
   if (frame->geometry.has_plot) draw_labels(&grid, input, frame);
-  draw_text(&grid, input, frame->geometry);
+  draw_text(&grid, input, *frame);
   write_lines(&grid, frame);
 }

@@ -54,8 +54,10 @@ struct SkyBackground {
 // them, the compass letters count as labels, and a label that would break
 // that is moved to the nearest free cell inside the horizon (a row counting
 // as two columns), the satellites taken from the highest elevation down.
-// No line is longer than columns - 1 cells. With `background`, the circles
-// are taken from it when it holds those of this window and character set,
-// and kept there otherwise.
+// When some PRNs find no free place (a small window with many satellites
+// near one another), the panel says how many below its counts
+// ("Not shown:      5 SV's"). No line is longer than columns - 1 cells.
+// With `background`, the circles are taken from it when it holds those of
+// this window and character set, and kept there otherwise.
 void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame,
                        SkyBackground* background = nullptr);

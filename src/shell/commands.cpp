@@ -181,15 +181,14 @@ class CommandRun {
   }
 
   // The almanac with `year` and the site into session_, as start-up loads
-  // them; the site's ECEF position set as the main screen sets it. 0, or the
-  // exit code.
+  // them (the commands compute with the usable records only); the site's
+  // ECEF position set as the main screen sets it. 0, or the exit code.
   int load_inputs(int16_t year) {
     const NoteSink sink = notes();
     session_.pc_year = year;
     AlmanacReading almanac = read_almanac_file(year, sink);
     if (failed(almanac.failure)) return fail(almanac.failure);
-    session_.almanac = almanac.table;
-    session_.almanac_findings = std::move(almanac.findings);
+    keep_almanac_reading(std::move(almanac), &session_);
     SiteReading site = read_site_file();
     if (failed(site.failure)) return fail(site.failure);
     session_.site = site.site;

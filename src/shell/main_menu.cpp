@@ -73,7 +73,7 @@ bool main_menu_pass(Session* session) {
     case '1': run_realtime_display(inputs); break;
     case '2': run_sky_plot(inputs); break;
     case '3': stop_on_failure(run_visibility_plan(inputs)); break;
-    case '7': almanac_listing(inputs.almanac); break;
+    case '7': almanac_listing(inputs.almanac_as_read); break;
     case '8': stop_on_failure(run_lla_summary(inputs)); break;
     case '9': stop_on_failure(run_xyz_difference(inputs)); break;
     default: break;

@@ -76,10 +76,31 @@ std::string almanac_no_number_warning(const AlmanacRecord& record,
                      screen_text_cut(finding.text, kQuotedTextWidth).c_str());
 }
 
-// The lines of the record in `slot`, in the order of its fields: a field
-// without a number has its own line only, not a second one for the 0 read.
+// A record left out for its ID, named by its place in the file.
+std::string almanac_id_warning(const AlmanacIdFinding& finding) {
+  const std::string text = screen_text_cut(finding.text, kQuotedTextWidth);
+  if (finding.fault == AlmanacIdFault::not_a_prn) {
+    return format_text("ALMANAC.TXT record %d, ID \"%s\": not a PRN (%d-%d, %d-%d), not used",
+                       finding.slot + 1, text.c_str(), kFirstGpsPrn, kLastGpsPrn, kFirstQzssPrn,
+                       kLastQzssPrn);
+  }
+  return format_text("ALMANAC.TXT record %d, ID \"%s\": PRN %d already read (record %d), not used",
+                     finding.slot + 1, text.c_str(), almanac_id_prn(finding.text),
+                     finding.first_slot + 1);
+}
+
+// The lines of the record in `slot` of the table as read: for a record left
+// out for its ID that one line; otherwise in the order of its fields, a field
+// without a number with its own line only, not a second one for the 0 read.
 void add_almanac_warnings(const Session& session, int slot, std::vector<std::string>* lines) {
-  const AlmanacRecord& record = session.almanac.records[slot];
+  const std::vector<AlmanacIdFinding>& left_out = session.almanac_id_findings;
+  const auto id_finding = std::find_if(left_out.begin(), left_out.end(),
+                                       [&](const AlmanacIdFinding& f) { return f.slot == slot; });
+  if (id_finding != left_out.end()) {
+    lines->push_back(almanac_id_warning(*id_finding));
+    return;
+  }
+  const AlmanacRecord& record = session.almanac_as_read.records[slot];
   const std::vector<AlmanacFinding>& findings = session.almanac_findings;
   const std::vector<AlmanacFieldProblem> problems = almanac_record_problems(record);
   for (int field = 0; field < kAlmanacFieldCount; ++field) {
@@ -107,7 +128,7 @@ std::vector<std::string> start_warning_lines(const Session& session) {
   std::vector<std::string> lines;
   lines.reserve(session.site_findings.size());
   for (const SiteFinding& finding : session.site_findings) lines.push_back(site_warning(finding));
-  for (int slot = 0; slot < session.almanac.count; ++slot) {
+  for (int slot = 0; slot < session.almanac_as_read.count; ++slot) {
     add_almanac_warnings(session, slot, &lines);
   }
   return lines;

@@ -2,8 +2,10 @@
 // SITE.TXT and ALMANAC.TXT, values they took as the files give them but that
 // are almost surely not what the files meant (a line without a number, a
 // latitude of 1000, a decimal comma, a line too long, an eccentricity of 1.5
-// or of "nan"). The values stand; the block says so, in red, one line per
-// finding, below the site block, on every drawing of the main screen.
+// or of "nan"), and the almanac records left out for their IDs. The values
+// stand (a record left out shows in the listing alone); the block says so,
+// in red, one line per finding, below the site block, on every drawing of
+// the main screen.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,10 +13,12 @@
 #include "input/session.h"
 
 // One line per finding, without a line break: first SITE.TXT's findings,
-// then the almanac table's, record by record in table order and field by
-// field in the reader's: a field without a number, or else each unusable
-// value (almanac_record_problems). File text in them is made safe for the
-// screen and cut short.
+// then the almanac's, record by record in the order read: for a record left
+// out for its ID (no PRN, or a PRN read before) that one line, by the
+// record's place in the file; otherwise field by field in the reader's
+// order: a field without a number, or else each unusable value
+// (almanac_record_problems). File text in them is made safe for the screen
+// and cut short.
 std::vector<std::string> start_warning_lines(const Session& session);
 
 // Start-up, once both files are loaded: keeps start_warning_lines in the

@@ -1,6 +1,8 @@
 // Start-up: the clock-year check, the almanac and the site, then the menu.
 #include "shell/startup.h"
 
+#include <utility>
+
 #include "common/notes.h"
 #include "input/almanac.h"
 #include "input/site.h"
@@ -27,10 +29,11 @@ int16_t check_clock_year() {
   end_program(1);
 }
 
+// The almanac read into the session: the table as read for the listing, its
+// usable records for everything else; a failure ends the program.
 void keep_almanac(AlmanacReading reading, Session* session) {
   stop_on_failure(reading.failure);
-  session->almanac = reading.table;
-  session->almanac_findings = std::move(reading.findings);
+  keep_almanac_reading(std::move(reading), session);
 }
 
 }  // namespace

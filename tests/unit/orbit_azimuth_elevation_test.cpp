@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "orbit/azimuth_elevation.h"
 #include "orbit/constants.h"
+#include "orbit/ecef_geodetic.h"
 
 namespace {
 
@@ -132,6 +134,76 @@ TEST(AzimuthElevation, SatelliteAtTheSite) {
   EXPECT_EQ(seen.relative_enu.east, 0.0);
   EXPECT_EQ(seen.relative_enu.north, 0.0);
   EXPECT_EQ(seen.relative_enu.up, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// A site at a pole: the sky there is the sky a hair inside it on the same
+// meridian, never the one from just past it (turned 180 degrees round).
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kGpsOrbitRadius = 26560e3;  // m
+
+// The smaller angle between two azimuths, degrees.
+double azimuth_gap_degrees(double a, double b) {
+  const double gap = std::fabs(std::remainder(a - b, 2.0 * std::numbers::pi));
+  return gap / kDegree;
+}
+
+TEST(AzimuthElevation, TheSkyAtAPoleIsTheSkyJustInsideIt) {
+  const struct {
+    double pole;    // degrees
+    double inside;  // degrees
+  } poles[] = {{90.0, 89.9999}, {-90.0, -89.9999}};
+  for (const auto& pole : poles) {
+    for (double longitude : {0.0, 12.8789, 90.0, -135.0, 180.0}) {
+      const std::string where =
+          "latitude " + std::to_string(pole.pole) + ", longitude " + std::to_string(longitude);
+      SCOPED_TRACE(where);
+      const EcefPosition at_pole = geodetic_to_ecef({longitude, pole.pole, 666.0});
+      const EcefPosition inside = geodetic_to_ecef({longitude, pole.inside, 666.0});
+      // Satellites on a sphere of GPS radius, every 30 degrees of longitude
+      // and 20 of latitude (none straight overhead, where azimuth has no meaning).
+      for (int lat = -80; lat <= 80; lat += 20) {
+        for (int lon = -180; lon < 180; lon += 30) {
+          const double phi = lat * kDegree;
+          const double lambda = lon * kDegree;
+          const EcefPosition satellite = {kGpsOrbitRadius * std::cos(phi) * std::cos(lambda),
+                                          kGpsOrbitRadius * std::cos(phi) * std::sin(lambda),
+                                          kGpsOrbitRadius * std::sin(phi)};
+          const AzimuthElevation seen = azimuth_elevation(satellite, at_pole);
+          const AzimuthElevation near = azimuth_elevation(satellite, inside);
+          ASSERT_EQ(seen.status, 1) << "the site at the pole is not on the axis";
+          ASSERT_EQ(near.status, 1);
+          // The sites lie 11 m apart and their up axes 1e-4 degree: seen
+          // from 20,000 km and more, the angles differ by about 1e-4 degree,
+          // and east and north by at most 11 m plus 1e-4 degree of a range
+          // under 30,000 km (52 m). Turned round, they differ by up to 180
+          // degrees and 50,000 km.
+          EXPECT_LT(azimuth_gap_degrees(seen.azimuth, near.azimuth), 0.01)
+              << "satellite at " << lat << ", " << lon;
+          EXPECT_NEAR(seen.elevation / kDegree, near.elevation / kDegree, 0.01)
+              << "satellite at " << lat << ", " << lon;
+          EXPECT_NEAR(seen.relative_enu.east, near.relative_enu.east, 100.0);
+          EXPECT_NEAR(seen.relative_enu.north, near.relative_enu.north, 100.0);
+          EXPECT_NEAR(seen.relative_enu.up, near.relative_enu.up, 100.0);
+        }
+      }
+    }
+  }
+}
+
+TEST(AzimuthElevation, ALatitudeBeyondAPoleStaysPastIt) {
+  // 90.5 degrees on meridian 0 is 89.5 on meridian 180, as it always was:
+  // only a latitude within +-90 is held inside the pole.
+  for (double beyond : {90.5, -90.5}) {
+    SCOPED_TRACE(beyond);
+    const EcefPosition past = geodetic_to_ecef({0.0, beyond, 0.0});
+    const EcefPosition mirrored = geodetic_to_ecef({180.0, beyond > 0 ? 89.5 : -89.5, 0.0});
+    // Metres: the stored pi's rounding moves both by far less than a millimetre.
+    EXPECT_NEAR(past.x, mirrored.x, 1e-3);
+    EXPECT_NEAR(past.y, mirrored.y, 1e-3);
+    EXPECT_NEAR(past.z, mirrored.z, 1e-3);
+  }
 }
 
 }  // namespace

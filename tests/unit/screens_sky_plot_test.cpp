@@ -384,6 +384,45 @@ TEST(SkyPlotFrame, ThirtyTwoSatellitesFitEveryWindowReadably) {
   }
 }
 
+// 32 satellites within 4 degrees of the zenith: a 55 x 14 window has no
+// free place left for some PRNs, and the panel says how many, below the
+// counts, with the mask and every DOP figure still shown; a window with room
+// for all shows no such line.
+TEST(SkyPlotFrame, PrnsWithoutAPlaceAreCountedInThePanel) {
+  std::vector<SkySatellite> zenith;
+  for (int k = 0; k < 32; ++k) {
+    zenith.push_back(SkySatellite{static_cast<int16_t>(k + 1), 11.25 * k, 86.0 + 0.1 * k});
+  }
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    const SkyFrame small = compose(zenith, 55, 14, utf8);
+    ASSERT_TRUE(small.geometry.has_plot);
+    ASSERT_GT(small.labels_left_out, 0);
+    EXPECT_EQ(small.labels_left_out + static_cast<int>(small.labels.size()), 32);
+    char line[32];
+    std::snprintf(line, sizeof line, "Not shown:     %2d SV's", small.labels_left_out);
+    auto line_with = [&small](const std::string& text) {
+      return std::find_if(small.lines.begin(), small.lines.end(),
+                          [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto shown = line_with(line);
+    ASSERT_NE(shown, small.lines.end()) << line;
+    // Below the two counts.
+    const auto above_mask = line_with("Above mask:");
+    EXPECT_EQ(shown - above_mask, 1);
+    EXPECT_EQ(sky_test::value_after(small.lines, "Mask:"), "10");
+    EXPECT_EQ(sky_test::value_after(small.lines, "PDOP"), "1.85");
+    EXPECT_EQ(sky_test::value_after(small.lines, "GDOP"), "2.10");
+    for (const std::string& l : small.lines) {
+      EXPECT_LE(decode_utf8(l).size(), 54u) << l;
+    }
+
+    const SkyFrame large = compose(zenith, 132, 43, utf8);
+    EXPECT_EQ(large.labels_left_out, 0);
+    EXPECT_EQ(sky_test::value_after(large.lines, "Not shown:"), "");
+  }
+}
+
 TEST(SkyPlotFrame, CollidingLabelsMoveTheLowerOne) {
   struct Case {
     const char* name;

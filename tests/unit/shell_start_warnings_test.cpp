@@ -74,7 +74,7 @@ TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
   records[0].mean_anomaly = std::numeric_limits<double>::quiet_NaN();
   records[2].sqrt_a = -1e308;
   records[2].toa = -std::numeric_limits<double>::infinity();
-  session.almanac = almanac_table_of(records, 3);
+  session.almanac_as_read = almanac_table_of(records, 3);
   EXPECT_EQ(start_warning_lines(session), (std::vector<std::string>{
                                               "ALMANAC.TXT PRN 4, Eccentricity 1.5: outside [0, 1)",
                                               "ALMANAC.TXT PRN 4, Mean Anom nan: not a number",
@@ -91,8 +91,7 @@ TEST(StartWarnings, AlmanacFieldsNamedByPrnAfterTheSite) {
 void load_almanac(Session* session, const std::string& text) {
   AlmanacRun run = read_almanac_text(text, 2025);
   ASSERT_FALSE(failed(run.reading.failure)) << run.reading.failure.message;
-  session->almanac = run.reading.table;
-  session->almanac_findings = run.reading.findings;
+  keep_almanac_reading(run.reading, session);
 }
 
 // A YUMA record of PRN `id` whose fields all hold numbers, or the given texts.
@@ -109,7 +108,8 @@ TEST(StartWarnings, AlmanacFieldsWithoutANumberInTheOrderOfTheFields) {
   Session session;
   load_site(&session, "n\n1\n2\n3\n0\n18\n");
   load_almanac(&session, yuma("4", "  nan ", "1e999", "inf", "\x1b[2J" + std::string(30, 'y')) +
-                             yuma("5") + yuma("abc", "1.5", "0", "-1", "0", ""));
+                             yuma("5") + yuma("abc", "1.5", "0", "-1", "0", "") +
+                             yuma("6", "1.5", "0", "-1", "0", ""));
   EXPECT_EQ(
       start_warning_lines(session),
       (std::vector<std::string>{
@@ -118,10 +118,11 @@ TEST(StartWarnings, AlmanacFieldsWithoutANumberInTheOrderOfTheFields) {
           // SQRT(A) is 0 after "inf": named once, as the field without a number.
           "ALMANAC.TXT PRN 4, SQRT(A) \"inf\": no number, 0 used",
           "ALMANAC.TXT PRN 4, Af1(s/s) \"?[2J" + std::string(13, 'y') + "...\": no number, 0 used",
-          "ALMANAC.TXT PRN 0, ID \"abc\": no number, 0 used",
-          "ALMANAC.TXT PRN 0, Eccentricity 1.5: outside [0, 1)",
-          "ALMANAC.TXT PRN 0, SQRT(A) -1: not above 0",
-          "ALMANAC.TXT PRN 0, week \"\": no number, 0 used",
+          // A record without a PRN is not used: its one line names it by its place.
+          "ALMANAC.TXT record 3, ID \"abc\": not a PRN (1-32, 193-202), not used",
+          "ALMANAC.TXT PRN 6, Eccentricity 1.5: outside [0, 1)",
+          "ALMANAC.TXT PRN 6, SQRT(A) -1: not above 0",
+          "ALMANAC.TXT PRN 6, week \"\": no number, 0 used",
       }));
   // The record stays as unusable as its values make it.
   EXPECT_STREQ(unusable_almanac_field(session.almanac.records[0]), "Time of App");
