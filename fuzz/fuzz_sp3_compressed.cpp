@@ -11,20 +11,13 @@
 // export, as fuzz_sp3 runs them.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "compressed_form.h"
-#include "fixtures/almanac_prn01_w2379.h"
 #include "fuzz_support.h"
-#include "input/almanac.h"
-#include "common/notes.h"
 #include "platform/text_file.h"
-#include "sp3/lla_summary.h"
-#include "sp3/sp3_reader.h"
-#include "sp3/xyz_export.h"
+#include "sp3_reports.h"
 
 namespace {
 
@@ -102,20 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzz::write_input("sp3.txt", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  // The notes go nowhere.
-  static const std::vector<AlmanacRecord> kRecords = fixtures::prn01_week2379_three_satellites();
-  static const AlmanacTable kTable =
-      almanac_table_of(kRecords.data(), static_cast<int>(kRecords.size()));
-  const NoteSink notes = silent_note_sink();
-  if (!failed(summarise_almanac(kTable, LlaRunHooks{}, notes).failure)) {
-    const Sp3Opening sp3 = open_sp3_file();
-    if (!failed(sp3.failure)) {
-      const XyzExportResult result = export_xyz_differences(kTable, sp3.file, 5, notes);
-      (void)result;
-      close_text_file(sp3.file);
-    }
-  }
-  std::remove("SUMM_LLA.CSV");
-  std::remove("DIFF_XYZ.CSV");
+  fuzz::run_sp3_reports();
   return 0;
 }

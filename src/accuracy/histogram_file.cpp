@@ -1,5 +1,6 @@
 // Histogram blocks: written exactly, read back and added up.
 #include "accuracy/histogram_file.h"
+#include "accuracy/accuracy_report.h"
 
 #include <charconv>
 #include <cmath>
@@ -60,16 +61,6 @@ bool csv_fields(const std::string& line, std::vector<std::string>* fields) {
   }
   fields->push_back(field);
   return !quoted;
-}
-
-std::string name_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 std::string bucket_counts(const LogHistogram& histogram) {
@@ -205,7 +196,7 @@ std::string histogram_block(const AccuracyTotals& totals) {
   }
   if (totals.outside > 0) lines.push_back("outside," + std::to_string(totals.outside));
   for (const WrongEraPair& pair : totals.wrong_era) {
-    lines.push_back("wrong_era," + name_field(pair.almanac) + "," + name_field(pair.sp3) + "," +
+    lines.push_back("wrong_era," + csv_field(pair.almanac) + "," + csv_field(pair.sp3) + "," +
                     exact_number(pair.median_km));
   }
   std::string text = std::string(kBlockStart) + "\n";
