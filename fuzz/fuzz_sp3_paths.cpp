@@ -16,6 +16,7 @@
 #include "reference/lla_rereading_path.h"
 #include "input/session.h"
 #include "screens/lla_summary_screen.h"
+#include "platform/text_file.h"
 #include "sp3/lla_summary.h"
 #include "unit/key_eight_run.h"
 
@@ -40,11 +41,24 @@ void compare_paths(const Session& session) {
   }
 }
 
+// True when the program reads `data` as a compressed stream: the old reading
+// path has no such thing (it reads every file as plain text), so the two
+// compare only on plain text; fuzz_sp3_compressed covers the compressed path.
+bool read_as_compressed(const uint8_t* data, size_t size) {
+  TextFile* file = open_memory_file(data, size);
+  TextPiece piece{};
+  read_line_piece(file, &piece);
+  const bool compressed = text_file_compression(file) != nullptr;
+  close_text_file(file);
+  return compressed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = fuzz::enter_scratch_folder("/tmp/gpsalm-fuzz-sp3-paths-XXXXXX");
   if (!ready) std::abort();
+  if (read_as_compressed(data, size)) return 0;
   fuzz::write_input("sp3.txt", data, size);
   for (const std::vector<AlmanacRecord>& records : kAlmanacs) {
     Session session;
