@@ -535,6 +535,14 @@ TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
       {"SITE.TXT", "\r\nExpecting User LAT\r\n", "d\x1b[2J\tx/",
        "gpsalm: d?[2J x/SITE.TXT: Expecting User LAT"},
       {"sp3.txt", "\r\nbad \x1b[31m line\r\n", "", "gpsalm: sp3.txt: bad ?[31m line"},
+      // A file given by name: relative ones under -C's folder, absolute ones as given.
+      {"my site.txt", "\r\nExpecting User LAT\r\n", "/data/d1",
+       "gpsalm: /data/d1/my site.txt: Expecting User LAT"},
+      {"/srv/gps/site.txt", "\r\nExpecting User LAT\r\n", "/data/d1",
+       "gpsalm: /srv/gps/site.txt: Expecting User LAT"},
+      {"orbits\n.sp3.gz", "ended early: gzip data damaged or cut short: truncated gzip input", "",
+       "gpsalm: orbits?.sp3.gz: ended early: gzip data damaged or cut short: truncated gzip "
+       "input"},
   };
   for (const auto& c : cases) {
     const Failure failure = make_failure(FailureKind::fatal_error, c.file, c.message);
