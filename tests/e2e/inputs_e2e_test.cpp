@@ -527,4 +527,37 @@ TEST(InputsE2e, ADamagedAlmanacIsSaidOnTheMenuAndFailsACommand) {
       << r.err;
 }
 
+TEST(InputsE2e, AccuracyReadsSemAndCompressedFilesAndFailsOnDamage) {
+  // The same pair under the same names, plain and as SEM and xz: the same
+  // table, chart and rows.
+  TempDir plain;
+  ASSERT_TRUE(plain.copy_in(kPairAlmanac, "almanac"));
+  ASSERT_TRUE(plain.copy_in(kPairSp3, "orbits"));
+  const std::vector<std::string> run = {"accuracy", "--rows", "rows.csv", "almanac", "orbits"};
+  const CommandResult expected = gpsalm(plain, run);
+  ASSERT_TRUE(expected.exited && expected.code == 0) << expected.describe();
+  TempDir dir;
+  ASSERT_TRUE(sem_into(dir, kPairAlmanac, "sem"));
+  ASSERT_TRUE(compress_into(dir, "gzip", dir.file_path("sem"), "almanac"));
+  ASSERT_TRUE(compress_into(dir, "xz", kPairSp3, "orbits"));
+  const CommandResult r = gpsalm(dir, run);
+  EXPECT_TRUE(r.exited && r.code == 0) << r.describe();
+  EXPECT_EQ(r.out, expected.out);
+  EXPECT_EQ(r.err, expected.err);
+  EXPECT_EQ(dir.read_file("rows.csv"), plain.read_file("rows.csv"));
+  // A damaged SP3 file: its epochs before the damage are compared, the
+  // damage is said, and the run fails.
+  for (const Damaged& d : kDamaged) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(write_damaged_sp3(dir, d.name, "orbits"));
+    const CommandResult damaged = gpsalm(dir, {"accuracy", "almanac", "orbits"});
+    EXPECT_TRUE(damaged.exited && damaged.code == 1) << damaged.describe();
+    EXPECT_EQ(lines_of(damaged.err),
+              std::vector<std::string>{
+                  std::string("gpsalm: orbits: ended early: gzip data damaged or cut short: ") +
+                  d.error});
+    EXPECT_NE(damaged.out.find("Median"), std::string::npos) << damaged.out;
+  }
+}
+
 }  // namespace
