@@ -56,8 +56,8 @@ void take_name(const char* line, SiteConfig* site) {
   site->name[length] = '\0';
 }
 
-Failure fatal(const std::string& name, const char* message) {
-  return make_failure(FailureKind::fatal_error, name.c_str(), message);
+Failure fatal(const std::string& name, std::string message) {
+  return make_failure(FailureKind::fatal_error, name.c_str(), std::move(message));
 }
 
 // The rest of a compressed file, read for its damage alone: its data is
@@ -214,7 +214,7 @@ SiteReading read_site_file(const std::string& name) {
   TextFile* file = open_text_file(name.c_str(), "r");
   if (file == nullptr) {
     SiteReading reading;
-    reading.failure = fatal(name, file_not_found_message(name).c_str());
+    reading.failure = fatal(name, file_not_found_message(name));
     return reading;
   }
   SiteReading reading = read_site_stream(file, name);
