@@ -1,10 +1,13 @@
-// Fuzzes the YUMA almanac reader: the whole loading of arbitrary bytes. A
-// failure given back is an expected outcome; a crash or a sanitizer report is not.
+// Fuzzes the almanac reading the program does, YUMA or SEM by content
+// (read_almanac_stream): the whole loading of arbitrary bytes. A failure
+// given back is an expected outcome; a crash or a sanitizer report is not.
 // Every record loaded is checked too: one without an unusable field gives a
 // finite position. Each field noted as holding no number was read as 0, the
 // notes come in table and field order, and their text as the warnings show it
 // holds no control character. Of the records read, those with a PRN for an
-// ID, one per PRN, are used, and every other one is named.
+// ID, one per PRN, are used, and every other one is named. A SEM input gives
+// the records the SEM reader reads, weeks resolved, 1 to 32 of them or a
+// failure, and its findings on the file; a YUMA input has none of those.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "input/almanac.h"
+#include "input/sem_almanac.h"
 #include "common/notes.h"
+#include "orbit/constants.h"
 #include "common/screen_text.h"
 #include "orbit/satellite_position.h"
 #include "platform/text_file.h"
@@ -21,9 +26,18 @@
 
 namespace {
 
-// Whether field `field` of `record` holds what a 0 read there gives: 0, and
-// for the week the full week of file week 0.
-bool read_as_zero(const AlmanacRecord& record, int field, int16_t year) {
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The same value, not-a-number included.
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Whether field `field` of `record` holds what a 0 read there gives: 0, for
+// the week the full week of file week 0, and for a SEM inclination (an
+// offset from 0.30 semicircles) 0.30 pi.
+bool read_as_zero(const AlmanacRecord& record, int field, int16_t year, bool sem) {
+  if (sem && field == kFieldInclination) return record.inclination == 0.30 * kPi;
   const double values[] = {static_cast<double>(record.prn), static_cast<double>(record.health),
                            record.eccentricity,   record.toa,
                            record.inclination,    record.right_ascension_rate,
@@ -34,7 +48,7 @@ bool read_as_zero(const AlmanacRecord& record, int field, int16_t year) {
   return values[field] == 0.0;
 }
 
-void check_findings(const AlmanacReading& reading, int16_t year) {
+void check_findings(const AlmanacReading& reading, int16_t year, bool sem) {
   const AlmanacTable& table = reading.table;
   int last = -1;
   for (const AlmanacFinding& finding : reading.findings) {
@@ -43,7 +57,7 @@ void check_findings(const AlmanacReading& reading, int16_t year) {
     const int place = finding.slot * kAlmanacFieldCount + finding.field;
     if (place <= last) std::abort();
     last = place;
-    if (!read_as_zero(table.records[finding.slot], finding.field, year)) std::abort();
+    if (!read_as_zero(table.records[finding.slot], finding.field, year, sem)) std::abort();
     fuzz::check_screen_safe(screen_text_cut(finding.text, 20));
   }
 }
@@ -72,16 +86,46 @@ void check_usable(const AlmanacReading& reading) {
   }
 }
 
+// A SEM input's reading against the SEM reader's records: the same records
+// in file order, each week resolved with `year`, its findings on the file
+// passed on; a failure for none or more than 32 records, and only then.
+void check_sem(const AlmanacReading& reading, const SemAlmanac& sem, int16_t year) {
+  const int records = static_cast<int>(sem.records.size());
+  check(failed(reading.failure) == (records == 0 || records > kMaxAlmanacRecords));
+  if (failed(reading.failure)) return;
+  check(reading.table.count == records && reading.records_started == records);
+  check(reading.file_findings.size() == sem.findings.size());
+  for (int slot = 0; slot < records; ++slot) {
+    const AlmanacRecord& a = reading.table.records[slot];
+    const AlmanacRecord& b = sem.records[static_cast<size_t>(slot)].record;
+    check(a.prn == b.prn && a.health == b.health);
+    check(a.week == resolve_week(static_cast<int16_t>(b.week % kWeeksPerRollover), year));
+    check(same(a.eccentricity, b.eccentricity) && same(a.inclination, b.inclination));
+    check(same(a.sqrt_a, b.sqrt_a) && same(a.mean_anomaly, b.mean_anomaly));
+    check(reading.id_texts[static_cast<size_t>(slot)] ==
+          sem.records[static_cast<size_t>(slot)].texts[kFieldId]);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Spread over the years the week rule covers; the notes go nowhere.
   const auto year = static_cast<int16_t>(2026 - (size % 40));
   TextFile* file = open_memory_file(data, size);
-  const AlmanacReading reading = read_almanac(file, year, silent_note_sink());
+  const TextPiece head = peek_text(file, kSemHeaderLength);
+  const bool sem = is_sem_almanac(head.text, head.length);
+  const AlmanacReading reading = read_almanac_stream(file, year, silent_note_sink());
   close_text_file(file);
+  if (sem) {
+    TextFile* again = open_memory_file(data, size);
+    check_sem(reading, read_sem_almanac(again), year);
+    close_text_file(again);
+  } else {
+    check(reading.file_findings.empty());
+  }
   if (!failed(reading.failure)) {
-    check_findings(reading, year);
+    check_findings(reading, year, sem);
     check_usable(reading);
     for (int slot = 0; slot < reading.table.count; ++slot) {
       const AlmanacRecord& record = reading.table.records[slot];

@@ -1,6 +1,7 @@
 // gpsalm: GPS almanac satellite positions, live sky table and SP3 comparisons.
 // With no arguments, the interactive program; with arguments, a command for
-// scripts (gpsalm summary, xyz, sky, plan).
+// scripts (gpsalm summary, xyz, sky, plan, accuracy), or the interactive
+// program on the input options given (gpsalm --almanac current.al3).
 #include "platform/process.h"
 #include "shell/commands.h"
 #include "shell/startup.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "input/almanac.h"
+#include "input/input_files.h"
+#include "input/sem_almanac.h"
 #include "common/notes.h"
 #include "common/screen_text.h"
 #include "orbit/constants.h"
@@ -36,6 +38,10 @@ class InputPieces {
 
   bool opened() const { return file_ != nullptr; }
   bool next(TextPiece* piece) { return read_line_piece(file_, piece); }
+  // The next `length` characters of text, left to be read.
+  TextPiece peek(size_t length) { return peek_text(file_, length); }
+  // "ended early: ..." once the file's compressed data ended at damage; empty otherwise.
+  std::string damage() const { return input_damage(file_, "").message; }
 
  private:
   TextFile* file_;
@@ -63,6 +69,8 @@ bool starts_with_almanac_keyword(const TextPiece& piece, bool at_line_start) {
 InputKind recognise_input(const std::string& path) {
   InputPieces pieces(path);
   if (!pieces.opened()) return InputKind::unreadable;
+  const TextPiece head = pieces.peek(kSemHeaderLength);
+  if (is_sem_almanac(head.text, head.length)) return InputKind::almanac;
   TextPiece piece{};
   size_t read = 0;
   bool first = true;
@@ -82,14 +90,15 @@ InputKind recognise_input(const std::string& path) {
 }
 
 Failure read_almanac_input(const std::string& path, AlmanacInput* almanac) {
-  *almanac = AlmanacInput{path, {}, {}};
+  *almanac = AlmanacInput{path, {}, {}, {}};
   TextFile* file = open_text_file(path.c_str(), "r");
   if (file == nullptr) {
     return make_failure(FailureKind::fatal_error, path.c_str(), "cannot be opened");
   }
-  const AlmanacReading reading = read_almanac(file, kReaderYear, silent_note_sink());
+  const AlmanacReading reading = read_almanac_stream(file, kReaderYear, silent_note_sink(), path);
   close_text_file(file);
   if (failed(reading.failure)) return reading.failure;
+  almanac->damage = reading.damage.message;
   // A record whose ID is no PRN, or a PRN an earlier record has, is left out
   // as on the menu, its ID quoted as the menu quotes it.
   constexpr size_t kQuotedIdWidth = 20;
@@ -175,7 +184,14 @@ bool read_sp3_orbits(const std::string& path, Sp3Orbits* orbits) {
     track.y[at] = position.y;
     track.z[at] = position.z;
   }
+  const std::string damage = pieces.damage();
+  if (!damage.empty()) orbits->notes.push_back(damage);
   return true;
+}
+
+bool is_ended_early_note(const std::string& note) {
+  // input_damage's message; no epoch-line note starts so ("line N: ...").
+  return note.rfind("ended early: ", 0) == 0;
 }
 
 EcefPosition almanac_position_km(const AlmanacRecord& record, int64_t gps_seconds) {

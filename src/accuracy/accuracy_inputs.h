@@ -16,12 +16,13 @@
 #include "common/failure.h"
 #include "orbit/types.h"
 
-// What a file holds, by its content: an almanac (plain YUMA: a line that
-// starts, after blanks, with the keyword "ID:" in any case, within its first
-// kRecogniseBytes bytes), precise orbits
-// (plain SP3: a first line starting with '#' and an epoch line starting
-// with '*' before kRecogniseBytes bytes), or neither; `unreadable` when it
-// cannot be opened. SEM almanacs and compressed files are to be added here.
+// What a file holds, by its content, compressed or not (the text inside a
+// gzip, compress, bzip2 or xz file counts): an almanac (SEM: its first two
+// lines a SEM header, is_sem_almanac; YUMA: a line that starts, after
+// blanks, with the keyword "ID:" in any case, within its first
+// kRecogniseBytes bytes), precise orbits (SP3: a first line starting with
+// '#' and an epoch line starting with '*' before kRecogniseBytes bytes), or
+// neither; `unreadable` when it cannot be opened.
 enum class InputKind { almanac, sp3, neither, unreadable };
 inline constexpr size_t kRecogniseBytes = 65536;
 InputKind recognise_input(const std::string& path);
@@ -36,10 +37,15 @@ struct AlmanacInput {
   std::string name;
   std::vector<AlmanacRecord> records;
   std::vector<std::string> left_out;
+  // A compressed file whose data ended at damage: "ended early: gzip data
+  // damaged or cut short: ..."; the records before it are kept. Empty when
+  // nothing ended early.
+  std::string damage;
 };
 
-// Reads `path` with the program's YUMA reader. A failure carries the
-// reader's message (a file it refuses, as the menu would).
+// Reads `path` with the program's almanac reader, YUMA or SEM by content
+// (read_almanac_stream). A failure carries the reader's message (a file it
+// refuses, as the menu would).
 Failure read_almanac_input(const std::string& path, AlmanacInput* almanac);
 
 // One SP3 file's GPS positions, epoch by epoch, as key 8 reads them: epoch
@@ -67,8 +73,12 @@ struct Sp3Orbits {
   std::vector<std::string> notes;  // epoch lines passed over, in file order
 };
 
-// Reads `path` once. False when it cannot be opened.
+// Reads `path` once. False when it cannot be opened. A compressed file whose
+// data ends at damage gives the epochs before it, and a last note "ended
+// early: gzip data damaged or cut short: ..." (is_ended_early_note).
 bool read_sp3_orbits(const std::string& path, Sp3Orbits* orbits);
+// True for the note read_sp3_orbits gives a file that ended at damage.
+bool is_ended_early_note(const std::string& note);
 
 // The almanac's ECEF position, km, of `record` (its week the full week) at
 // `gps_seconds` since the GPS epoch.

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kAlmanacFileName = "ALMANAC.TXT";
-
 // White space as the number scans skip it (the C locale's).
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -29,22 +27,26 @@ std::string trimmed(const char* text) {
 
 char fold_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-Failure fatal(std::string message) {
-  return make_failure(FailureKind::fatal_error, kAlmanacFileName, std::move(message));
+Failure fatal(const std::string& name, std::string message) {
+  return make_failure(FailureKind::fatal_error, name.c_str(), std::move(message));
 }
 
 // A keyword found on a line without a ':' after it.
-Failure corrupted_keyword_line(const char* keyword) {
+Failure corrupted_keyword_line(const std::string& name, const char* keyword) {
   char text[kLineBufferSize];
   std::snprintf(text, sizeof text, "Could not find <:> with <%s> in ALMANAC FILE", keyword);
-  return make_failure(FailureKind::corrupted_almanac, kAlmanacFileName,
+  return make_failure(FailureKind::corrupted_almanac, name.c_str(),
                       std::string(text) + "\r\nPerhaps the ALMANAC File is corrupted !!\r\n\r\n");
 }
 
-void end_of_file_note(const YumaReader& reader) {
-  const NoteSink& notes = *reader.notes;
-  const int16_t started = reader.reading->records_started;
-  if (started == 0) {
+}  // namespace
+
+void almanac_week_note(int16_t week, const NoteSink& notes) {
+  note_console_printf(notes, " translates to week %d\n", week);
+}
+
+void almanac_end_of_file_note(int16_t records, const NoteSink& notes) {
+  if (records == 0) {
     note_colour(notes, kColourRed);
     note_console(notes, "\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n");
     note_colour(notes, kColourWhite);
@@ -55,16 +57,15 @@ void end_of_file_note(const YumaReader& reader) {
   note_colour(notes, kColourWhite);
   note_console(notes, " GPS.TLE ");
   note_stdout(notes, "with ");
-  note_console_printf(notes, "%d ", started);
+  note_console_printf(notes, "%d ", records);
   note_stdout(notes, "satellite(s).\n");
 }
 
-}  // namespace
-
 void start_almanac_reader(YumaReader* reader, TextFile* file, int16_t year, const NoteSink& notes,
-                          AlmanacReading* reading) {
+                          AlmanacReading* reading, const std::string& name) {
   *reading = AlmanacReading{};
   reader->file = file;
+  reader->name = name;
   reader->year = year;
   reader->notes = &notes;
   reader->reading = reading;
@@ -93,7 +94,7 @@ KeywordSearch find_keyword(YumaReader* reader, const char* keyword) {
       return KeywordSearch::found;
     }
     if (!read_line(reader->file, reader->line)) {
-      end_of_file_note(*reader);
+      almanac_end_of_file_note(reader->reading->records_started, *reader->notes);
       return KeywordSearch::end_of_file;
     }
   }
@@ -103,7 +104,7 @@ Failure parse_almanac_record(YumaReader* reader) {
   AlmanacReading& reading = *reader->reading;
   ++reading.records_started;
   if (reading.records_started > kMaxAlmanacRecords) {
-    return fatal("More than 32 Satellites in Almanac - somethings wrong !");
+    return fatal(reader->name, "More than 32 Satellites in Almanac - somethings wrong !");
   }
   const int slot = reading.table.count;
   AlmanacRecord& record = reading.table.records[slot];
@@ -114,12 +115,12 @@ Failure parse_almanac_record(YumaReader* reader) {
       case KeywordSearch::found:
         break;
       case KeywordSearch::no_colon:
-        return corrupted_keyword_line(description.keyword);
+        return corrupted_keyword_line(reader->name, description.keyword);
       case KeywordSearch::end_of_file: {
         const int number = (field == kFieldId) ? reading.records_started : record.prn;
         char message[kLineBufferSize];
         std::snprintf(message, sizeof message, description.missing_message, number);
-        return fatal(message);
+        return fatal(reader->name, message);
       }
     }
     if (!store_almanac_field(&record, field, reader->keyword_value)) {
@@ -129,41 +130,28 @@ Failure parse_almanac_record(YumaReader* reader) {
   }
   const int16_t resolved =
       resolve_week(static_cast<int16_t>(record.week % kWeeksPerRollover), reader->year);
-  if (reader->week_note_pending) {
-    note_console_printf(*reader->notes, " translates to week %d\n", resolved);
-  }
+  if (reader->week_note_pending) almanac_week_note(resolved, *reader->notes);
   record.week = resolved;
   reader->week_note_pending = false;
   return {};
 }
 
-AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes) {
+AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes,
+                            const std::string& name) {
   AlmanacReading reading;
   YumaReader reader;
-  start_almanac_reader(&reader, file, year, notes, &reading);
+  start_almanac_reader(&reader, file, year, notes, &reading, name);
   for (;;) {
     const KeywordSearch search = find_keyword(&reader, "ID:");
     if (search == KeywordSearch::end_of_file) break;
-    reading.failure = (search == KeywordSearch::no_colon) ? corrupted_keyword_line("ID:")
+    reading.failure = (search == KeywordSearch::no_colon) ? corrupted_keyword_line(name, "ID:")
                                                           : parse_almanac_record(&reader);
     if (failed(reading.failure)) break;
   }
   if (!failed(reading.failure) && reading.records_started == 0) {
-    reading.failure = fatal("Suspect < ALMANAC.TXT > not a YUMA file !");
-  }
-  return reading;
-}
-
-AlmanacReading read_almanac_file(int16_t year, const NoteSink& notes) {
-  TextFile* file = open_text_file(kAlmanacFileName, "r");
-  if (file == nullptr) {
-    AlmanacReading reading;
     reading.failure =
-        fatal("\r\n< ALMANAC.TXT > File Not Found, Please see < _README_.TXT >\r\n");
-    return reading;
+        fatal(name, "Suspect < " + shown_file_name(name) + " > not a YUMA file !");
   }
-  AlmanacReading reading = read_almanac(file, year, notes);
-  close_text_file(file);
   return reading;
 }
 

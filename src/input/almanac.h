@@ -1,10 +1,11 @@
-// ALMANAC.TXT: the YUMA almanac reader and the almanac table.
+// ALMANAC.TXT: the almanac table, the YUMA almanac reader, and the reading of
+// an almanac file of either layout (YUMA or SEM, told apart by content).
 //
-// The reader does not parse by position: it searches the text for fixed
-// keywords, case-insensitively and in a fixed order, and takes the number after
-// the first ':' that follows each keyword. It never ends the program: it gives
-// back the table it read, what it noticed and, when it could not go on, a
-// Failure; its notes go to the sink the caller passes.
+// The YUMA reader does not parse by position: it searches the text for fixed
+// keywords, case-insensitively and in a fixed order, and takes the number
+// after the first ':' that follows each keyword. No reader ends the program:
+// each gives back the table it read, what it noticed and, when it could not
+// go on, a Failure; its notes go to the sink the caller passes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/failure.h"
 #include "common/notes.h"
 #include "input/almanac_fields.h"
+#include "input/input_files.h"
 #include "orbit/types.h"
 #include "platform/text_file.h"
 
@@ -31,6 +33,20 @@ struct AlmanacFinding {
   std::string text;  // the file's text after the ':' to the line's end, white space trimmed
 };
 
+// What a SEM almanac's reader noticed about the file as a whole.
+enum class SemFindingKind {
+  count_differs,     // line 1's number of records is not the number in the file
+  record_cut_short,  // the file ends inside a record; it is not among the records
+};
+
+struct SemFinding {
+  SemFindingKind kind;
+  int declared;          // count_differs: line 1's number of records
+  int present;           // count_differs: records in the file, one cut short included
+  int prn;               // record_cut_short: its PRN as read (0 when the token holds no number)
+  std::string prn_text;  // record_cut_short: its PRN token
+};
+
 // What the reader gives back.
 struct AlmanacReading {
   AlmanacTable table{};
@@ -39,19 +55,50 @@ struct AlmanacReading {
   // Per slot, the ID's text as written: after its ':' to the line's end, white space trimmed.
   std::vector<std::string> id_texts;
   int16_t records_started = 0;  // the record parses begun, as the end-of-file note counts them
+  // A SEM file's findings on the file as a whole (its record count, a
+  // record cut short), in the order found; always empty for YUMA.
+  std::vector<SemFinding> file_findings;
   Failure failure;  // none when the table was read to the end of the file
+  // A compressed file whose data ended at damage (input_damage): the
+  // records before it stand. Said in the failure too when there is one.
+  Failure damage;
 };
 
-// Reads every record of `file` into a table, from slot 0, resolving each
-// file week with `year` (the year the caller goes by, 1999 to 2036): the week
-// note for the first record and the end-of-file note go to `notes`. Fails
-// when the file holds no "ID:" at all, when it ends inside a record, on a
-// 33rd record, and on a keyword without its ':' (corrupted_almanac). The
-// caller keeps the file and closes it.
-AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes);
-// Opens ALMANAC.TXT in the current directory, reads it and closes it; a file
-// that cannot be opened fails with the not-found message.
-AlmanacReading read_almanac_file(int16_t year, const NoteSink& notes);
+// Reads every record of the YUMA almanac `file` into a table, from slot 0,
+// resolving each file week with `year` (the year the caller goes by, 1999 to
+// 2036): the week note for the first record and the end-of-file note go to
+// `notes`. Fails when the file holds no "ID:" at all, when it ends inside a
+// record, on a 33rd record, and on a keyword without its ':'
+// (corrupted_almanac); the failures name the file `name`. The caller keeps
+// the file and closes it.
+AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes,
+                            const std::string& name = kAlmanacFileName);
+
+// Reads the almanac `file` (named `name` in messages) of either layout, told
+// apart by its content: SEM when its first two line pieces are a SEM header
+// (is_sem_almanac), YUMA (read_almanac) otherwise. A SEM file gives the same
+// reading as a YUMA file of its records: the same table (each record the
+// header's toa and week, resolved with `year`), the same notes (the week
+// note after the first record, the end-of-file note counting the records
+// read), the same 33rd-record failure, a finding for each token without a
+// number (by the YUMA field names), and its file findings: a record count
+// in line 1 that differs, a record cut short at the end (not used). A SEM
+// file without one whole record fails. Sets `damage` when the file's
+// compressed data ended early. The caller keeps the file and closes it.
+AlmanacReading read_almanac_stream(TextFile* file, int16_t year, const NoteSink& notes,
+                                   const std::string& name = kAlmanacFileName);
+// Opens the almanac `name` (ALMANAC.TXT unless given) in the current
+// directory, reads it with read_almanac_stream and closes it; a file that
+// cannot be opened fails with the not-found message naming it.
+AlmanacReading read_almanac_file(int16_t year, const NoteSink& notes,
+                                 const std::string& name = kAlmanacFileName);
+
+// The loading notes every almanac reading writes: " translates to week W"
+// after its first record (console), and the end-of-file note once the file
+// is read, counting `records` ("End of ALMANAC file reached - Output file =
+// GPS.TLE with 31 satellite(s)."; for none, the red "No < ID: > found" note).
+void almanac_week_note(int16_t week, const NoteSink& notes);
+void almanac_end_of_file_note(int16_t records, const NoteSink& notes);
 
 // The PRNs an almanac record may stand for: GPS 1 to 32, QZSS 193 to 202
 // (IS-QZSS-PNT: the QZSS PRNs of the L1 C/A signal).
@@ -100,6 +147,7 @@ AlmanacTable almanac_table_of(const AlmanacRecord* records, int count);
 // The reader's state while it loads, for the steps below one by one.
 struct YumaReader {
   TextFile* file = nullptr;
+  std::string name = kAlmanacFileName;  // the file as messages name it
   int16_t year = 0;
   const NoteSink* notes = nullptr;
   AlmanacReading* reading = nullptr;  // where the records and findings go
@@ -110,7 +158,7 @@ struct YumaReader {
 
 // A reader of `file` into `reading` (emptied), its weeks resolved with `year`.
 void start_almanac_reader(YumaReader* reader, TextFile* file, int16_t year, const NoteSink& notes,
-                          AlmanacReading* reading);
+                          AlmanacReading* reading, const std::string& name = kAlmanacFileName);
 
 // First case-insensitive occurrence of pattern in text, or nullptr.
 const char* find_nocase(const char* text, const char* pattern);

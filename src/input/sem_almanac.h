@@ -41,19 +41,8 @@ struct SemRecord {
   std::array<std::string, kAlmanacFieldCount> texts;
 };
 
-enum class SemFindingKind {
-  count_differs,     // line 1's number of records is not the number in the file
-  record_cut_short,  // the file ends inside a record; it is not among the records
-};
-
-struct SemFinding {
-  SemFindingKind kind;
-  int declared;          // count_differs: line 1's number of records
-  int present;           // count_differs: records in the file, one cut short included
-  int prn;               // record_cut_short: its PRN as read (0 when the token holds no number)
-  std::string prn_text;  // record_cut_short: its PRN token
-};
-
+// The findings on the file as a whole (SemFinding) are declared with the
+// almanac reading (input/almanac.h), which carries them.
 struct SemAlmanac {
   bool recognised = false;  // lines 1 and 2 are a SEM header; when not, nothing else is set
   int declared_count = 0;   // line 1's number of records

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr const char* kSiteFileName = "SITE.TXT";
-
-
 const char* const kValueLabels[kSiteValueCount] = {
     "name", "LON", "LAT", "ALT", "UTC to Local Time", "GPS-UTC",
 };
@@ -59,8 +56,18 @@ void take_name(const char* line, SiteConfig* site) {
   site->name[length] = '\0';
 }
 
-Failure fatal(const char* message) {
-  return make_failure(FailureKind::fatal_error, kSiteFileName, message);
+Failure fatal(const std::string& name, std::string message) {
+  return make_failure(FailureKind::fatal_error, name.c_str(), std::move(message));
+}
+
+// The rest of a compressed file, read for its damage alone: its data is
+// checked to the end, where a plain file's lines after the sixth value are
+// never read.
+void read_to_damage(TextFile* file) {
+  if (text_file_compression(file) == nullptr) return;
+  TextPiece piece{};
+  while (read_line_piece(file, &piece)) {
+  }
 }
 
 // Where the reader is in the file: lines come in pieces of at most 189
@@ -172,13 +179,15 @@ const char* site_value_label(int value) {
   return (value >= 0 && value < kSiteValueCount) ? kValueLabels[value] : "";
 }
 
-SiteReading read_site_stream(TextFile* file) {
+namespace {
+
+SiteReading read_site_values(TextFile* file, const std::string& name) {
   SiteReading reading;
   PieceTracker pieces;
   for (int index = 0; index < kSiteValueCount; ++index) {
     if (!read_value_line(file, &pieces)) {
       reading.findings.clear();
-      reading.failure = fatal(kMissingValueMessages[index]);
+      reading.failure = fatal(name, kMissingValueMessages[index]);
       return reading;
     }
     take_value(&reading, index, &pieces);
@@ -186,19 +195,29 @@ SiteReading read_site_stream(TextFile* file) {
   if (reading.site.gps_utc_seconds == 0) {
     reading.findings.clear();
     reading.failure =
-        fatal("\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
+        fatal(name, "\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n");
   }
   return reading;
 }
 
-SiteReading read_site_file() {
-  TextFile* file = open_text_file(kSiteFileName, "r");
+}  // namespace
+
+SiteReading read_site_stream(TextFile* file, const std::string& name) {
+  SiteReading reading = read_site_values(file, name);
+  read_to_damage(file);
+  reading.damage = input_damage(file, name);
+  add_damage_to_failure(reading.damage, &reading.failure);
+  return reading;
+}
+
+SiteReading read_site_file(const std::string& name) {
+  TextFile* file = open_text_file(name.c_str(), "r");
   if (file == nullptr) {
     SiteReading reading;
-    reading.failure = fatal("\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+    reading.failure = fatal(name, file_not_found_message(name));
     return reading;
   }
-  SiteReading reading = read_site_stream(file);
+  SiteReading reading = read_site_stream(file, name);
   close_text_file(file);
   return reading;
 }

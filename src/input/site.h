@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "input/input_files.h"
 #include "orbit/types.h"
 #include "platform/text_file.h"
 
@@ -52,11 +53,16 @@ struct SiteReading {
   // What it noticed, in file order; empty when it noticed nothing (or failed).
   std::vector<SiteFinding> findings;
   Failure failure;
+  // A compressed file whose data ended at damage (input_damage), found by
+  // reading such a file to its end: the values before it stand. Said in the
+  // failure too when there is one.
+  Failure damage;
 };
 
-// Reads SITE.TXT from the current directory. Fails (fatal_error) when the
-// file cannot be opened, ends before one of its six values, or gives 0 as
-// GPS minus UTC.
-SiteReading read_site_file();
+// Reads the site file `name` (SITE.TXT unless given) from the current
+// directory. Fails (fatal_error) when the file cannot be opened, ends before
+// one of its six values, or gives 0 as GPS minus UTC; the messages name the
+// file as given.
+SiteReading read_site_file(const std::string& name = kSiteFileName);
 // The same, from an open file (closed by the caller).
-SiteReading read_site_stream(TextFile* file);
+SiteReading read_site_stream(TextFile* file, const std::string& name = kSiteFileName);

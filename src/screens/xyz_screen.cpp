@@ -39,18 +39,20 @@ Failure run_xyz_difference(const Session& session) {
   const NoteSink notes = console_note_sink();
   // A key waiting at the start of a cycle ends the screen; the menu discards it.
   while (!key_waiting()) {
-    const Sp3Opening sp3 = open_sp3_file();
+    const Sp3Opening sp3 = open_sp3_file(session.inputs.sp3);
     if (failed(sp3.failure)) return sp3.failure;
     const int16_t prn = ask_prn();
     if (prn == 0) {
       close_text_file(sp3.file);
       return {};
     }
-    const XyzExportResult result = export_xyz_differences(session.almanac, sp3.file, prn, notes);
+    const XyzExportResult result =
+        export_xyz_differences(session.almanac, sp3.file, prn, notes, session.inputs.sp3);
     close_text_file(sp3.file);
     if (failed(result.failure)) return result.failure;
     const std::string saved = xyz_saved_line(result.rows_written);
     if (!saved.empty()) stdout_write(saved.c_str());
+    warn_sp3_ended_early(result.damage, notes);
     stdout_write("\n");
   }
   return {};

@@ -37,8 +37,9 @@ const char* const kAccuracyFooter =
     "error (almanac minus SP3) by its age, epoch minus toa in days, as a table of\n"
     "age bins (samples, satellite-pairs, median, 95th percentile and maximum of the\n"
     "3-D error, mean radial error, RMS of the radial, along-track and cross-track\n"
-    "errors, km) and a chart. Files are recognised by content (YUMA almanacs, SP3\n"
-    "files); others are named on standard error and skipped (exit 1). Each\n"
+    "errors, km) and a chart. Files are recognised by content (YUMA and SEM\n"
+    "almanacs, SP3 files, each plain or compressed); others are named on standard\n"
+    "error and skipped (exit 1). Each\n"
     "almanac's 10-bit week is resolved to the week nearest each SP3 file's first\n"
     "epoch; a pair whose median error is above 20000 km is listed as of another\n"
     "1024-week era and left out. With --merge, the FILEs are --histograms files,\n"
@@ -191,11 +192,17 @@ Inputs recognise_and_read(const AccuracyRequest& request, const std::string& dir
         for (const std::string& record : almanac.left_out) {
           output.error_line(file_line(shown, record + " gives no position, left out"));
         }
+        // Its records before the damage are compared; the run then fails.
+        if (!almanac.damage.empty()) {
+          output.error_line(file_line(shown, almanac.damage));
+          inputs.skipped = true;
+        }
         inputs.almanacs.push_back(std::move(almanac));
         break;
       }
       case InputKind::neither:
-        output.error_line(file_line(shown, "neither a YUMA almanac nor an SP3 file (skipped)"));
+        output.error_line(
+            file_line(shown, "neither a YUMA or SEM almanac nor an SP3 file (skipped)"));
         inputs.skipped = true;
         break;
       case InputKind::unreadable:
@@ -250,6 +257,8 @@ int run_comparison(const AccuracyRequest& request, const std::string& directory,
     }
     for (const std::string& note : comparison.notes) {
       output.error_line(file_line(shown_name(inputs.sp3[file], directory), note));
+      // Its epochs before the damage are compared; the run then fails.
+      if (is_ended_early_note(note)) inputs.skipped = true;
     }
     any_pair = any_pair || !comparison.pairs.empty() || !comparison.totals.wrong_era.empty();
     merge_totals(&totals, comparison.totals);

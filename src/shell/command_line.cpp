@@ -7,7 +7,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/screen_text.h"
 #include "orbit/calendar.h"
@@ -97,12 +100,75 @@ void add_year_option(CLI::App* command, int* year) {
 }
 
 constexpr const char* kReportDirectory =
-    "Read ALMANAC.TXT, SITE.TXT and sp3.txt in DIR\n"
-    "and append the report there (default: the\n"
-    "current folder)";
+    "Read the inputs in DIR (relative names of\n"
+    "--almanac, --site, --sp3 too) and append the\n"
+    "report there (default: the current folder)";
 constexpr const char* kSkyDirectory =
-    "Read ALMANAC.TXT and SITE.TXT in DIR (default:\n"
-    "the current folder)";
+    "Read the inputs in DIR (relative names of\n"
+    "--almanac, --site too; default: the current\n"
+    "folder)";
+constexpr const char* kProgramDirectory =
+    "Change to DIR first: read the inputs there\n"
+    "(relative names of --almanac, --site, --sp3 too)\n"
+    "and write the reports there";
+
+// ---------------------------------------------------------------- input options
+
+// The options that name the input files, taken by the interactive program
+// and by every command but accuracy, before the command's name or after it.
+constexpr const char* kInputNameOptions[] = {"--almanac", "--site", "--sp3"};
+
+std::string check_file_name(const std::string& text) {
+  if (text.empty()) return "the file name is empty";
+  return {};
+}
+
+// --almanac, --site and --sp3 on `command`, into `names`.
+void add_input_name_options(CLI::App* command, InputNames* names) {
+  command
+      ->add_option("--almanac", names->almanac,
+                   "Read the almanac (YUMA or SEM) from FILE\ninstead of ALMANAC.TXT")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_file_name, "", ""));
+  command->add_option("--site", names->site, "Read the site from FILE instead of SITE.TXT")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_file_name, "", ""));
+  command
+      ->add_option("--sp3", names->sp3,
+                   "Read the precise orbits from FILE instead\nof sp3.txt")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_file_name, "", ""));
+}
+
+// True when `word` is one of the input options (or its "--almanac=FILE" or
+// "-CDIR" form), which may stand before the command's name.
+bool input_option_word(const std::string& word) {
+  if (word.rfind("-C", 0) == 0) return true;
+  for (const std::string name : kInputNameOptions) {
+    if (word == name || word.rfind(name + "=", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The input options given before and after the command's name count as
+// one: the line for one given more than once in all, or for a name given
+// to accuracy; empty when they are fine. `command` is the command parsed,
+// null for none.
+std::string check_input_options(const CLI::App& app, const CLI::App* command, bool accuracy) {
+  std::vector<std::string> names(std::begin(kInputNameOptions), std::end(kInputNameOptions));
+  names.insert(names.begin(), "-C");
+  for (const std::string& name : names) {
+    size_t count = app.count(name);
+    if (command != nullptr && command->get_option_no_throw(name) != nullptr) {
+      count += command->count(name);
+    }
+    if (count > 1) return name + ": given more than once";
+    if (count > 0 && accuracy && name != "-C") {
+      return name + ": not taken by accuracy, which reads the files given as FILE...";
+    }
+  }
+  return {};
+}
 
 // Checks --at: the text of a PC-clock time in the years the program works in.
 std::string check_clock_text(const std::string& text) {
@@ -130,7 +196,10 @@ std::string check_mask(const std::string& text) {
 }
 
 const char* const kFooter =
-    "With no arguments, gpsalm starts the interactive program (the menu).\n"
+    "With no command, gpsalm starts the interactive program (the menu), on\n"
+    "ALMANAC.TXT, SITE.TXT and sp3.txt or the files --almanac, --site and --sp3\n"
+    "name (YUMA or SEM almanacs; any input may be gzip, compress, bzip2 or xz);\n"
+    "those options and -C go before a command's name or after it.\n"
     "Exit codes: 0 done; 1 an input file refused or a report file that cannot be\n"
     "written (one line on standard error); 2 a bad argument. See gpsalm(1).";
 
@@ -175,9 +244,11 @@ std::string check_first_word(const char* word) {
       std::strcmp(word, "--version") == 0) {
     return {};
   }
+  if (input_option_word(word)) return {};
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
-           "' (options come after the command: summary, xyz, sky, plan or accuracy)";
+           "' (before the command only -C, --almanac, --site and --sp3; the others come after "
+           "it: summary, xyz, sky, plan or accuracy)";
   }
   return std::string("unknown command '") + word +
          "' (the commands are summary, xyz, sky, plan and accuracy)";
@@ -226,7 +297,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string at_text;
   CLI::App app{"GPS almanac satellite positions, live sky table and SP3 comparisons.", "gpsalm"};
   app.set_version_flag("--version", "gpsalm " GPSALM_VERSION);
-  app.require_subcommand(1);
+  // No command: the interactive program.
+  app.require_subcommand(0, 1);
+  add_directory_option(&app, &request.directory, kProgramDirectory);
+  add_input_name_options(&app, &request.inputs);
   app.footer(kFooter);
   app.get_formatter()->column_width(28);
 
@@ -234,6 +308,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       "summary", "Key 8 for scripts: every satellite against sp3.txt, into SUMM_LLA.CSV");
   summary->footer(kSummaryFooter);
   add_directory_option(summary, &request.directory, kReportDirectory);
+  add_input_name_options(summary, &request.inputs);
   add_year_option(summary, &request.year);
 
   CLI::App* xyz =
@@ -256,6 +331,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->required()
       ->check(CLI::Validator(check_prn, "", ""));
   add_directory_option(xyz, &request.directory, kReportDirectory);
+  add_input_name_options(xyz, &request.inputs);
   add_year_option(xyz, &request.year);
 
   CLI::App* sky = app.add_subcommand(
@@ -266,6 +342,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->check(CLI::Validator(check_clock_text, "", "time"));
   sky->add_flag("--csv", request.csv, "Comma-separated rows instead of the table");
   add_directory_option(sky, &request.directory, kSkyDirectory);
+  add_input_name_options(sky, &request.inputs);
 
   CLI::App* plan = app.add_subcommand(
       "plan", "Key 3 for scripts: the visibility and DOP plan as CSV rows");
@@ -280,6 +357,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                     check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
       ->type_name("DEG");
   add_directory_option(plan, &request.directory, kSkyDirectory);
+  add_input_name_options(plan, &request.inputs);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
   // --version after a command too, as --help. An option of one value given
   // twice is refused below, in a line of the program's own: CLI11 would say
@@ -291,6 +369,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       if (option->get_items_expected_max() != 1) continue;  // flags, PRN..., FILE...
       option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
       single_values.push_back(option);
+    }
+  }
+
+  // The input options before the command's name too (their counts before
+  // and after it are checked together below).
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_items_expected_max() == 1) {
+      option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
   }
 
@@ -310,6 +396,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   }
   for (const CLI::Option* option : single_values) {
     if (option->count() > 1) return usage_error(option->get_name() + ": given more than once");
+  }
+  const CLI::App* command = nullptr;
+  for (const CLI::App* candidate : {summary, xyz, sky, plan, accuracy}) {
+    if (candidate->parsed()) command = candidate;
+  }
+  const std::string inputs = check_input_options(app, command, command == accuracy);
+  if (!inputs.empty()) return usage_error(inputs);
+  if (command == nullptr) {
+    ParsedCommandLine parsed;
+    parsed.run = true;
+    parsed.interactive = true;
+    parsed.request = request;
+    return parsed;
   }
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;

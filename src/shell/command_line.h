@@ -1,10 +1,13 @@
 // The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
 // PRN...`, `gpsalm sky`, `gpsalm plan` and `gpsalm accuracy FILE...`, with
-// their options, read into a request.
+// their options, read into a request; and the interactive program's: no
+// command, only the input options (-C DIR, --almanac, --site, --sp3), which
+// every command takes too, before its name or after it.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "input/input_files.h"
 #include "platform/clock.h"
 #include "sky/sky_view.h"
 #include "shell/accuracy_command.h"
@@ -18,6 +21,7 @@ inline constexpr int kMaximumPlanHours = 168;
 struct CommandRequest {
   CommandKind kind = CommandKind::summary;
   std::string directory;  // -C DIR: where the inputs are read and the reports written; empty: here
+  InputNames inputs;      // --almanac, --site, --sp3: the files read (relative ones in -C DIR)
   int year = 0;           // --year (summary, xyz); 0: the year of sp3.txt's first epoch
   std::vector<int> prns;  // xyz, in the order given, each 1 to 32
   bool at_given = false;  // sky and plan --at
@@ -38,13 +42,19 @@ struct ParsedCommandLine {
   // and ends with `exit_code`: the help or the version on standard output
   // (0), or a usage error as one line on standard error (kExitUsage).
   bool run = false;
+  // With `run`: no command was named, only input options; the interactive
+  // program is to start with request's directory and inputs.
+  bool interactive = false;
   CommandRequest request;
   int exit_code = kExitSuccess;
   std::string text;  // ends with a line feed
 };
 
 // Reads argv (argv[0] is the program) of a program started with arguments.
-// Never prints and never ends the program.
+// Never prints and never ends the program. -C, --almanac, --site and --sp3
+// may stand before the command's name or after it (`gpsalm --almanac a.al3
+// plan` is `gpsalm plan --almanac a.al3`), each once in all; accuracy, which
+// takes its files as FILE..., refuses the three names.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 
 // A number of the command line, read as the prompts read theirs: decimal

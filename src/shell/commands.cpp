@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/notes.h"
 #include "common/screen_text.h"
@@ -66,6 +68,7 @@ class CommandRun {
       return fail(make_failure(FailureKind::fatal_error, "",
                                request_.directory + ": " + std::strerror(errno)));
     }
+    session_.inputs = request_.inputs;
     int code = kExitUsage;
     switch (request_.kind) {
       case CommandKind::summary: code = run_summary(); break;
@@ -75,6 +78,12 @@ class CommandRun {
       case CommandKind::accuracy: code = run_accuracy(); break;
     }
     write_note_line();
+    // An input that ended at damage: the results from the text before it
+    // are out, and the command says so, one line each, and fails.
+    for (const Failure& damage : damage_) {
+      fail(damage);
+      if (code == kExitSuccess) code = kExitFailure;
+    }
     if (code == kExitSuccess && output_errno_ != 0) {
       code = fail(make_failure(FailureKind::fatal_error, "",
                                std::string("standard output: ") + std::strerror(output_errno_)));
@@ -146,18 +155,23 @@ class CommandRun {
 
   // Key 1's failure text for a site on the polar axis, as a failure line.
   int azimuth_elevation_failed(int16_t prn) {
-    return fail("SITE.TXT", sky_failure_text(prn).text);
+    return fail(session_.inputs.site.c_str(), sky_failure_text(prn).text);
+  }
+
+  // A damage the run's output goes with: said after it, and exit code 1.
+  void keep_damage(const Failure& damage) {
+    if (failed(damage)) damage_.push_back(damage);
   }
 
   // ------------------------------------------------------------ inputs
 
-  // The year the almanac's weeks resolve with: --year, else the year of
-  // sp3.txt's first epoch, so that an archive is read in its own years; a file
-  // without any epoch has nothing to compare and takes the PC clock's year.
-  // Nothing when the command has failed, with *exit_code set.
+  // The year the almanac's weeks resolve with: --year, else the year of the
+  // SP3 file's first epoch, so that an archive is read in its own years; a
+  // file without any epoch has nothing to compare and takes the PC clock's
+  // year. Nothing when the command has failed, with *exit_code set.
   std::optional<int16_t> resolution_year(int* exit_code) {
     if (request_.year != 0) return static_cast<int16_t>(request_.year);
-    const Sp3Opening sp3 = open_sp3_file();
+    const Sp3Opening sp3 = open_sp3_file(session_.inputs.sp3);
     if (failed(sp3.failure)) {
       *exit_code = fail(sp3.failure);
       return std::nullopt;
@@ -172,9 +186,10 @@ class CommandRun {
       return std::nullopt;
     }
     if (!year_supported(epoch.year)) {
-      *exit_code = fail("sp3.txt", "first epoch in " + std::to_string(epoch.year) +
-                                       ", a year the almanac's weeks cannot be resolved in "
-                                       "(1999 to 2036); give --year");
+      *exit_code = fail(session_.inputs.sp3.c_str(),
+                        "first epoch in " + std::to_string(epoch.year) +
+                            ", a year the almanac's weeks cannot be resolved in "
+                            "(1999 to 2036); give --year");
       return std::nullopt;
     }
     return epoch.year;
@@ -186,17 +201,19 @@ class CommandRun {
   int load_inputs(int16_t year) {
     const NoteSink sink = notes();
     session_.pc_year = year;
-    AlmanacReading almanac = read_almanac_file(year, sink);
+    AlmanacReading almanac = read_almanac_file(year, sink, session_.inputs.almanac);
     if (failed(almanac.failure)) return fail(almanac.failure);
     keep_almanac_reading(std::move(almanac), &session_);
-    SiteReading site = read_site_file();
+    SiteReading site = read_site_file(session_.inputs.site);
     if (failed(site.failure)) return fail(site.failure);
-    session_.site = site.site;
-    session_.site_findings = std::move(site.findings);
+    keep_site_reading(std::move(site), &session_);
     session_.site.ecef = geodetic_to_ecef(session_.site.position);
     // What the main screen's warning block would show, one line each: the
-    // values stand, as on the menu, but a script's log says so.
+    // values stand, as on the menu, but a script's log says so. A damaged
+    // file is said after the command's output.
     for (const std::string& line : start_warning_lines(session_)) note((line + "\n").c_str());
+    keep_damage(session_.site_damage);
+    keep_damage(session_.almanac_damage);
     return kExitSuccess;
   }
 
@@ -230,9 +247,11 @@ class CommandRun {
     code = load_inputs(*year);
     if (code != kExitSuccess) return code;
     // No stars, no spreadsheet note, no key: the report and the counts only.
-    const LlaSummaryResult result = summarise_almanac(session_.almanac, LlaRunHooks{}, notes());
+    const LlaSummaryResult result =
+        summarise_almanac(session_.almanac, LlaRunHooks{}, notes(), session_.inputs.sp3);
     if (failed(result.failure)) return fail(result.failure);
     write_result(as_lines(lla_threshold_lines(result.run)));
+    keep_damage(result.damage);
     return kExitSuccess;
   }
 
@@ -243,14 +262,20 @@ class CommandRun {
     code = load_inputs(*year);
     if (code != kExitSuccess) return code;
     const NoteSink sink = notes();
+    bool sp3_damage_kept = false;
     for (int prn : request_.prns) {
-      const Sp3Opening sp3 = open_sp3_file();
+      const Sp3Opening sp3 = open_sp3_file(session_.inputs.sp3);
       if (failed(sp3.failure)) return fail(sp3.failure);
-      const XyzExportResult result =
-          export_xyz_differences(session_.almanac, sp3.file, static_cast<int16_t>(prn), sink);
+      const XyzExportResult result = export_xyz_differences(
+          session_.almanac, sp3.file, static_cast<int16_t>(prn), sink, session_.inputs.sp3);
       close_text_file(sp3.file);
       if (failed(result.failure)) return fail(result.failure);
       write_result(xyz_saved_line(result.rows_written));
+      // The file's damage is said once, however many PRNs read it.
+      if (!sp3_damage_kept && failed(result.damage)) {
+        keep_damage(result.damage);
+        sp3_damage_kept = true;
+      }
     }
     return kExitSuccess;
   }
@@ -299,6 +324,7 @@ class CommandRun {
   Session session_;
   int output_errno_ = 0;
   std::string note_line_;
+  std::vector<Failure> damage_;  // the inputs that ended early, in the order met
 };
 
 }  // namespace
@@ -323,10 +349,11 @@ std::string one_line_message(const std::string& message) {
 
 std::string failure_line(const Failure& failure, const std::string& directory) {
   // -C's folder comes from the command line: shown as the screen shows file
-  // text, a line break in it cannot split the line.
+  // text, a line break in it cannot split the line. An absolute file name
+  // is not under it.
   std::string line = "gpsalm: ";
   if (!failure.file.empty()) {
-    if (!directory.empty()) {
+    if (!directory.empty() && failure.file[0] != '/') {
       line += screen_text(directory);
       if (directory.back() != '/') line += '/';
     }
@@ -335,9 +362,32 @@ std::string failure_line(const Failure& failure, const std::string& directory) {
   return line + one_line_message(failure.message);
 }
 
+namespace {
+
+// The interactive program started with input options: -C's folder first, so
+// that relative names are taken there. A folder that cannot be entered is
+// one line on standard error and exit code 1, before the terminal is touched.
+int run_interactive(const CommandRequest& request) {
+  if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) {
+    const int error = errno;
+    open_standard_streams();
+    write_all(kStandardError,
+              failure_line(make_failure(FailureKind::fatal_error, "",
+                                        request.directory + ": " + std::strerror(error)),
+                           "") +
+                  "\n");
+    return kExitFailure;
+  }
+  platform_start();
+  run_program(request.inputs);
+}
+
+}  // namespace
+
 int run_command_line(int argc, const char* const* argv) {
-  platform_start_for_commands();
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
+  if (parsed.run && parsed.interactive) return run_interactive(parsed.request);
+  platform_start_for_commands();
   if (!parsed.run && parsed.exit_code != kExitSuccess) {
     write_all(kStandardError, parsed.text);
     return parsed.exit_code;

@@ -10,8 +10,11 @@
 #include "common/failure.h"
 
 // Runs the command argv names and gives the program's exit code: 0 done, 1
-// an input the interactive program refuses or a report file that cannot be
-// written, 2 a bad argument.
+// an input the interactive program refuses, an input that ended at damage
+// (after the output from the text before it) or a report file that cannot
+// be written, 2 a bad argument. A command line of input options alone
+// (-C DIR, --almanac, --site, --sp3) starts the interactive program on
+// them instead, which returns only through end_program.
 int run_command_line(int argc, const char* const* argv);
 
 // A message as the screens show it, on one line: its lines trimmed, the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/screen_text.h"
 #include "input/almanac.h"
@@ -23,25 +24,27 @@ const char* const kRangeTexts[kSiteValueCount] = {
     "", "+-360 degrees", "+-90 degrees", "-12 km..100,000 km", "+-24 hours", "+-100 s",
 };
 
-std::string site_warning(const SiteFinding& finding) {
+// `file` is the site file's name as the lines show it (shown_file_name).
+std::string site_warning(const std::string& file, const SiteFinding& finding) {
   const char* label = site_value_label(finding.value);
+  const char* name = file.c_str();
   switch (finding.kind) {
     case SiteFindingKind::no_number:
-      return format_text("SITE.TXT line %d, %s \"%s\": no number, 0 used", finding.line, label,
+      return format_text("%s line %d, %s \"%s\": no number, 0 used", name, finding.line, label,
                          screen_text_cut(finding.text, kQuotedTextWidth).c_str());
     case SiteFindingKind::out_of_range:
-      return format_text("SITE.TXT line %d, %s %s: beyond %s", finding.line, label,
+      return format_text("%s line %d, %s %s: beyond %s", name, finding.line, label,
                          screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
                          kRangeTexts[finding.value]);
     case SiteFindingKind::comma_after_number:
-      return format_text("SITE.TXT line %d, %s \"%s\": read as %s, the comma ends the number",
+      return format_text("%s line %d, %s \"%s\": read as %s, the comma ends the number", name,
                          finding.line, label,
                          screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
                          screen_number("%.10g", finding.used).c_str());
     case SiteFindingKind::long_line:
       break;
   }
-  return format_text("SITE.TXT line %d over 189 characters: %s and later values moved",
+  return format_text("%s line %d over 189 characters: %s and later values moved", name,
                      finding.line, label);
 }
 
@@ -63,41 +66,60 @@ const char* problem_text(AlmanacProblem problem) {
   return "";
 }
 
-std::string almanac_warning(const AlmanacRecord& record, const AlmanacFieldProblem& problem) {
-  return format_text("ALMANAC.TXT PRN %d, %s %s: %s", record.prn,
+// In these, `file` is the almanac's name as the lines show it.
+std::string almanac_warning(const std::string& file, const AlmanacRecord& record,
+                            const AlmanacFieldProblem& problem) {
+  return format_text("%s PRN %d, %s %s: %s", file.c_str(), record.prn,
                      almanac_field_name(problem.field),
                      screen_number("%.10g", problem.value).c_str(), problem_text(problem.problem));
 }
 
-std::string almanac_no_number_warning(const AlmanacRecord& record,
+std::string almanac_no_number_warning(const std::string& file, const AlmanacRecord& record,
                                       const AlmanacFinding& finding) {
-  return format_text("ALMANAC.TXT PRN %d, %s \"%s\": no number, 0 used", record.prn,
+  return format_text("%s PRN %d, %s \"%s\": no number, 0 used", file.c_str(), record.prn,
                      almanac_field_name(finding.field),
                      screen_text_cut(finding.text, kQuotedTextWidth).c_str());
 }
 
 // A record left out for its ID, named by its place in the file.
-std::string almanac_id_warning(const AlmanacIdFinding& finding) {
+std::string almanac_id_warning(const std::string& file, const AlmanacIdFinding& finding) {
   const std::string text = screen_text_cut(finding.text, kQuotedTextWidth);
   if (finding.fault == AlmanacIdFault::not_a_prn) {
-    return format_text("ALMANAC.TXT record %d, ID \"%s\": not a PRN (%d-%d, %d-%d), not used",
-                       finding.slot + 1, text.c_str(), kFirstGpsPrn, kLastGpsPrn, kFirstQzssPrn,
-                       kLastQzssPrn);
+    return format_text("%s record %d, ID \"%s\": not a PRN (%d-%d, %d-%d), not used",
+                       file.c_str(), finding.slot + 1, text.c_str(), kFirstGpsPrn, kLastGpsPrn,
+                       kFirstQzssPrn, kLastQzssPrn);
   }
-  return format_text("ALMANAC.TXT record %d, ID \"%s\": PRN %d already read (record %d), not used",
-                     finding.slot + 1, text.c_str(), almanac_id_prn(finding.text),
+  return format_text("%s record %d, ID \"%s\": PRN %d already read (record %d), not used",
+                     file.c_str(), finding.slot + 1, text.c_str(), almanac_id_prn(finding.text),
                      finding.first_slot + 1);
+}
+
+// A SEM file's finding on the file as a whole: line 1's count of records
+// against the records present, or the record the file's end cut short,
+// named by its PRN (its token quoted when that is no PRN).
+std::string almanac_file_warning(const std::string& file, const SemFinding& finding) {
+  if (finding.kind == SemFindingKind::count_differs) {
+    return format_text("%s line 1 says %d records, the file holds %d", file.c_str(),
+                       finding.declared, finding.present);
+  }
+  const int prn = almanac_id_prn(finding.prn_text);
+  const std::string named =
+      prn != 0 ? format_text("PRN %d", prn)
+               : "PRN \"" + screen_text_cut(finding.prn_text, kQuotedTextWidth) + "\"";
+  return format_text("%s %s: record cut short by the end of the file, not used", file.c_str(),
+                     named.c_str());
 }
 
 // The lines of the record in `slot` of the table as read: for a record left
 // out for its ID that one line; otherwise in the order of its fields, a field
 // without a number with its own line only, not a second one for the 0 read.
-void add_almanac_warnings(const Session& session, int slot, std::vector<std::string>* lines) {
+void add_almanac_warnings(const Session& session, const std::string& file, int slot,
+                          std::vector<std::string>* lines) {
   const std::vector<AlmanacIdFinding>& left_out = session.almanac_id_findings;
   const auto id_finding = std::find_if(left_out.begin(), left_out.end(),
                                        [&](const AlmanacIdFinding& f) { return f.slot == slot; });
   if (id_finding != left_out.end()) {
-    lines->push_back(almanac_id_warning(*id_finding));
+    lines->push_back(almanac_id_warning(file, *id_finding));
     return;
   }
   const AlmanacRecord& record = session.almanac_as_read.records[slot];
@@ -108,11 +130,11 @@ void add_almanac_warnings(const Session& session, int slot, std::vector<std::str
         std::find_if(findings.begin(), findings.end(),
                      [&](const AlmanacFinding& f) { return f.slot == slot && f.field == field; });
     if (finding != findings.end()) {
-      lines->push_back(almanac_no_number_warning(record, *finding));
+      lines->push_back(almanac_no_number_warning(file, record, *finding));
       continue;
     }
     for (const AlmanacFieldProblem& problem : problems) {
-      if (problem.field == field) lines->push_back(almanac_warning(record, problem));
+      if (problem.field == field) lines->push_back(almanac_warning(file, record, problem));
     }
   }
 }
@@ -127,15 +149,33 @@ std::string fit_width(const std::string& line, int columns) {
 std::vector<std::string> start_warning_lines(const Session& session) {
   std::vector<std::string> lines;
   lines.reserve(session.site_findings.size());
-  for (const SiteFinding& finding : session.site_findings) lines.push_back(site_warning(finding));
+  const std::string site = shown_file_name(session.inputs.site);
+  for (const SiteFinding& finding : session.site_findings) {
+    lines.push_back(site_warning(site, finding));
+  }
+  const std::string almanac = shown_file_name(session.inputs.almanac);
   for (int slot = 0; slot < session.almanac_as_read.count; ++slot) {
-    add_almanac_warnings(session, slot, &lines);
+    add_almanac_warnings(session, almanac, slot, &lines);
+  }
+  for (const SemFinding& finding : session.almanac_file_findings) {
+    lines.push_back(almanac_file_warning(almanac, finding));
+  }
+  return lines;
+}
+
+std::vector<std::string> input_damage_lines(const Session& session) {
+  std::vector<std::string> lines;
+  for (const Failure* damage : {&session.site_damage, &session.almanac_damage}) {
+    if (failed(*damage)) lines.push_back(input_damage_text(*damage));
   }
   return lines;
 }
 
 void collect_start_warnings(Session* session) {
   session->warnings = start_warning_lines(*session);
+  for (std::string& line : input_damage_lines(*session)) {
+    session->warnings.push_back(std::move(line));
+  }
   if (!session->warnings.empty()) console_bell();
 }
 

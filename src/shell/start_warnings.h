@@ -1,29 +1,37 @@
 // The main screen's warning block: what the readers noticed at start-up in
-// SITE.TXT and ALMANAC.TXT, values they took as the files give them but that
-// are almost surely not what the files meant (a line without a number, a
+// the site file and the almanac, values they took as the files give them but
+// that are almost surely not what the files meant (a line without a number, a
 // latitude of 1000, a decimal comma, a line too long, an eccentricity of 1.5
-// or of "nan"), and the almanac records left out for their IDs. The values
-// stand (a record left out shows in the listing alone); the block says so,
-// in red, one line per finding, below the site block, on every drawing of
-// the main screen.
+// or of "nan"), the almanac records left out for their IDs, a SEM file's
+// record count or last record, and a compressed file that ended early. The
+// values stand (a record left out shows in the listing alone); the block says
+// so, in red, one line per finding, below the site block, on every drawing
+// of the main screen. Each line names its file as the session's inputs name
+// it (SITE.TXT and ALMANAC.TXT unless given), shown as file text.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "input/session.h"
 
-// One line per finding, without a line break: first SITE.TXT's findings,
-// then the almanac's, record by record in the order read: for a record left
-// out for its ID (no PRN, or a PRN read before) that one line, by the
-// record's place in the file; otherwise field by field in the reader's
+// One line per finding, without a line break: first the site file's
+// findings, then the almanac's, record by record in the order read: for a
+// record left out for its ID (no PRN, or a PRN read before) that one line, by
+// the record's place in the file; otherwise field by field in the reader's
 // order: a field without a number, or else each unusable value
-// (almanac_record_problems). File text in them is made safe for the screen
-// and cut short.
+// (almanac_record_problems); then a SEM file's findings on the file as a
+// whole ("ALMANAC.TXT line 1 says 32 records, the file holds 31",
+// "ALMANAC.TXT PRN 31: record cut short by the end of the file, not used").
+// File text in them is made safe for the screen and cut short.
 std::vector<std::string> start_warning_lines(const Session& session);
 
-// Start-up, once both files are loaded: keeps start_warning_lines in the
-// session's warnings for the main screen and sounds the bell once when there
-// are any.
+// The line of each input that ended early at damage, the site file's first
+// ("SITE.TXT.gz ended early: gzip data damaged or cut short: ...").
+std::vector<std::string> input_damage_lines(const Session& session);
+
+// Start-up, once both files are loaded: keeps start_warning_lines and then
+// input_damage_lines in the session's warnings for the main screen and
+// sounds the bell once when there are any.
 void collect_start_warnings(Session* session);
 
 // Rows the main screen takes without the block: the banner, the site block

@@ -38,23 +38,23 @@ void keep_almanac(AlmanacReading reading, Session* session) {
 
 }  // namespace
 
-Session start_up() {
+Session start_up(const InputNames& names) {
   Session session;
+  session.inputs = names;
   // The clock is read as local calendar fields and turned into counts
   // directly, so no time-zone setting is needed.
   session.pc_year = check_clock_year();
   // The week note of the first record shows in magenta.
   console_set_colour(kColourMagenta);
-  keep_almanac(read_almanac_file(session.pc_year, console_note_sink()), &session);
-  SiteReading site = read_site_file();
+  keep_almanac(read_almanac_file(session.pc_year, console_note_sink(), names.almanac), &session);
+  SiteReading site = read_site_file(names.site);
   stop_on_failure(site.failure);
-  session.site = site.site;
-  session.site_findings = std::move(site.findings);
+  keep_site_reading(std::move(site), &session);
   collect_start_warnings(&session);
   return session;
 }
 
-void run_program() {
-  Session session = start_up();
+void run_program(const InputNames& names) {
+  Session session = start_up(names);
   run_main_menu(&session);
 }

@@ -4,8 +4,10 @@
 
 #include "input/session.h"
 
-// Runs the whole program; returns only through end_program.
-[[noreturn]] void run_program();
+// Runs the whole program on the input files `names` (the fixed names
+// unless given), each opened as named from the current folder; returns only
+// through end_program.
+[[noreturn]] void run_program(const InputNames& names = {});
 
 // The PC year the program supports, both ends included.
 inline constexpr int kFirstPcYear = 1999;
@@ -19,6 +21,7 @@ inline constexpr const char* kYearRefusal[3] = {
     "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
 };
 
-// Start-up steps before the menu: year check, almanac, site, the warnings
-// kept for the main screen. Ends the program on any input it cannot use.
-Session start_up();
+// Start-up steps before the menu: year check, almanac, site (read from
+// `names`, kept in the session's inputs), the warnings kept for the main
+// screen. Ends the program on any input it cannot use.
+Session start_up(const InputNames& names = {});

@@ -64,8 +64,8 @@ struct FileFacts {
 // The scans of one run over the file, one per almanac slot in table order.
 class FileScan {
  public:
-  FileScan(const AlmanacTable& table, const LlaRunHooks& hooks)
-      : table_(table), hooks_(hooks), scans_(static_cast<size_t>(table.count)) {
+  FileScan(const AlmanacTable& table, const LlaRunHooks& hooks, const std::string& name)
+      : table_(table), hooks_(hooks), name_(name), scans_(static_cast<size_t>(table.count)) {
     for (int slot = 0; slot < table.count; ++slot) {
       SatelliteScan& scan = scans_[static_cast<size_t>(slot)];
       scan.prn = table.records[slot].prn;
@@ -116,6 +116,7 @@ class FileScan {
 
   std::vector<SatelliteScan>& scans() { return scans_; }
   const FileFacts& facts() const { return facts_; }
+  const std::string& name() const { return name_; }
 
  private:
   void end_scan(SatelliteScan& scan) { scan.state = ScanState::ended; }
@@ -139,7 +140,7 @@ class FileScan {
     Sp3Epoch epoch;
     const Sp3EpochLine kind = read_sp3_epoch_line(piece, &history_, &epoch);
     if (kind != Sp3EpochLine::epoch) {
-      note_sp3_epoch_line(kind, line, piece, file_notes_);
+      note_sp3_epoch_line(kind, line, piece, file_notes_, name_);
       return;
     }
     if (facts_.epochs == 0) facts_.first = epoch;
@@ -210,6 +211,7 @@ class FileScan {
 
   const AlmanacTable& table_;
   const LlaRunHooks& hooks_;
+  const std::string& name_;
   std::vector<SatelliteScan> scans_;
   // Slots by PRN: the first slot with it, and each slot's next with the same.
   std::vector<int> first_with_prn_ = std::vector<int>(INT16_MAX + 1, -1);
@@ -235,7 +237,7 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
   }
   const bool no_epoch = whole_pass && facts.epochs == 0;
   // A file without a usable epoch says so once, in place of a bell per satellite.
-  if (no_epoch) warn_no_sp3_epoch(notes);
+  if (no_epoch) warn_no_sp3_epoch(notes, scan.name());
   // A header is written only for a first satellite with samples, and a scan
   // that has one and has ended has met the file's second epoch line: after a
   // stop as after a whole pass, the header names the interval of a full run.
@@ -266,17 +268,18 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
 }  // namespace
 
 LlaSummaryResult summarise_almanac(const AlmanacTable& table, const LlaRunHooks& hooks,
-                                   const NoteSink& notes) {
+                                   const NoteSink& notes, const std::string& sp3_name) {
   LlaSummaryResult result;
   if (table.count == 0) return result;
   if (hooks.stop_requested && hooks.stop_requested()) return result;
-  Sp3Opening sp3 = open_sp3_file();
+  Sp3Opening sp3 = open_sp3_file(sp3_name);
   if (failed(sp3.failure)) {
     result.failure = sp3.failure;
     return result;
   }
-  FileScan scan(table, hooks);
+  FileScan scan(table, hooks, sp3_name);
   const bool whole_pass = scan.run(sp3.file);
+  if (whole_pass) result.damage = input_damage(sp3.file, sp3_name);
   close_text_file(sp3.file);
   result.failure = report_scans(scan, whole_pass, hooks, notes, &result.run);
   return result;

@@ -45,13 +45,12 @@ bool parse_line_prn(const char* line, const char* limit, long* prn, const char**
 
 }  // namespace
 
-Sp3Opening open_sp3_file() {
+Sp3Opening open_sp3_file(const std::string& name) {
   Sp3Opening opening;
-  opening.file = open_text_file("sp3.txt", "r");
+  opening.file = open_text_file(name.c_str(), "r");
   if (opening.file == nullptr) {
     opening.failure =
-        make_failure(FailureKind::fatal_error, "sp3.txt",
-                     "\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
+        make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name));
   }
   return opening;
 }
@@ -112,9 +111,16 @@ void warn_invalid_sp3_data(const NoteSink& notes) {
   note_stdout(notes, "\nWARNING  --  PRN does not have valid data in SP3 file...\n");
 }
 
-void warn_no_sp3_epoch(const NoteSink& notes) {
+void warn_sp3_ended_early(const Failure& damage, const NoteSink& notes) {
+  if (!failed(damage)) return;
   note_bell(notes);
-  note_stdout(notes, "\nWARNING  --  sp3.txt holds no epoch line the program can read...\n");
+  note_stdout_printf(notes, "\nWARNING  --  %s\n", input_damage_text(damage).c_str());
+}
+
+void warn_no_sp3_epoch(const NoteSink& notes, const std::string& name) {
+  note_bell(notes);
+  note_stdout_printf(notes, "\nWARNING  --  %s holds no epoch line the program can read...\n",
+                     shown_file_name(name).c_str());
 }
 
 bool next_sp3_epoch(TextFile* file, Sp3Epoch* epoch) {
@@ -216,13 +222,13 @@ std::string sp3_epoch_line_problem(Sp3EpochLine kind, int64_t line, const TextPi
 }
 
 void note_sp3_epoch_line(Sp3EpochLine kind, int64_t line, const TextPiece& piece,
-                         const NoteSink& notes) {
+                         const NoteSink& notes, const std::string& name) {
   const char* label = kind == Sp3EpochLine::not_a_date ? "WARNING"
                       : kind == Sp3EpochLine::repeated ? "NOTE"
                                                        : nullptr;
   if (label == nullptr) return;
   note_bell(notes);
-  note_stdout_printf(notes, "\n%s  --  sp3.txt %s\n", label,
+  note_stdout_printf(notes, "\n%s  --  %s %s\n", label, shown_file_name(name).c_str(),
                      sp3_epoch_line_problem(kind, line, piece).c_str());
 }
 
@@ -268,7 +274,7 @@ bool next_scan_epoch(Sp3Scan* scan, Sp3Epoch* epoch, const NoteSink& notes) {
     if (piece.text[0] != '*') continue;
     const Sp3EpochLine kind = read_sp3_epoch_line(piece, &scan->history, epoch);
     if (kind == Sp3EpochLine::epoch) return true;
-    note_sp3_epoch_line(kind, line, piece, notes);
+    note_sp3_epoch_line(kind, line, piece, notes, scan->name);
   }
 }
 

@@ -1,5 +1,7 @@
 // sp3.txt: the subset of the SP3 precise-orbit format the reports read
-// (epoch lines and position lines), read strictly forward.
+// (epoch lines and position lines), read strictly forward. The file is
+// sp3.txt unless a run was given another name (--sp3); the messages about it
+// name it as given, shown as file text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +9,7 @@
 
 #include "common/failure.h"
 #include "common/notes.h"
+#include "input/input_files.h"
 #include "platform/text_file.h"
 
 struct Sp3Epoch {
@@ -27,13 +30,13 @@ struct Sp3Position {
 
 enum class Sp3PositionOutcome { found, epoch_ended, end_of_file, invalid_data };
 
-// sp3.txt opened afresh for reading, or the failure (fatal_error, the
-// not-found message) when it cannot be.
+// The SP3 file `name` opened afresh for reading, or the failure
+// (fatal_error, the not-found message naming it) when it cannot be.
 struct Sp3Opening {
   TextFile* file = nullptr;  // the caller closes it (close_text_file)
   Failure failure;
 };
-Sp3Opening open_sp3_file();
+Sp3Opening open_sp3_file(const std::string& name = kSp3FileName);
 
 // Advances `file` to the next epoch line whose six fields all parse and name
 // a real date and time (sp3_epoch_is_real); false at end of file.
@@ -62,8 +65,13 @@ bool parse_sp3_position(const TextPiece& piece, Sp3Position* position);
 bool sp3_position_lacks_data(const Sp3Position& position);
 // The bell and "PRN does not have valid data" on `notes`.
 void warn_invalid_sp3_data(const NoteSink& notes);
-// The bell and the note that sp3.txt gave no epoch line that parses.
-void warn_no_sp3_epoch(const NoteSink& notes);
+// The bell and "WARNING  --  sp3.txt.gz ended early: gzip data damaged or
+// cut short: ..." on `notes` for a run whose SP3 file ended at damage
+// (input_damage); nothing when `damage` is none.
+void warn_sp3_ended_early(const Failure& damage, const NoteSink& notes);
+// The bell and the note that the SP3 file `name` gave no epoch line that
+// parses ("sp3.txt holds no epoch line the program can read...").
+void warn_no_sp3_epoch(const NoteSink& notes, const std::string& name = kSp3FileName);
 
 // ---------------------------------------------------------------- epoch lines
 
@@ -106,9 +114,10 @@ Sp3EpochLine read_sp3_epoch_line(const TextPiece& piece, Sp3EpochHistory* histor
 std::string sp3_epoch_line_problem(Sp3EpochLine kind, int64_t line, const TextPiece& piece);
 // The problem on `notes` as key 8 and key 9 say it: the bell, then
 // "WARNING  --  sp3.txt ..." for a line that is not a real date, "NOTE  --
-// sp3.txt ..." for a repeated epoch; nothing for the others.
+// sp3.txt ..." for a repeated epoch, with the file's `name` in place of
+// sp3.txt; nothing for the others.
 void note_sp3_epoch_line(Sp3EpochLine kind, int64_t line, const TextPiece& piece,
-                         const NoteSink& notes);
+                         const NoteSink& notes, const std::string& name = kSp3FileName);
 
 // ---------------------------------------------------------------- one satellite's epochs
 
@@ -134,6 +143,7 @@ void warn_skipped_sp3_epochs(int16_t prn, const Sp3EpochTally& tally, const Note
 // reads it: every epoch to the end of the file, whatever its position line.
 struct Sp3Scan {
   TextFile* file = nullptr;
+  std::string name = kSp3FileName;  // the file as its messages name it
   Sp3LineCount lines;
   Sp3EpochHistory history;
   // The epoch line that ended the last position search: read, and judged

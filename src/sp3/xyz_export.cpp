@@ -82,7 +82,7 @@ int16_t parse_prn_answer(const char* answer) {
 }
 
 XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3, int16_t prn,
-                                       const NoteSink& notes) {
+                                       const NoteSink& notes, const std::string& sp3_name) {
   XyzExportResult result;
   TextFile* file = open_text_file(kReportName, "a");
   if (file == nullptr) {
@@ -99,6 +99,7 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
   };
   Sp3Scan scan;
   scan.file = sp3;
+  scan.name = sp3_name;
   Sp3EpochTally tally;
   bool in_almanac = true;
   int16_t epoch_count = 0;
@@ -108,7 +109,7 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
     // Held at its ceiling so that a very long file never writes a second header.
     if (epoch_count < INT16_MAX) ++epoch_count;
     if (!next_scan_epoch(&scan, &epoch, notes)) {
-      if (epoch_count == 1) warn_no_sp3_epoch(notes);
+      if (epoch_count == 1) warn_no_sp3_epoch(notes, sp3_name);
       break;
     }
     CalendarText epoch_text = calendar_text(epoch_calendar_seconds(
@@ -155,6 +156,7 @@ XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3,
     warn_skipped_sp3_epochs(prn, tally, notes);
   }
   if (!close_text_file(file)) result.failure = report_write_failure(kReportName);
+  result.damage = input_damage(sp3, sp3_name);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/notes.h"
 #include "input/almanac.h"
+#include "input/input_files.h"
 #include "platform/text_file.h"
 
 // The GPS PRNs key 9 (and `gpsalm xyz`) accepts.
@@ -16,6 +17,9 @@ inline constexpr int16_t kLastXyzPrn = 32;
 struct XyzExportResult {
   Failure failure;
   double rows_written = 0.0;  // data rows appended by the export
+  // A compressed SP3 file whose data ended at damage (input_damage): the
+  // rows are those of the text before it.
+  Failure damage;
 };
 
 // Appends one block to DIFF_XYZ.CSV for the PRN, reading `sp3`, which the
@@ -26,9 +30,11 @@ struct XyzExportResult {
 // following SP3 file"). The block is written under the file's lock, from its
 // first line to its last (the wait said on `notes`). Warnings go to `notes`.
 // Fails (report_file) when the report cannot be opened or written; it is
-// closed either way, and the rows already written stay.
+// closed either way, and the rows already written stay. `sp3_name` is the
+// file as the warnings name it (sp3.txt unless given).
 XyzExportResult export_xyz_differences(const AlmanacTable& table, TextFile* sp3, int16_t prn,
-                                       const NoteSink& notes);
+                                       const NoteSink& notes,
+                                       const std::string& sp3_name = kSp3FileName);
 // The line the screen shows after an export of `rows` rows: " N lines saved\n",
 // or nothing for one row or none.
 std::string xyz_saved_line(double rows);

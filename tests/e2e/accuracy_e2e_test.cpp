@@ -123,7 +123,7 @@ TEST(AccuracyE2e, AFileThatIsNeitherIsNamedAndSkippedWithExitCodeOne) {
   EXPECT_TRUE(r.exited && r.code == 1) << r.describe();
   EXPECT_EQ(lines_of(r.err),
             (std::vector<std::string>{
-                "gpsalm: notes.txt: neither a YUMA almanac nor an SP3 file (skipped)",
+                "gpsalm: notes.txt: neither a YUMA or SEM almanac nor an SP3 file (skipped)",
                 "gpsalm: missing.sp3: cannot be read (skipped)"}));
   // The pair is compared all the same.
   EXPECT_NE(r.out.find("[0, 1)"), std::string::npos) << r.out;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "accuracy/accuracy_inputs.h"
+#include "compressed_form.h"
 #include "accuracy/file_comparison.h"
 #include "accuracy/orbit_frame.h"
 #include "support/scripted_platform.h"
+#include "unit/work_folder.h"
 
 namespace {
 
@@ -121,6 +123,62 @@ TEST(AccuracyRealData, EveryFileOfTheFolderIsRecognisedByItsContent) {
   }
   EXPECT_EQ(recognise_input(kDataDir + "/SOURCES.md"), InputKind::neither);
   EXPECT_EQ(recognise_input(kDataDir + "/no such file"), InputKind::unreadable);
+}
+
+class AccuracyInputs : public WorkFolderTest {};
+
+// SEM almanacs, and every compressed form of an almanac or an SP3 file, by
+// content whatever their names; a compressed SP3 file cut short gives its
+// epochs before the damage and says so last.
+TEST_F(AccuracyInputs, SemAndCompressedFilesAreRecognisedAndRead) {
+  const std::string sem = kDataDir + "/sem_w387_toa589824_30sats.al3";
+  EXPECT_EQ(recognise_input(sem), InputKind::almanac);
+  AlmanacInput almanac;
+  ASSERT_FALSE(failed(read_almanac_input(sem, &almanac)));
+  ASSERT_EQ(almanac.records.size(), 30u);
+  EXPECT_EQ(almanac.records[0].week, 387);  // the file week, for the run to resolve
+  EXPECT_EQ(almanac.records[3].prn, 4);
+  EXPECT_EQ(almanac.records[3].health, 63);
+  EXPECT_TRUE(almanac.damage.empty());
+
+  const struct {
+    const char* file;
+    InputKind kind;
+  } files[] = {{"yuma_w2379_toa147456.txt", InputKind::almanac},
+               {"sem_w398_toa061440.al3", InputKind::almanac},
+               {"sp3c_igs_w2379_day1_20250811.sp3", InputKind::sp3},
+               {"SOURCES.md", InputKind::neither}};
+  for (const auto& f : files) {
+    for (make_examples::Compression compression : make_examples::kCompressions) {
+      SCOPED_TRACE(std::string(f.file) + " " + make_examples::compression_name(compression));
+      std::string bytes;
+      std::string error;
+      ASSERT_TRUE(make_examples::compressed_form(read_text(kDataDir + "/" + f.file), compression,
+                                                 &bytes, &error));
+      write_text("input", bytes);
+      EXPECT_EQ(recognise_input("input"), f.kind);
+    }
+  }
+
+  std::string bytes;
+  std::string error;
+  const std::string sp3 = kDataDir + "/sp3c_igs_w2379_day1_20250811.sp3";
+  ASSERT_TRUE(make_examples::compressed_form(read_text(sp3), make_examples::Compression::gzip,
+                                             &bytes, &error));
+  write_text("cut.sp3.gz", bytes.substr(0, bytes.size() / 2));
+  Sp3Orbits whole;
+  Sp3Orbits cut;
+  ASSERT_TRUE(read_sp3_orbits(sp3, &whole));
+  ASSERT_TRUE(read_sp3_orbits("cut.sp3.gz", &cut));
+  EXPECT_GT(cut.epochs.size(), 0u);
+  EXPECT_LT(cut.epochs.size(), whole.epochs.size());
+  EXPECT_EQ(std::vector<int64_t>(whole.epochs.begin(), whole.epochs.begin() + cut.epochs.size()),
+            cut.epochs);
+  ASSERT_FALSE(cut.notes.empty());
+  EXPECT_TRUE(is_ended_early_note(cut.notes.back())) << cut.notes.back();
+  EXPECT_EQ(cut.notes.back().rfind("ended early: gzip data damaged or cut short", 0), 0u);
+  EXPECT_TRUE(whole.notes.empty());
+  EXPECT_FALSE(is_ended_early_note("line 52: '*  2026 13 24' is not a real date"));
 }
 
 TEST(AccuracyRealData, AnSp3FileIsReadOnceWithItsGpsPositionsOnly) {

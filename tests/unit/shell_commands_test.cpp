@@ -109,8 +109,8 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   const Refusal cases[] = {
       {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan and accuracy)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky, plan or accuracy)"},
-      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky, plan or accuracy)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan or accuracy)"},
+      {{"--year", "2020", "summary"}, "gpsalm: unknown option '--year' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan or accuracy)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
@@ -280,6 +280,76 @@ TEST(CommandLineTest, AnOptionGivenTwiceIsOneLineNamingIt) {
   EXPECT_EQ(parse({"accuracy", "a", "a"}).request.accuracy.files.size(), 2u);
 }
 
+// -C and the input files' names, before the command's name or after it, or
+// alone for the interactive program.
+TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
+  struct Case {
+    std::vector<std::string> words;
+    bool interactive;
+    CommandKind kind;  // when not interactive
+    std::string directory;
+    InputNames inputs;
+  };
+  const InputNames fixed;
+  const InputNames given{"current.al3", "my site.txt", "/data/IGS0OPSFIN.SP3.gz"};
+  const std::vector<std::string> given_words = {"--almanac", "current.al3", "--site",
+                                                "my site.txt", "--sp3=/data/IGS0OPSFIN.SP3.gz"};
+  auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+  };
+  const Case cases[] = {
+      {{"-C", kDataDir}, true, CommandKind::summary, kDataDir, fixed},
+      {with({"-C", kDataDir}, given_words), true, CommandKind::summary, kDataDir, given},
+      {{"--almanac", "current.al3"}, true, CommandKind::summary, "",
+       InputNames{"current.al3", kSiteFileName, kSp3FileName}},
+      {with({"plan"}, given_words), false, CommandKind::plan, "", given},
+      {with(given_words, {"plan"}), false, CommandKind::plan, "", given},
+      {{"--almanac", "current.al3", "plan", "--site", "my site.txt", "-C", kDataDir,
+        "--sp3", "/data/IGS0OPSFIN.SP3.gz"},
+       false, CommandKind::plan, kDataDir, given},
+      {{"-C", kDataDir, "summary", "--year", "2020"}, false, CommandKind::summary, kDataDir,
+       fixed},
+      {with({"xyz", "5"}, given_words), false, CommandKind::xyz, "", given},
+      {with(given_words, {"sky", "--csv"}), false, CommandKind::sky, "", given},
+      {{"-C", kDataDir, "accuracy", "a.txt"}, false, CommandKind::accuracy, kDataDir, fixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.words));
+    const ParsedCommandLine parsed = parse(c.words);
+    ASSERT_TRUE(parsed.run) << parsed.text;
+    EXPECT_EQ(parsed.interactive, c.interactive);
+    if (!c.interactive) {
+      EXPECT_EQ(parsed.request.kind, c.kind);
+    }
+    EXPECT_EQ(parsed.request.directory, c.directory);
+    EXPECT_EQ(parsed.request.inputs.almanac, c.inputs.almanac);
+    EXPECT_EQ(parsed.request.inputs.site, c.inputs.site);
+    EXPECT_EQ(parsed.request.inputs.sp3, c.inputs.sp3);
+  }
+  EXPECT_EQ(parse({"plan", "--year", "2020"}).exit_code, kExitUsage);
+
+  const std::string twice = ": given more than once";
+  const Refusal refusals[] = {
+      // Before and after the command's name count as one.
+      {{"--almanac", "a", "plan", "--almanac", "b"}, "gpsalm: --almanac" + twice},
+      {{"-C", kDataDir, "summary", "-C", kDataDir}, "gpsalm: -C" + twice},
+      {{"-C", kDataDir, "accuracy", "-C", kDataDir, "a.txt"}, "gpsalm: -C" + twice},
+      {{"--sp3", "a", "--sp3", "b"}, "gpsalm: --sp3" + twice},
+      {{"xyz", "5", "--site", "a", "--site", "b"}, "gpsalm: --site" + twice},
+      {{"--almanac="}, "gpsalm: --almanac: 1 required FILE missing"},
+      {{"sky", "--site", ""}, "gpsalm: --site: the file name is empty"},
+      {{"-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
+      // accuracy reads its files as FILE... alone.
+      {{"--almanac", "a.al3", "accuracy", "b.sp3"},
+       "gpsalm: --almanac: not taken by accuracy, which reads the files given as FILE..."},
+      {{"accuracy", "--sp3", "b.sp3", "a.al3"},
+       "gpsalm: The following argument was not expected: --sp3"},
+      {{"--almanac", "a", "frobnicate"}, "gpsalm: The following argument was not expected: frobnicate"},
+  };
+  for (const Refusal& c : refusals) expect_refused(c);
+}
+
 // Words of the command line in a refusal are shown as the screen shows file
 // text: a line break or an escape code cannot split the line or reach the
 // terminal.
@@ -313,7 +383,8 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
 
   const ParsedCommandLine program = parse({"--help"});
   EXPECT_EQ(program.exit_code, kExitSuccess);
-  for (const char* text : {"Usage: gpsalm", "summary", "xyz", "sky", "With no arguments"}) {
+  for (const char* text : {"Usage: gpsalm", "summary", "xyz", "sky", "With no command",
+                           "--almanac FILE", "--site FILE", "--sp3 FILE", "-C DIR"}) {
     EXPECT_NE(program.text.find(text), std::string::npos) << text << "\n" << program.text;
   }
   // Each command's help says how the almanac's weeks resolve by default.
@@ -464,6 +535,14 @@ TEST(CommandFailureTest, TheScreenMessageBecomesOneLineNamingTheFile) {
       {"SITE.TXT", "\r\nExpecting User LAT\r\n", "d\x1b[2J\tx/",
        "gpsalm: d?[2J x/SITE.TXT: Expecting User LAT"},
       {"sp3.txt", "\r\nbad \x1b[31m line\r\n", "", "gpsalm: sp3.txt: bad ?[31m line"},
+      // A file given by name: relative ones under -C's folder, absolute ones as given.
+      {"my site.txt", "\r\nExpecting User LAT\r\n", "/data/d1",
+       "gpsalm: /data/d1/my site.txt: Expecting User LAT"},
+      {"/srv/gps/site.txt", "\r\nExpecting User LAT\r\n", "/data/d1",
+       "gpsalm: /srv/gps/site.txt: Expecting User LAT"},
+      {"orbits\n.sp3.gz", "ended early: gzip data damaged or cut short: truncated gzip input", "",
+       "gpsalm: orbits?.sp3.gz: ended early: gzip data damaged or cut short: truncated gzip "
+       "input"},
   };
   for (const auto& c : cases) {
     const Failure failure = make_failure(FailureKind::fatal_error, c.file, c.message);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed_form.h"
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
 #include "input/session.h"
@@ -141,6 +142,41 @@ struct FitCase {
   std::vector<std::string> block;
 };
 
+TEST(StartWarnings, EachLineNamesItsFileAsTheSessionsInputsNameIt) {
+  Session session;
+  session.inputs.site = "my\tsite.txt";
+  session.inputs.almanac = "current\x1b.al3";
+  load_site(&session, "n\nabc\n2\n3\n0\n18\n");
+  AlmanacRecord records[2] = {fixtures::prn01_week2379_moved(4, 0.1),
+                              fixtures::prn01_week2379_moved(9, 0.1)};
+  records[1].eccentricity = 1.5;
+  session.almanac_as_read = almanac_table_of(records, 2);
+  session.almanac_findings = {AlmanacFinding{0, 6, "abc"}};
+  session.almanac_id_findings = {};
+  session.almanac_file_findings = {
+      SemFinding{SemFindingKind::record_cut_short, 0, 0, 31, "31"},
+      SemFinding{SemFindingKind::record_cut_short, 0, 0, 0, "x\x1b"},
+      SemFinding{SemFindingKind::count_differs, 32, 3, 0, ""},
+  };
+  EXPECT_EQ(start_warning_lines(session),
+            (std::vector<std::string>{
+                "my site.txt line 2, LON \"abc\": no number, 0 used",
+                "current?.al3 PRN 4, SQRT(A) \"abc\": no number, 0 used",
+                "current?.al3 PRN 9, Eccentricity 1.5: outside [0, 1)",
+                "current?.al3 PRN 31: record cut short by the end of the file, not used",
+                "current?.al3 PRN \"x?\": record cut short by the end of the file, not used",
+                "current?.al3 line 1 says 32 records, the file holds 3",
+            }));
+  // The damage of each input, the site file's first, as its own lines.
+  EXPECT_TRUE(input_damage_lines(session).empty());
+  session.almanac_damage =
+      make_failure(FailureKind::fatal_error, "current\x1b.al3", "ended early: xz data damaged");
+  session.site_damage = make_failure(FailureKind::fatal_error, "s.gz", "ended early: gzip data");
+  EXPECT_EQ(input_damage_lines(session),
+            (std::vector<std::string>{"s.gz ended early: gzip data",
+                                      "current?.al3 ended early: xz data damaged"}));
+}
+
 TEST(StartWarnings, TheBlockFitsTheRowsFree) {
   const std::vector<std::string> lines = {"one", "two", "three", "four"};
   const FitCase cases[] = {
@@ -194,6 +230,30 @@ TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed)
     EXPECT_EQ(screen.substr(ecef + 13, block.size()), block) << screen;
     EXPECT_EQ(screen.find('\a'), std::string::npos);  // no bell on a redraw
   }
+}
+
+TEST_F(StartWarningsShell, StartUpReadsTheNamedFilesAndItsBlockNamesThem) {
+  write_text("current.al3", "1 T\n 331 147456\n\n4\n1\n0\n 1.5E+00 1.0E-02 -2.5E-09\n"
+                            " 5.153E+03 -5.0E-01 4.5E-02\n-7.5E-01 1.2E-04 -7.2E-12\n0\n9\n");
+  write_text("my site.txt", "roof\nabc\n2\n3\n0\n18\n");
+  Session session = start_up(InputNames{"current.al3", "my site.txt", "orbits.sp3"});
+  EXPECT_EQ(session.inputs.sp3, "orbits.sp3");
+  EXPECT_EQ(session.warnings,
+            (std::vector<std::string>{"my site.txt line 2, LON \"abc\": no number, 0 used",
+                                      "current.al3 PRN 4, Eccentricity 1.5: outside [0, 1)"}));
+  // A site file that ended at damage after its values: its line comes last.
+  std::string bytes;
+  std::string error;
+  ASSERT_TRUE(make_examples::compressed_form("roof\n1\n2\n3\n0\n18\n" + std::string(100000, ';'),
+                                             make_examples::Compression::xz, &bytes, &error));
+  write_text("my site.txt", bytes.substr(0, bytes.size() - 20));
+  scripted_reset();
+  session = start_up(InputNames{"current.al3", "my site.txt", "orbits.sp3"});
+  ASSERT_EQ(session.warnings.size(), 2u);
+  EXPECT_EQ(session.warnings[1].rfind("my site.txt ended early: xz data damaged or cut short", 0),
+            0u)
+      << session.warnings[1];
+  EXPECT_EQ(scripted_take_output().back(), '\a');
 }
 
 TEST_F(StartWarningsShell, GoodInputsGiveNoBlockAndNoBell) {

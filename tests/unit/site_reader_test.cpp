@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "compressed_form.h"
 #include "input/site.h"
 #include "orbit/ecef_geodetic.h"
 #include "unit/reader_support.h"
+#include "unit/work_folder.h"
 
 namespace {
 
@@ -358,6 +360,72 @@ TEST(SiteReader, MissingFile) {
   EXPECT_EQ(failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(failure.file, "SITE.TXT");
   EXPECT_EQ(failure.message, "\r\n< SITE.TXT > File Not Found, Please see < _README_.TXT >\r\n");
+}
+
+class SiteFile : public WorkFolderTest {};
+
+// Any name: the file is opened as given and its failures name it so, shown
+// as file text.
+TEST_F(SiteFile, TheFileByAnyNameIsNamedInItsFailures) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {{"SITE.TXT", "SITE.TXT"}, {"my site.txt", "my site.txt"}, {"a\nb", "a?b"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const SiteReading missing = read_site_file(c.name);
+    EXPECT_EQ(missing.failure.file, c.name);
+    EXPECT_EQ(missing.failure.message,
+              std::string("\r\n< ") + c.shown + " > File Not Found, Please see < _README_.TXT >\r\n");
+    write_text(c.name, "roof\n1\n2\n");
+    const SiteReading short_file = read_site_file(c.name);
+    EXPECT_EQ(short_file.failure.file, c.name);
+    EXPECT_EQ(short_file.failure.message, "\r\nExpecting User ALT\r\n");
+    write_text(c.name, kGoodSite);
+    const SiteReading good = read_site_file(c.name);
+    EXPECT_FALSE(failed(good.failure));
+    EXPECT_EQ(good.site.gps_utc_seconds, 18);
+  }
+}
+
+TEST_F(SiteFile, CompressedSiteFilesAndTheirDamage) {
+  for (make_examples::Compression compression : make_examples::kCompressions) {
+    SCOPED_TRACE(make_examples::compression_name(compression));
+    std::string bytes;
+    std::string error;
+    ASSERT_TRUE(make_examples::compressed_form(kGoodSite, compression, &bytes, &error)) << error;
+    write_text("site.z", bytes);
+    const SiteReading reading = read_site_file("site.z");
+    EXPECT_FALSE(failed(reading.failure)) << reading.failure.message;
+    EXPECT_FALSE(failed(reading.damage));
+    EXPECT_EQ(std::string(reading.site.name), "Observatory roof ");
+    EXPECT_EQ(reading.site.position.latitude, -33.5);
+  }
+  // Damage after the six values, in 100 KB of comment lines that are never
+  // values: the values stand and the damage is found all the same.
+  std::string bytes;
+  std::string error;
+  const std::string long_site = std::string(kGoodSite) + std::string(100000, ';') + "\n";
+  ASSERT_TRUE(make_examples::compressed_form(long_site, make_examples::Compression::gzip, &bytes,
+                                             &error));
+  write_text("site.gz", bytes.substr(0, bytes.size() - 4));
+  const SiteReading cut_late = read_site_file("site.gz");
+  EXPECT_FALSE(failed(cut_late.failure));
+  EXPECT_EQ(cut_late.site.gps_utc_seconds, 18);
+  EXPECT_EQ(cut_late.damage.file, "site.gz");
+  EXPECT_EQ(cut_late.damage.message.rfind("ended early: gzip data damaged or cut short", 0), 0u)
+      << cut_late.damage.message;
+  // Cut before the values: the missing value's message, then the damage.
+  ASSERT_TRUE(make_examples::compressed_form(kGoodSite, make_examples::Compression::gzip, &bytes,
+                                             &error));
+  write_text("site.gz", bytes.substr(0, bytes.size() / 2));
+  const SiteReading cut_early = read_site_file("site.gz");
+  EXPECT_EQ(cut_early.failure.kind, FailureKind::fatal_error);
+  EXPECT_EQ(cut_early.failure.message.rfind("\r\nExpecting User name\r\n\r\nsite.gz ended early: "
+                                            "gzip data damaged or cut short",
+                                            0),
+            0u)
+      << cut_early.failure.message;
 }
 
 TEST(GeodeticToEcef, Equator) {

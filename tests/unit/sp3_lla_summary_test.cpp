@@ -2,6 +2,7 @@
 // every almanac satellite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed_form.h"
 #include "orbit/constants.h"
 #include "platform/console.h"
 #include "screens/lla_summary_screen.h"
@@ -611,6 +613,78 @@ TEST_F(LlaRun, RunWithoutHooksWritesTheSameReportAndOnlyTheNotes) {
   EXPECT_EQ(result.run.satellites_done, 3);
   EXPECT_EQ(lla_threshold_lines(result.run),
             "\n  1 Satellite(s) exceeded 7 day, Latitude  Threshold");
+}
+
+// The SP3 file by another name: every message about it names it so, shown
+// as file text.
+TEST_F(LlaRun, AnSp3FileOfAnotherNameIsNamedInItsMessages) {
+  use_almanac({3});
+  session_.inputs.sp3 = "IGS final\x1b.sp3";
+  Failure failure = run_summary();
+  EXPECT_EQ(failure.file, "IGS final\x1b.sp3");
+  EXPECT_EQ(failure.message,
+            "\r\n< IGS final?.sp3 > File Not Found, Please see < _README_.TXT >\r\n");
+
+  sp3_test::write_text("IGS final\x1b.sp3", "#cP2025  8 11\n*  2025 13 11  0  0  0.00000000\n");
+  scripted_take_output();
+  EXPECT_FALSE(failed(run_summary()));
+  const std::string shown = scripted_take_output();
+  EXPECT_NE(shown.find("\nWARNING  --  IGS final?.sp3 line 2: '*  2025 13 11  0  0  0.00000000' "
+                       "is not a real date and time (epoch skipped)\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\nWARNING  --  IGS final?.sp3 holds no epoch line the program can "
+                       "read...\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("sp3.txt"), std::string::npos) << shown;
+}
+
+// A gzip file cut short: the rows of the epochs before the damage are
+// written, and the warning comes after the run's lines, before the closing
+// prompt. The run for a script gives the same rows and the damage.
+TEST_F(LlaRun, ADamagedCompressedFileKeepsTheRowsBeforeItAndWarnsAfterThem) {
+  std::vector<int16_t> prns;
+  for (int16_t prn = 1; prn <= 24; ++prn) prns.push_back(prn);
+  use_almanac(prns);
+  // 96 epochs of 24 satellites, some 140 KB of text: more than one of
+  // libarchive's blocks of 64 KiB.
+  const std::string text = sp3_test::make_sp3(96, records());
+  ASSERT_GT(text.size(), size_t{130000});
+  std::string bytes;
+  std::string error;
+  ASSERT_TRUE(make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes,
+                                             &error))
+      << error;
+  sp3_test::write_text("sp3.txt", bytes.substr(0, bytes.size() * 3 / 4));
+  EXPECT_FALSE(failed(run_summary()));
+  const std::string shown = scripted_take_output();
+  const std::string warning =
+      "\a\nWARNING  --  sp3.txt ended early: gzip data damaged or cut short";
+  const size_t at = shown.find(warning);
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind(kPressKey), shown.size() - kPressKey.size());
+  EXPECT_LT(at, shown.size() - kPressKey.size());
+  // Every satellite done (a star each); the one whose position line the
+  // cut fell before has that last epoch counted as not in the file.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '*'), 24) << shown;
+  // A row for every satellite, of fewer samples than the whole file's.
+  const std::vector<std::vector<double>> rows = report_rows();
+  EXPECT_EQ(rows.size(), 24u);
+  const std::string report = sp3_test::read_text("SUMM_LLA.CSV");
+  const size_t samples_at = report.find(" x 15 min samples per satellite");
+  ASSERT_NE(samples_at, std::string::npos);
+  const int samples = std::stoi(report.substr(report.rfind('\n', samples_at) + 1));
+  EXPECT_GT(samples, 0);
+  EXPECT_LT(samples, 96);
+
+  const LlaSummaryResult result = summarise_almanac(table(), LlaRunHooks{}, console_note_sink());
+  EXPECT_FALSE(failed(result.failure));
+  EXPECT_EQ(result.damage.file, "sp3.txt");
+  EXPECT_EQ(result.damage.message.rfind("ended early: gzip data damaged or cut short", 0), 0u);
+  // The whole file has none.
+  sp3_test::write_text("sp3.txt", bytes);
+  EXPECT_FALSE(failed(summarise_almanac(table(), LlaRunHooks{}, console_note_sink()).damage));
 }
 
 }  // namespace

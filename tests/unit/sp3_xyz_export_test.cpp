@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed_form.h"
 #include "platform/keyboard.h"
 #include "screens/xyz_screen.h"
 #include "sp3/sp3_reader.h"
@@ -362,6 +363,36 @@ TEST(XyzSavedLine, OnlyForMoreThanOneRow) {
   EXPECT_EQ(xyz_saved_line(1.0), "");
   EXPECT_EQ(xyz_saved_line(2.0), " 2 lines saved\n");
   EXPECT_EQ(xyz_saved_line(2016.0), " 2016 lines saved\n");
+}
+
+// A gzip file cut short: key 9 writes the rows of the epochs before the
+// damage, says how many, then warns; the SP3 file is named as given.
+TEST_F(XyzExport, ADamagedCompressedFileKeepsTheRowsBeforeItAndWarnsAfterThem) {
+  // 96 epochs of 32 satellites, some 220 KB of text, several of
+  // libarchive's blocks of 64 KiB.
+  std::vector<AlmanacRecord> all;
+  for (int16_t prn = 1; prn <= 32; ++prn) all.push_back(sp3_test::test_record(prn));
+  set_almanac(all);
+  const std::string text = sp3_test::make_sp3(96, records(), shifted);
+  std::string bytes;
+  std::string error;
+  ASSERT_TRUE(make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes,
+                                             &error))
+      << error;
+  session_.inputs.sp3 = "orbits.sp3.gz";
+  sp3_test::write_text("orbits.sp3.gz", bytes.substr(0, bytes.size() / 2));
+  EXPECT_FALSE(failed(run_with_answers({"7", ""})));
+  const std::string shown = scripted_take_output();
+  const std::vector<std::string> lines = report();
+  ASSERT_GT(lines.size(), 4u);
+  const int rows = static_cast<int>(lines.size()) - 3;
+  EXPECT_LT(rows, 96);
+  expect_rows(lines, 3, dates(rows), kShift);
+  const std::string expected_start = kIntro + kPrompt + " " + std::to_string(rows) +
+                                     " lines saved\n\a\nWARNING  --  orbits.sp3.gz ended early: "
+                                     "gzip data damaged or cut short";
+  EXPECT_EQ(shown.rfind(expected_start, 0), 0u) << shown;
+  EXPECT_EQ(shown.rfind("\n\n" + kPrompt), shown.size() - kPrompt.size() - 2) << shown;
 }
 
 }  // namespace
