@@ -101,7 +101,7 @@ int parse_mask_answer(const char* answer) {
   return value;
 }
 
-Failure run_visibility_plan(const Session& session) {
+Failure run_visibility_plan(const Session& session, const SkyChoices& choices) {
   console_clear_screen();
   discard_waiting_keys();
   stdout_write("\n   Visibility and DOP plan for the next 24 hours\n\n");
@@ -111,14 +111,16 @@ Failure run_visibility_plan(const Session& session) {
   if (!request) return {};
   VisibilityPlan plan;
   if (!compute_visibility_plan(session.almanac, session.site, read_clock_seconds(),
-                               request->mask_degrees, kPlanDaySteps, &plan)) {
+                               sky_mask_of(choices, request->mask_degrees), kPlanDaySteps,
+                               &plan)) {
     write_sky_failure(plan.failed_prn);
     discard_waiting_keys();
     read_key();
     return {};
   }
-  Failure failure = append_plan_file(plan_title_line(plan, session.almanac, session.site), plan,
-                                     say_plan_file_in_use);
+  Failure failure = append_plan_file(
+      plan_title_line(plan, session.almanac, session.site, choices.horizon_name), plan,
+      say_plan_file_in_use);
   if (failed(failure)) return failure;
   const std::vector<std::string> chart =
       compose_plan_chart(plan, locale_is_utf8(), plan_notes(plan, session.almanac, session.site));

@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 #include "input/session.h"
+#include "sky/sky_view.h"
 
 // The mask typed at the prompt: an empty answer gives 10, a whole number from
 // 0 to 60 (blanks around it allowed) gives itself, anything else -1.
@@ -15,4 +16,6 @@ int parse_mask_answer(const char* answer);
 // of input at the prompt returns at once, with nothing written. A PLAN.CSV
 // failure comes back at once, to be shown by the caller (bell, message, exit
 // code 1).
-Failure run_visibility_plan(const Session& session);
+// The plan counts the satellites key 2 would: above the mask and the
+// horizon of `choices`, unhealthy ones only when key 2's `u` has them used.
+Failure run_visibility_plan(const Session& session, const SkyChoices& choices = {});

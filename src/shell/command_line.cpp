@@ -129,6 +129,21 @@ std::string check_mask(const std::string& text) {
          std::to_string(kMinimumMaskDegrees) + " to " + std::to_string(kMaximumMaskDegrees);
 }
 
+// sky's --mask: the elevation part of the CSV's masked column.
+void add_sky_mask_option(CLI::App* sky, CommandRequest* request) {
+  add_number_option(sky, "--mask", &request->mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
+                    check_mask,
+                    "With --csv: the elevation mask of the masked\ncolumn, whole degrees 0 to 60 "
+                    "(default 0)")
+      ->type_name("DEG");
+}
+
+// The options of the commands that count the satellites a receiver uses.
+void add_health_option(CLI::App* command, CommandRequest* request) {
+  command->add_flag("--include-unhealthy", request->include_unhealthy,
+                    "Use the satellites whose almanac health is\nnot 0 too (default: left out)");
+}
+
 const char* const kFooter =
     "With no arguments, gpsalm starts the interactive program (the menu).\n"
     "Exit codes: 0 done; 1 an input file refused or a report file that cannot be\n"
@@ -155,8 +170,9 @@ const char* const kSkyFooter =
     "One refresh of menu key 1's table: the same rows, numbers, age line and\n"
     "count, for the PC clock now or for the PC-clock time --at gives (the\n"
     "almanac's weeks then resolve with that time's year). With --csv, the header\n"
-    "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km and a row per\n"
-    "satellite above the horizon instead.\n"
+    "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n"
+    "and a row per satellite above the horizon instead: health as the almanac\n"
+    "gives it (0 is healthy), masked 1 below the --mask elevation.\n"
     "Example: gpsalm sky --at '2025-08-11 12:00:00' --csv";
 
 const char* const kPlanFooter =
@@ -164,7 +180,8 @@ const char* const kPlanFooter =
     "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs and a row per ten-minute step\n"
     "from the PC clock now, or from the PC-clock time --at gives (the almanac's\n"
     "weeks then resolve with that time's year), the same rows key 3 appends to\n"
-    "PLAN.CSV. Nothing is written to any file: redirect standard output.\n"
+    "PLAN.CSV. Satellites unhealthy in the almanac are not counted unless\n"
+    "--include-unhealthy. Nothing is written to any file: redirect standard output.\n"
     "Example: gpsalm plan --at '2025-08-11 06:00:00' --hours 12 --mask 15 > day.csv";
 
 // CLI11 wants a command first and says only that it is missing: name the
@@ -265,6 +282,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->type_name("'YYYY-MM-DD HH:MM:SS'")
       ->check(CLI::Validator(check_clock_text, "", "time"));
   sky->add_flag("--csv", request.csv, "Comma-separated rows instead of the table");
+  add_sky_mask_option(sky, &request);
   add_directory_option(sky, &request.directory, kSkyDirectory);
 
   CLI::App* plan = app.add_subcommand(
@@ -279,6 +297,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_number_option(plan, "--mask", &request.mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
                     check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
       ->type_name("DEG");
+  add_health_option(plan, &request);
   add_directory_option(plan, &request.directory, kSkyDirectory);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
   // --version after a command too, as --help. An option of one value given
@@ -321,6 +340,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     if (request.at_given && !parse_clock_text(at_text, &request.at)) {
       return usage_error("--at: '" + at_text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'");
     }
+    if (sky->parsed() && sky->count("--mask") == 0) request.mask = 0;
   }
   ParsedCommandLine parsed;
   parsed.run = true;

@@ -24,7 +24,10 @@ struct CommandRequest {
   ClockReading at{};      // sky and plan --at: the PC-clock time to show, or to start from
   bool csv = false;       // sky --csv
   int hours = kDefaultPlanHours;   // plan --hours, 1 to kMaximumPlanHours
-  int mask = kDefaultMaskDegrees;  // plan --mask, whole degrees 0 to 60
+  // --mask, whole degrees 0 to 60: plan's elevation mask (default 10); sky's
+  // for the CSV's masked column (default 0).
+  int mask = kDefaultMaskDegrees;
+  bool include_unhealthy = false;  // plan --include-unhealthy
   AccuracyRequest accuracy;        // accuracy's options and files
 };
 

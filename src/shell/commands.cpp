@@ -259,7 +259,9 @@ class CommandRun {
     ClockReading reading{};
     const int code = load_for_clock(&reading);
     if (code != kExitSuccess) return code;
-    const SkyTable table = compute_sky_table(session_, clock_seconds(reading));
+    SkyMask mask;
+    mask.elevation_deg = request_.mask;
+    const SkyTable table = compute_sky_table(session_, clock_seconds(reading), mask);
     if (!table.view.computed) return azimuth_elevation_failed(table.view.failed_prn);
     write_result(request_.csv ? sky_table_csv(table) : sky_table_text(table));
     return kExitSuccess;
@@ -269,9 +271,12 @@ class CommandRun {
     ClockReading reading{};
     const int code = load_for_clock(&reading);
     if (code != kExitSuccess) return code;
+    SkyMask mask;
+    mask.elevation_deg = request_.mask;
+    mask.include_unhealthy = request_.include_unhealthy;
     VisibilityPlan plan;
-    if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading),
-                                 request_.mask, request_.hours * kPlanStepsPerHour, &plan)) {
+    if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading), mask,
+                                 request_.hours * kPlanStepsPerHour, &plan)) {
       return azimuth_elevation_failed(plan.failed_prn);
     }
     // Standard output gets PLAN.CSV's header and rows alone; the title line

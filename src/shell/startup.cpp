@@ -56,5 +56,6 @@ Session start_up() {
 
 void run_program() {
   Session session = start_up();
-  run_main_menu(&session);
+  SkyChoices sky;
+  run_main_menu(&session, &sky);
 }

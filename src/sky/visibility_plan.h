@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -14,6 +15,7 @@
 #include "orbit/constants.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
+#include "sky/sky_view.h"
 
 inline constexpr int kPlanStepSeconds = 600;  // ten minutes
 inline constexpr int kPlanStepsPerHour = static_cast<int>(kSecondsPerHour) / kPlanStepSeconds;
@@ -27,7 +29,7 @@ inline constexpr int kPoorSatellites = 4;
 struct PlanStep {
   int64_t clock;                     // PC clock of the step, calendar seconds
   GpsTime gps;                       // its GPS time, the site's offsets applied
-  int satellites;                    // above the mask
+  int satellites;                    // used: above the mask and horizon, health allowed
   int16_t prns[kMaxAlmanacRecords];  // their PRNs, ascending
   DopFigures dop;                    // of those satellites
 };
@@ -37,12 +39,18 @@ struct VisibilityPlan {
   std::vector<PlanStep> steps;
   // The PRN azimuth_elevation failed for (a site on the polar axis); 0 otherwise.
   int16_t failed_prn;
+  bool horizon_used = false;        // the mask had a horizon
+  bool include_unhealthy = false;   // unhealthy satellites were used
 };
 
 // Steps start_clock, start_clock + 10 min, ... (step_count of them) at the
-// site (its `ecef` set) with the mask, each from the same GPS time, positions
-// and counting as the live screens. False when azimuth_elevation fails
-// (failed_prn set; the steps before stay).
+// site (its `ecef` set) under `mask` (its elevation mask whole degrees),
+// each from the same GPS time, positions and counting as the live screens.
+// False when azimuth_elevation fails (failed_prn set; the steps before stay).
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
+                             int64_t start_clock, const SkyMask& mask, int step_count,
+                             VisibilityPlan* plan);
+// The same with an elevation mask alone: no horizon, unhealthy satellites not used.
 bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
                              int64_t start_clock, int mask_degrees, int step_count,
                              VisibilityPlan* plan);
@@ -77,9 +85,11 @@ int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period);
 // %d toa %.0f", the site's name as the screen shows it (control characters
 // as '?') without the blanks and line end after it, its longitude and
 // latitude as key 1's title prints them, and the full week and toa of the
-// table's last record (the one key 1's age line uses).
+// table's last record (the one key 1's age line uses); then ", horizon
+// NAME" with the horizon file's name as the screen shows it, when the plan
+// has a horizon, and ", unhealthy SV's used" when it used them.
 std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
-                            const SiteConfig& site);
+                            const SiteConfig& site, std::string_view horizon_name = {});
 
 // An almanac further than this from the plan's first step, either way, is
 // noted as key 1 notes it. Days: key 1's threshold.

@@ -48,7 +48,8 @@ constexpr const char* kDisplayCount = " SV's";
 constexpr const char* kPcTime = "PC Local Time = ";
 constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kSkyKeys = "+ = Mask up   - = Mask down   any other Key to Quit";
+constexpr const char* kSkyKeys =
+    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
 constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
 constexpr const char* kPlanClosing = "Press any key to continue...";
 

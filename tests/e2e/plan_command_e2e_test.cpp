@@ -127,6 +127,43 @@ TEST(PlanCommandE2e, PrintsTheRowsKey3AppendsByteForByte) {
 
 // Without --at the plan starts from the PC clock now; --hours 168 plans a
 // week, 1008 steps, the last 167 hours 50 minutes after the first.
+// The example's PRN 10 is unhealthy: no step holds it, unless
+// --include-unhealthy has it used, and then exactly the steps where it is
+// above the mask (those of the same almanac with PRN 10 healthy). The title
+// on standard error says so.
+TEST(PlanCommandE2e, UnhealthySatellitesAreUsedOnlyWhenIncluded) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  const CommandResult plain = gpsalm(dir, {"plan", "--at", kInstant});
+  const CommandResult included = gpsalm(dir, {"plan", "--at", kInstant, "--include-unhealthy"});
+  expect_done(plain);
+  expect_done(included);
+  TempDir healthy_dir;
+  ASSERT_TRUE(e2e::write_example_set(healthy_dir));
+  std::string almanac = healthy_dir.read_file("ALMANAC.TXT").value_or("");
+  const size_t health = almanac.find("Health:                     063");
+  ASSERT_NE(health, std::string::npos);
+  almanac.replace(health, 31, "Health:                     000");
+  ASSERT_TRUE(healthy_dir.write_file("ALMANAC.TXT", almanac));
+  const CommandResult healthy = gpsalm(healthy_dir, {"plan", "--at", kInstant});
+  expect_done(healthy);
+  EXPECT_EQ(included.out, healthy.out);
+  EXPECT_NE(plain.out, healthy.out);
+  int steps_with_10 = 0;
+  for (const std::string& row : lines_of(plain.out)) {
+    const std::string prns = " " + row.substr(row.rfind(',') + 1) + " ";
+    EXPECT_EQ(prns.find(" 10 "), std::string::npos) << row;
+  }
+  for (const std::string& row : lines_of(included.out)) {
+    const std::string prns = " " + row.substr(row.rfind(',') + 1) + " ";
+    if (prns.find(" 10 ") != std::string::npos) ++steps_with_10;
+  }
+  EXPECT_GT(steps_with_10, 0);
+  EXPECT_EQ(err_lines(included, kTitleStart),
+            "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
+            "49.144200, mask 10 deg, almanac week 2450 toa 405504, unhealthy SV's used\n");
+}
+
 TEST(PlanCommandE2e, WithoutAtThePlanStartsFromThePcClockNow) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ using sky_test::decode_utf8;
 using sky_test::TableRow;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kKeysLine = "+ = Mask up   - = Mask down   any other Key to Quit";
+constexpr const char* kKeysLine =
+    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
 constexpr const char* kTableHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
 constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
 constexpr const char* kPlanClosing = "Press any key to continue...";
@@ -85,6 +87,7 @@ struct Key1Table {
   std::string gps_line;   // "GPS Week ..."
   std::vector<TableRow> rows;
   int count = -1;  // the "N SV's" of the count line
+  std::vector<int> unhealthy;  // the PRNs of "Unhealthy in the almanac: PRN 4, 17"
 };
 
 Key1Table read_key1(const e2e::PtyProcess& p) {
@@ -99,6 +102,12 @@ Key1Table read_key1(const e2e::PtyProcess& p) {
     }
     if (line.size() > 5 && line.compare(line.size() - 5, 5, " SV's") == 0) {
       std::sscanf(line.c_str() + line.rfind("  "), "%d", &table.count);
+    }
+    const std::string unhealthy = "Unhealthy in the almanac: PRN";
+    if (line.rfind(unhealthy, 0) == 0) {
+      for (const std::string& prn : split(line.substr(unhealthy.size()), ',')) {
+        table.unhealthy.push_back(std::atoi(prn.c_str()));
+      }
     }
   }
   return table;
@@ -122,17 +131,34 @@ void visit_key1(e2e::PtyProcess& p, Key1Table* table) {
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 
+// Key 1's rows as the plot's satellites, those its unhealthy line names with
+// a health that is not 0.
 std::vector<SkySatellite> satellites_of(const Key1Table& table) {
   std::vector<SkySatellite> sky;
   for (const TableRow& r : table.rows) {
-    sky.push_back(SkySatellite{static_cast<int16_t>(r.prn), r.azimuth, r.elevation});
+    SkySatellite s{static_cast<int16_t>(r.prn), r.azimuth, r.elevation};
+    if (std::count(table.unhealthy.begin(), table.unhealthy.end(), r.prn) > 0) s.health = 63;
+    sky.push_back(s);
   }
   return sky;
 }
 
+bool unhealthy_row(const Key1Table& table, const TableRow& row) {
+  return std::count(table.unhealthy.begin(), table.unhealthy.end(), row.prn) > 0;
+}
+
+// Key 1's rows a receiver uses: above the mask, and healthy unless
+// `include_unhealthy`.
+std::vector<TableRow> rows_used(const Key1Table& table, int mask, bool include_unhealthy = false) {
+  std::vector<TableRow> used;
+  for (const TableRow& r : table.rows) {
+    if (r.elevation > mask && (include_unhealthy || !unhealthy_row(table, r))) used.push_back(r);
+  }
+  return used;
+}
+
 int rows_above(const Key1Table& table, int mask) {
-  return static_cast<int>(std::count_if(table.rows.begin(), table.rows.end(),
-                                        [mask](const TableRow& r) { return r.elevation > mask; }));
+  return static_cast<int>(rows_used(table, mask).size());
 }
 
 // ---------------------------------------------------------------- key 2
@@ -235,22 +261,13 @@ void type_on_plot(e2e::PtyProcess& p, const std::string& keys, int mask, SkyScre
   ASSERT_EQ(sky_test::value_after(sky->lines, "Mask:"), std::to_string(mask)) << p.dump();
 }
 
-// The figures beside the plot against key 1's table at the same instant.
-void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
-  SCOPED_TRACE("mask " + std::to_string(mask));
-  EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
-  EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
-            std::to_string(rows_above(table, mask)));
-  sky_test::expect_dop_figures(sky.lines, table.rows, mask);
-  std::string below;
-  for (const TableRow& r : table.rows) {
-    if (r.elevation <= mask) below += " " + std::to_string(r.prn);
-  }
-  // "Below mask: 3 17 ..." and its continuation lines, indented under the first PRN.
-  const std::string title = "Below mask:";
+// A list beside the plot, "Below mask: 3 17 ..." and its continuation lines
+// indented under the first PRN: the PRNs after `title` into *prns. False
+// when no line starts with the title.
+bool panel_list(const SkyScreen& sky, const std::string& title, std::string* prns) {
   const std::string indent(title.size(), ' ');
-  std::string shown_below;
   bool listed = false;
+  prns->clear();
   for (const std::string& line : sky.lines) {
     // The figures are ASCII; the plot beside them may be braille.
     const std::u32string cells = decode_utf8(line);
@@ -261,15 +278,36 @@ void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
     }
     if (!listed && part.rfind(title, 0) == 0) {
       listed = true;
-      shown_below = part.substr(title.size());
+      *prns = part.substr(title.size());
     } else if (listed && part.rfind(indent + " ", 0) == 0) {
-      shown_below += part.substr(indent.size());
+      *prns += part.substr(indent.size());
     } else if (listed) {
       break;
     }
   }
-  EXPECT_EQ(listed, !below.empty());
+  return listed;
+}
+
+// The figures beside the plot against key 1's table at the same instant.
+void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
+  SCOPED_TRACE("mask " + std::to_string(mask));
+  EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
+  EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
+            std::to_string(rows_above(table, mask)));
+  // The DOP of the satellites used: those above the mask, unhealthy ones left out.
+  sky_test::expect_dop_figures(sky.lines, rows_used(table, mask), mask);
+  std::string below;
+  std::string unhealthy;
+  for (const TableRow& r : table.rows) {
+    if (r.elevation <= mask) below += " " + std::to_string(r.prn);
+    if (unhealthy_row(table, r)) unhealthy += " " + std::to_string(r.prn);
+  }
+  std::string shown_below;
+  EXPECT_EQ(panel_list(sky, "Below mask:", &shown_below), !below.empty());
   EXPECT_EQ(shown_below, below);
+  std::string shown_unhealthy;
+  EXPECT_EQ(panel_list(sky, "Unhealthy, not used:", &shown_unhealthy), !unhealthy.empty());
+  EXPECT_EQ(shown_unhealthy, unhealthy);
 }
 
 struct PlotCase {
@@ -533,8 +571,10 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
     SCOPED_TRACE(std::to_string(w.rows) + "x" + std::to_string(w.cols));
     const size_t from = p.mark();
     p.resize(w.rows, w.cols);
-    ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == kKeysLine &&
-                                          p.transcript().find(kKeysLine, from) != std::string::npos; },
+    // The keys' line as the window's width cuts it.
+    const std::string keys = std::string(kKeysLine).substr(0, static_cast<size_t>(w.cols - 1));
+    ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == keys &&
+                                          p.transcript().find(keys, from) != std::string::npos; },
                              "the plot drawn again for the new window"))
         << p.dump();
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
@@ -700,14 +740,13 @@ void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
 }
 
 // The step of `row` against the live screens at its instant: key 1's
-// satellites above the mask, the sky plot's count and DOP figures.
+// satellites above the mask (its unhealthy ones left out), the sky plot's
+// count and DOP figures.
 void check_step(const std::vector<std::string>& row, const Key1Table& table,
                 const SkyScreen& sky, int mask) {
   ASSERT_EQ(row.size(), 7u);
   std::vector<int> prns;
-  for (const TableRow& r : table.rows) {
-    if (r.elevation > mask) prns.push_back(r.prn);
-  }
+  for (const TableRow& r : rows_used(table, mask)) prns.push_back(r.prn);
   std::sort(prns.begin(), prns.end());
   std::string listed;
   for (int prn : prns) listed += (listed.empty() ? "" : " ") + std::to_string(prn);
@@ -799,7 +838,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
 }
 
 // Anything but a whole number from 0 to 60 is asked again; 0 takes every
-// satellite above the horizon.
+// healthy satellite above the horizon.
 TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
@@ -818,7 +857,8 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   const std::vector<std::vector<std::string>> lines =
       csv_lines(dir.read_file("PLAN.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 145u);
-  EXPECT_EQ(lines[1][1], std::to_string(table.count));
+  ASSERT_EQ(table.unhealthy, std::vector<int>{10});
+  EXPECT_EQ(lines[1][1], std::to_string(table.count - 1));
   const size_t back = p.mark();
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, back)) << p.dump();

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -558,7 +560,9 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
   const auto listed = static_cast<size_t>(table.view.above_horizon);
   ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
-  ASSERT_EQ(csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n", 0), 0u)
+  ASSERT_EQ(csv.rfind(
+                "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n", 0),
+            0u)
       << csv;
   const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
   const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");
@@ -571,6 +575,49 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
     for (size_t column = 0; column < 7; ++column) {
       EXPECT_NEAR(from_csv[row][column], from_text[row][column], tolerance[column])
           << "row " << row << ", column " << column;
+    }
+  }
+}
+
+// The health column is the almanac's number (the example's PRN 10 has 63);
+// masked, with no mask and no horizon, is 0 for every satellite above the
+// horizon, and with a mask 1 exactly for those at or below it.
+TEST_F(SkyTableTest, CsvHealthIsTheAlmanacsAndMaskedFollowsTheMask) {
+  const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
+  for (const int mask : {0, 10, 40}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    SkyMask sky_mask;
+    sky_mask.elevation_deg = mask;
+    const SkyTable table = compute_sky_table(session_, clock, sky_mask);
+    const std::string csv = sky_table_csv(table);
+    std::map<int, int16_t> health;
+    for (int i = 0; i < session_.almanac.count; ++i) {
+      health[session_.almanac.records[i].prn] = session_.almanac.records[i].health;
+    }
+    ASSERT_EQ(health.at(10), 63);
+    int rows = 0;
+    int masked_rows = 0;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      int prn = 0;
+      double azimuth = 0.0;
+      double elevation = 0.0;
+      int row_health = -1;
+      int masked = -1;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%*f,%*f,%*f,%*f,%d,%d", &prn, &azimuth,
+                            &elevation, &row_health, &masked),
+                5)
+          << line;
+      ++rows;
+      EXPECT_EQ(row_health, health.at(prn)) << line;
+      EXPECT_EQ(masked, elevation <= mask ? 1 : 0) << line;
+      masked_rows += masked;
+    }
+    EXPECT_EQ(rows, table.view.above_horizon);
+    if (mask == 10) {
+      EXPECT_EQ(masked_rows, 4);  // 10, 17, 27 and 28, as the sky plot's golden file lists them
     }
   }
 }
