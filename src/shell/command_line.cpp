@@ -138,6 +138,14 @@ void add_sky_mask_option(CLI::App* sky, CommandRequest* request) {
       ->type_name("DEG");
 }
 
+// --horizon FILE of the commands that use the site's horizon.
+void add_horizon_option(CLI::App* command, CommandRequest* request) {
+  command->add_option("--horizon", request->horizon_file,
+                      "The site's horizon, lines of 'azimuth_deg\nelevation_deg' (default: "
+                      "HORIZON.TXT when\nthe folder has one)")
+      ->type_name("FILE");
+}
+
 // The options of the commands that count the satellites a receiver uses.
 void add_health_option(CLI::App* command, CommandRequest* request) {
   command->add_flag("--include-unhealthy", request->include_unhealthy,
@@ -283,6 +291,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->check(CLI::Validator(check_clock_text, "", "time"));
   sky->add_flag("--csv", request.csv, "Comma-separated rows instead of the table");
   add_sky_mask_option(sky, &request);
+  add_horizon_option(sky, &request);
   add_directory_option(sky, &request.directory, kSkyDirectory);
 
   CLI::App* plan = app.add_subcommand(
@@ -297,6 +306,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_number_option(plan, "--mask", &request.mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
                     check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
       ->type_name("DEG");
+  add_horizon_option(plan, &request);
   add_health_option(plan, &request);
   add_directory_option(plan, &request.directory, kSkyDirectory);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);

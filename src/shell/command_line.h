@@ -28,6 +28,9 @@ struct CommandRequest {
   // for the CSV's masked column (default 0).
   int mask = kDefaultMaskDegrees;
   bool include_unhealthy = false;  // plan --include-unhealthy
+  // sky, plan --horizon FILE: the site's horizon (empty: HORIZON.TXT when the
+  // folder has one).
+  std::string horizon_file;
   AccuracyRequest accuracy;        // accuracy's options and files
 };
 

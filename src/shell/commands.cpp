@@ -26,6 +26,7 @@
 #include "shell/sky_table.h"
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
+#include "sky/horizon.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
 #include "sp3/lla_summary.h"
@@ -221,6 +222,33 @@ class CommandRun {
     return kExitSuccess;
   }
 
+  // The site's horizon into horizon_: --horizon's file, which must be
+  // there, or else the folder's HORIZON.TXT when it has one; the file's
+  // findings go to standard error as the other readers' do. 0, or the exit
+  // code.
+  int load_horizon() {
+    const bool given = !request_.horizon_file.empty();
+    const std::string name = given ? request_.horizon_file : kHorizonFileName;
+    const std::optional<HorizonReading> reading = read_horizon_file(name);
+    if (!reading) {
+      if (!given) return kExitSuccess;
+      return fail(make_failure(FailureKind::fatal_error, name.c_str(),
+                               "< " + screen_text(name) + " > File Not Found"));
+    }
+    horizon_ = reading->horizon;
+    if (!horizon_.points.empty()) horizon_name_ = name;
+    for (const std::string& line : horizon_warning_lines(*reading, name)) {
+      note((line + "\n").c_str());
+    }
+    return kExitSuccess;
+  }
+
+  // The mask of the command's options: --mask, the horizon loaded,
+  // --include-unhealthy.
+  SkyMask command_mask() const {
+    return SkyMask{static_cast<double>(request_.mask), horizon_, request_.include_unhealthy};
+  }
+
   // ------------------------------------------------------------ commands
 
   int run_summary() {
@@ -257,11 +285,12 @@ class CommandRun {
 
   int run_sky() {
     ClockReading reading{};
-    const int code = load_for_clock(&reading);
+    int code = load_for_clock(&reading);
     if (code != kExitSuccess) return code;
-    SkyMask mask;
-    mask.elevation_deg = request_.mask;
-    const SkyTable table = compute_sky_table(session_, clock_seconds(reading), mask);
+    // The table shows no mask: the horizon counts for the CSV's masked column.
+    if (request_.csv || !request_.horizon_file.empty()) code = load_horizon();
+    if (code != kExitSuccess) return code;
+    const SkyTable table = compute_sky_table(session_, clock_seconds(reading), command_mask());
     if (!table.view.computed) return azimuth_elevation_failed(table.view.failed_prn);
     write_result(request_.csv ? sky_table_csv(table) : sky_table_text(table));
     return kExitSuccess;
@@ -269,19 +298,17 @@ class CommandRun {
 
   int run_plan() {
     ClockReading reading{};
-    const int code = load_for_clock(&reading);
+    int code = load_for_clock(&reading);
+    if (code == kExitSuccess) code = load_horizon();
     if (code != kExitSuccess) return code;
-    SkyMask mask;
-    mask.elevation_deg = request_.mask;
-    mask.include_unhealthy = request_.include_unhealthy;
     VisibilityPlan plan;
-    if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading), mask,
-                                 request_.hours * kPlanStepsPerHour, &plan)) {
+    if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading),
+                                 command_mask(), request_.hours * kPlanStepsPerHour, &plan)) {
       return azimuth_elevation_failed(plan.failed_prn);
     }
     // Standard output gets PLAN.CSV's header and rows alone; the title line
     // key 3 writes before them, and the plan's notes, go to standard error.
-    note(plan_title_line(plan, session_.almanac, session_.site).c_str());
+    note(plan_title_line(plan, session_.almanac, session_.site, horizon_name_).c_str());
     for (const std::string& line : plan_notes(plan, session_.almanac, session_.site)) {
       note((line + "\n").c_str());
     }
@@ -302,6 +329,8 @@ class CommandRun {
 
   const CommandRequest& request_;
   Session session_;
+  Horizon horizon_;           // the site's horizon; no points: none
+  std::string horizon_name_;  // its file's name as given, when it has points
   int output_errno_ = 0;
   std::string note_line_;
 };

@@ -1,7 +1,11 @@
-// Start-up: the clock-year check, the almanac and the site, then the menu.
+// Start-up: the clock-year check, the almanac, the site and the horizon,
+// then the menu.
 #include "shell/startup.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/notes.h"
 #include "input/almanac.h"
@@ -12,6 +16,7 @@
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
 #include "shell/start_warnings.h"
+#include "sky/horizon.h"
 
 namespace {
 
@@ -36,10 +41,20 @@ void keep_almanac(AlmanacReading reading, Session* session) {
   keep_almanac_reading(std::move(reading), session);
 }
 
+// The folder's HORIZON.TXT, when there is one, into `sky`; its findings' lines.
+std::vector<std::string> load_start_horizon(SkyChoices* sky) {
+  const std::optional<HorizonReading> reading = read_horizon_file(kHorizonFileName);
+  if (!reading) return {};
+  sky->horizon = reading->horizon;
+  if (!sky->horizon.points.empty()) sky->horizon_name = kHorizonFileName;
+  return horizon_warning_lines(*reading, kHorizonFileName);
+}
+
 }  // namespace
 
-Session start_up() {
-  Session session;
+ProgramStart start_program() {
+  ProgramStart start;
+  Session& session = start.session;
   // The clock is read as local calendar fields and turned into counts
   // directly, so no time-zone setting is needed.
   session.pc_year = check_clock_year();
@@ -50,12 +65,13 @@ Session start_up() {
   stop_on_failure(site.failure);
   session.site = site.site;
   session.site_findings = std::move(site.findings);
-  collect_start_warnings(&session);
-  return session;
+  collect_start_warnings(&session, load_start_horizon(&start.sky));
+  return start;
 }
 
+Session start_up() { return start_program().session; }
+
 void run_program() {
-  Session session = start_up();
-  SkyChoices sky;
-  run_main_menu(&session, &sky);
+  ProgramStart start = start_program();
+  run_main_menu(&start.session, &start.sky);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "input/session.h"
+#include "sky/sky_view.h"
 
 // Runs the whole program; returns only through end_program.
 [[noreturn]] void run_program();
@@ -19,6 +20,17 @@ inline constexpr const char* kYearRefusal[3] = {
     "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
 };
 
-// Start-up steps before the menu: year check, almanac, site, the warnings
-// kept for the main screen. Ends the program on any input it cannot use.
+// What start-up gives the menu: the session, and the site's horizon for keys
+// 2 and 3 (none without HORIZON.TXT).
+struct ProgramStart {
+  Session session;
+  SkyChoices sky;
+};
+
+// Start-up steps before the menu: year check, almanac, site, HORIZON.TXT
+// when the folder has one, the warnings kept for the main screen (the
+// horizon file's findings after the others). Ends the program on any input
+// it cannot use.
+ProgramStart start_program();
+// start_program's session.
 Session start_up();
