@@ -12,6 +12,7 @@
 #include "common/screen_text.h"
 #include "orbit/calendar.h"
 #include "shell/startup.h"
+#include "sky/plan_windows.h"
 #include "sp3/xyz_export.h"
 
 #ifndef GPSALM_VERSION
@@ -144,6 +145,33 @@ void add_horizon_option(CLI::App* command, CommandRequest* request) {
                       "The site's horizon, lines of 'azimuth_deg\nelevation_deg' (default: "
                       "HORIZON.TXT when\nthe folder has one)")
       ->type_name("FILE");
+}
+
+std::string check_window(const std::string& text) {
+  if (whole_number_in(text, 1, kMaximumPlanHours - 1)) return {};
+  return "'" + text + "' is not a whole number of hours from 1 to " +
+         std::to_string(kMaximumPlanHours - 1);
+}
+
+// plan --window H: the best windows' hours, checked against --hours after the
+// whole command line is read.
+void add_window_option(CLI::App* plan, CommandRequest* request) {
+  add_number_option(plan, "--window", &request->window_hours, 1, kMaximumPlanHours - 1,
+                    check_window,
+                    "Hours of the best windows in the summary, 1 to\nthe plan's hours less one "
+                    "(default 2, or less)")
+      ->type_name("H");
+}
+
+// The window against the plan's hours: empty when it fits.
+std::string window_refusal(const CommandRequest& request) {
+  if (request.window_hours == 0 || window_hours_allowed(request.window_hours, request.hours)) {
+    return {};
+  }
+  if (request.hours == 1) return "--window: a plan of 1 hour has no window";
+  return "--window: " + std::to_string(request.window_hours) +
+         " is not a whole number of hours from 1 to " + std::to_string(request.hours - 1) +
+         " (the plan's hours less one)";
 }
 
 // The options of the commands that count the satellites a receiver uses.
@@ -306,6 +334,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_number_option(plan, "--mask", &request.mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
                     check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
       ->type_name("DEG");
+  add_window_option(plan, &request);
   add_horizon_option(plan, &request);
   add_health_option(plan, &request);
   add_directory_option(plan, &request.directory, kSkyDirectory);
@@ -351,6 +380,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       return usage_error("--at: '" + at_text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'");
     }
     if (sky->parsed() && sky->count("--mask") == 0) request.mask = 0;
+    if (plan->parsed()) {
+      const std::string refused = window_refusal(request);
+      if (!refused.empty()) return usage_error(refused);
+    }
   }
   ParsedCommandLine parsed;
   parsed.run = true;

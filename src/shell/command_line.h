@@ -7,13 +7,11 @@
 
 #include "platform/clock.h"
 #include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
 #include "shell/accuracy_command.h"
 
 enum class CommandKind { summary, xyz, sky, plan, accuracy };
 
-// plan --hours: the default (key 3's day) and the longest, hours.
-inline constexpr int kDefaultPlanHours = 24;
-inline constexpr int kMaximumPlanHours = 168;
 
 struct CommandRequest {
   CommandKind kind = CommandKind::summary;
@@ -28,6 +26,7 @@ struct CommandRequest {
   // for the CSV's masked column (default 0).
   int mask = kDefaultMaskDegrees;
   bool include_unhealthy = false;  // plan --include-unhealthy
+  int window_hours = 0;  // plan --window, 1 to hours - 1; 0: default_window_hours
   // sky, plan --horizon FILE: the site's horizon (empty: HORIZON.TXT when the
   // folder has one).
   std::string horizon_file;

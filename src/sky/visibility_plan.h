@@ -21,6 +21,11 @@ inline constexpr int kPlanStepSeconds = 600;  // ten minutes
 inline constexpr int kPlanStepsPerHour = static_cast<int>(kSecondsPerHour) / kPlanStepSeconds;
 inline constexpr int kPlanDaySteps = 24 * kPlanStepsPerHour;  // 144
 
+// The plan's length key 3 and `gpsalm plan` take by default (a day) and at
+// most (a week), hours.
+inline constexpr int kDefaultPlanHours = 24;
+inline constexpr int kMaximumPlanHours = 168;
+
 // A step counts as poor geometry with PDOP above this, or no figure at all.
 inline constexpr double kPoorPdop = 6.0;
 // A step counts as poor with fewer satellites than this above the mask.

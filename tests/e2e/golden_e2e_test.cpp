@@ -50,7 +50,9 @@ constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kSkyKeys =
     "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
-constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
+constexpr const char* kPlanPrompts[] = {"Start (YYYY-MM-DD HH:MM, Enter = now) > ", "Hours [24] > ",
+                                        "Elevation mask in degrees [10] > ",
+                                        "Window hours [2] > "};
 constexpr const char* kPlanClosing = "Press any key to continue...";
 
 // The outputs a case can name, and the menu key whose visit produces each.
@@ -385,13 +387,16 @@ void visit_sky_plot(e2e::PtyProcess& p, const FrozenClock& clock, Outputs& out) 
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 
-// Key 3: Enter at the mask prompt (10 degrees), the chart and the file, then a key.
+// Key 3: Enter at each prompt (now, 24 hours, 10 degrees, a window of 2
+// hours), the chart and the file, then a key.
 void visit_plan(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
   size_t from = p.mark();
   p.send("3");
-  ASSERT_TRUE(settle_on(p, kMaskPrompt, from)) << p.dump();
-  from = p.mark();
-  p.send("\r");
+  for (const char* prompt : kPlanPrompts) {
+    ASSERT_TRUE(settle_on(p, prompt, from)) << p.dump();
+    from = p.mark();
+    p.send("\r");
+  }
   ASSERT_TRUE(settle_on(p, kPlanClosing, from)) << p.dump();
   out["plan.screen"] = screen_file(p);
   out["PLAN.CSV"] = dir.read_file("PLAN.CSV").value_or("");

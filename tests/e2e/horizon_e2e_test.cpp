@@ -12,6 +12,7 @@
 
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
+#include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
 
@@ -108,12 +109,9 @@ std::string value_after(const PtyProcess& p, const std::string& name) {
 // Key 3 with Enter at each of its prompts, waiting for its first page.
 ::testing::AssertionResult plan_with_defaults(PtyProcess& p) {
   const size_t from = p.mark();
-  p.send("3");
-  for (const char* prompt : {"Elevation mask in degrees [10] > "}) {
-    ::testing::AssertionResult shown = p.wait_for_output(prompt, e2e::default_timeout(), from);
-    if (!shown) return shown;
-    p.send("\r");
-  }
+  ::testing::AssertionResult answered = e2e::key3_at_mask_prompt(p);
+  if (answered) answered = e2e::key3_mask_and_window(p, "");
+  if (!answered) return answered;
   ::testing::AssertionResult drawn = p.wait_for_output(kPlanAppended, e2e::default_timeout(), from);
   if (!drawn) return drawn;
   return p.wait_for_idle(Millis{100});

@@ -22,7 +22,6 @@ using e2e::Millis;
 using e2e::TempDir;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
 constexpr const char* kPlanClosing = "Press any key to continue...";
 constexpr const char* kHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 const std::string kInstant = "2026-12-24 12:00:00";
@@ -57,10 +56,8 @@ void key3_files(std::string* mask10, std::string* both) {
   ASSERT_TRUE(p.wait_for_output(kMenuLast)) << p.dump();
   for (const char* answer : {"", "15"}) {
     size_t from = p.mark();
-    p.send("3");
-    ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
-    ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-    p.send(std::string(answer) + "\r");
+    ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
+    ASSERT_TRUE(e2e::key3_mask_and_window(p, answer)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
     if (*answer == '\0') *mask10 = dir.read_file("PLAN.CSV").value_or("");
     from = p.mark();
@@ -271,6 +268,21 @@ TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {
       {{"plan", "--hours", "169"}, 2, "gpsalm: --hours: '169' is not a whole number of hours from 1 to 168", true},
       {{"plan", "--at", "noon"}, 2, "gpsalm: --at: 'noon' is not a time written 'YYYY-MM-DD HH:MM:SS'", true},
       {{"plan", "--csv"}, 2, "gpsalm: The following argument was not expected: --csv", true},
+      {{"plan", "--window", "24"}, 2,
+       "gpsalm: --window: 24 is not a whole number of hours from 1 to 23 (the plan's hours less "
+       "one)",
+       true},
+      {{"plan", "--hours", "6", "--window", "6"}, 2,
+       "gpsalm: --window: 6 is not a whole number of hours from 1 to 5 (the plan's hours less "
+       "one)",
+       true},
+      {{"plan", "--hours", "1", "--window", "1"}, 2,
+       "gpsalm: --window: a plan of 1 hour has no window", true},
+      {{"plan", "--window", "0"}, 2,
+       "gpsalm: --window: '0' is not a whole number of hours from 1 to 167", true},
+      {{"plan", "--window", "2", "--window", "3"}, 2, "gpsalm: --window: given more than once",
+       true},
+      {{"plan", "--horizon"}, 2, "gpsalm: --horizon: 1 required FILE missing", true},
       {{"plan", "--at", kInstant}, 1,
        "gpsalm: ALMANAC.TXT: < ALMANAC.TXT > File Not Found, Please see < _README_.TXT >", false},
   };

@@ -30,7 +30,6 @@ using e2e::PtyProcess;
 using e2e::TempDir;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
 constexpr const char* kPlanClosing = "Press any key to continue...";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
@@ -53,11 +52,18 @@ e2e::RunOptions frozen_at(const std::string& instant, const std::string& tz = "U
   return p.wait_for_idle(Millis{100});
 }
 
-// Key 3 from the menu, waiting at its prompt.
-::testing::AssertionResult at_plan_prompt(PtyProcess& p) {
-  ::testing::AssertionResult shown = e2e::press(p, "3", kPlanPrompt);
-  if (!shown) return shown;
-  return p.wait_for_idle(Millis{100});
+// Key 3 from the menu, Enter at its start and hours prompts, waiting at
+// its mask prompt.
+::testing::AssertionResult at_plan_prompt(PtyProcess& p) { return e2e::key3_at_mask_prompt(p); }
+
+// At the mask prompt: `mask` and Enter, Enter at the window prompt, then
+// waiting for `needle`.
+::testing::AssertionResult plan_with_mask(PtyProcess& p, const std::string& mask,
+                                          const char* needle) {
+  const size_t from = p.mark();
+  ::testing::AssertionResult answered = e2e::key3_mask_and_window(p, mask);
+  if (!answered) return answered;
+  return p.wait_for_output(needle, e2e::default_timeout(), from);
 }
 
 // The lines of `text` that start with `prefix`.
@@ -99,9 +105,35 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
     EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's", from), 0u) << p.dump();
     EXPECT_FALSE(dir.exists("PLAN.CSV"));
   }
+  // ESC at each of the other prompts, after the answers before it.
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> answers;  // prompt, answer
+    const char* last;  // the prompt ESC is typed at
+  } others[] = {
+      {"ESC at the start", {}, e2e::kStartPrompt},
+      {"ESC at the hours", {{e2e::kStartPrompt, "2026-12-25 08:00"}}, e2e::kHoursPrompt},
+      {"ESC at the window",
+       {{e2e::kStartPrompt, ""}, {e2e::kHoursPrompt, "6"}, {e2e::kMaskPrompt, "15"}},
+       e2e::kWindowPrompt},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.name);
+    size_t from = p.mark();
+    p.send("3");
+    for (const auto& [prompt, answer] : c.answers) {
+      ASSERT_TRUE(e2e::answer_prompt(p, prompt, answer, &from)) << p.dump();
+    }
+    ASSERT_TRUE(p.wait_for_output(c.last, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(p.wait_for_idle(Millis{100}));
+    from = p.mark();
+    p.send("\x1b");
+    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+    EXPECT_FALSE(dir.exists("PLAN.CSV"));
+  }
 
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
   const std::string plan = dir.read_file("PLAN.CSV").value_or("");
   EXPECT_EQ(lines_of(plan).size(), 1u + 1u + 144u);
   EXPECT_EQ(lines_starting(plan, kTitleStart).size(), 1u) << plan.substr(0, 300);
@@ -137,7 +169,7 @@ TEST(PlanKey3E2e, APipeThatEndsAtThePromptWritesNothing) {
   const e2e::ExitStatus s = p.wait_for_exit();
   ASSERT_TRUE(s.finished) << p.dump();
   EXPECT_TRUE(s.exited && s.code == 0) << s.describe() << p.dump();
-  EXPECT_NE(p.transcript().find(kPlanPrompt), std::string::npos) << p.dump();
+  EXPECT_NE(p.transcript().find(e2e::kStartPrompt), std::string::npos) << p.dump();
   EXPECT_EQ(dir.list_files(),
             (std::vector<std::string>{"ALMANAC.TXT", "SITE.TXT", "keys.fifo", "sp3.txt"}));
 }
@@ -207,7 +239,7 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
     PtyProcess& p = *runs.back();
     ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
     ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-    ASSERT_TRUE(e2e::press(p, mask + "\r", kInUse)) << p.dump();
+    ASSERT_TRUE(plan_with_mask(p, mask, kInUse)) << p.dump();
   }
   EXPECT_EQ(dir.read_file("PLAN.CSV").value_or(""), "other run\n");
   ASSERT_EQ(flock(other, LOCK_UN), 0);
@@ -245,7 +277,7 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
   PtyProcess p(dir, frozen_at("2026-12-24 12:00:00"));
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kInUse)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kInUse)) << p.dump();
   p.send_signal(SIGTERM);
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.ended_by_signal(SIGTERM)) << s.describe() << p.dump();
@@ -271,7 +303,7 @@ TEST(PlanKey3E2e, TheChartNotesAStaleAlmanacAsKey1Does) {
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.screen_line(18), "PDOP above 6 or fewer than 4 SV's: none") << p.dump();
   EXPECT_EQ(p.screen_line(19), key1_line) << p.dump();
@@ -294,7 +326,7 @@ TEST(PlanKey3E2e, TheChartNotesADaylightSavingChangeOfThePcClock) {
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   EXPECT_EQ(p.screen_text().find("Note:"), std::string::npos) << p.dump();  // +1.00 both
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.screen_line(19),
             "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's +1.00")

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
 #include "input/site.h"
@@ -719,12 +720,12 @@ std::string date_after(const std::string& start, long seconds) {
   return text;
 }
 
-// Key 3 from the menu: the answers typed at the prompt (all but the last
-// refused and asked again), then the chart.
+// Key 3 from the menu: Enter at the start and hours prompts, the answers
+// typed at the mask prompt (all but the last refused and asked again),
+// Enter at the window prompt, then the chart.
 void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
+  ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
   size_t from = p.mark();
-  p.send("3");
-  ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
   for (size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE("answer \"" + answers[i] + "\"");
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
@@ -735,6 +736,7 @@ void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
       ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
     }
   }
+  ASSERT_TRUE(e2e::answer_prompt(p, e2e::kWindowPrompt, "", &from)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
 }
@@ -916,9 +918,8 @@ TEST(PlanE2e, APlanCsvThatCannotBeWrittenEndsTheProgram) {
   e2e::PtyProcess p(dir, frozen_at("2026-12-24 12:00:00"));
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   const int bells = p.bell_count();
-  p.send("3");
-  ASSERT_TRUE(p.wait_for_output(kPlanPrompt)) << p.dump();
-  p.send("\r");
+  ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
+  ASSERT_TRUE(e2e::key3_mask_and_window(p, "")) << p.dump();
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.finished && s.exited && s.code == 1) << s.describe() << "\n" << p.dump();
   EXPECT_NE(p.screen_text().find("Could not open PLAN.CSV, aborting program"), std::string::npos)

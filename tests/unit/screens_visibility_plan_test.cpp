@@ -71,6 +71,15 @@ class PlanTest : public WorkFolderTest {
 
 const int64_t kMonday = clock_seconds({2025, 8, 11, 12, 0, 0});
 
+// Key 3's answers: Enter at the start and hours prompts (now, 24 hours),
+// `masks` in turn at the mask prompt, Enter at the window prompt.
+void push_plan_answers(const std::vector<std::string>& masks) {
+  scripted_push_answer("");
+  scripted_push_answer("");
+  for (const std::string& mask : masks) scripted_push_answer(mask);
+  scripted_push_answer("");
+}
+
 // The PRNs above `mask` at `clock` over the session's site straight from the
 // orbit functions.
 std::vector<int16_t> prns_above(const Session& session, int64_t clock, double mask) {
@@ -304,7 +313,7 @@ TEST_F(PlanTest, SiteOnThePolarAxisFailsLikeKey1) {
   EXPECT_EQ(plan.failed_prn, session_.almanac.records[0].prn);
   EXPECT_TRUE(plan.steps.empty());
 
-  scripted_push_answer("");
+  push_plan_answers({""});
   scripted_push_key('z', 1);
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
@@ -511,21 +520,25 @@ TEST(PlanMask, AnswersAtThePrompt) {
 }
 
 const std::string kIntro =
-    "\f\n   Visibility and DOP plan for the next 24 hours\n\n"
+    "\f\n   Visibility and DOP plan\n\n"
     "\nData will be appended to the file PLAN.CSV"
     "\n\nThis file uses \"commas\" as field separators, and so it can be"
     "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n";
 const std::string kPrompt = "Elevation mask in degrees [10] > ";
+const std::string kStart = "Start (YYYY-MM-DD HH:MM, Enter = now) > ";
+const std::string kHours = "Hours [24] > ";
+const std::string kWindow = "Window hours [2] > ";
 
 TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
-  for (const char* answer : {"abc", "61", "10.5", ""}) scripted_push_answer(answer);
+  push_plan_answers({"abc", "61", "10.5", ""});
   scripted_push_key('x');  // typed before the chart: dropped
   scripted_push_key('k', 1);
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
-  ASSERT_EQ(output.substr(0, kIntro.size() + 4 * kPrompt.size() + 3 * retry.size()),
-            kIntro + kPrompt + retry + kPrompt + retry + kPrompt + retry + kPrompt);
+  const std::string asked = kIntro + kStart + kHours + kPrompt + retry + kPrompt + retry +
+                            kPrompt + retry + kPrompt + kWindow;
+  ASSERT_EQ(output.substr(0, asked.size()), asked);
   const std::vector<std::string> frames = split_frames(output);
   ASSERT_EQ(frames.size(), 2u);
   const std::vector<std::string> screen = split_lines(frames[1]);
@@ -546,7 +559,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
 
   // A second run appends its title, header and rows.
   scripted_reset();
-  scripted_push_answer("15");
+  push_plan_answers({"15"});
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   ASSERT_TRUE(plan_of(kMonday, 15, kPlanDaySteps, &plan));
   expected += plan_title_line(plan, session_.almanac, session_.site);
@@ -559,14 +572,30 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
 // answer or with an answer typed: back to the menu at once, nothing planned,
 // no PLAN.CSV, no key read.
 TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
+  using Answers = std::vector<std::pair<std::string, AnswerEnd>>;
+  const Answers to_mask = {{"", AnswerEnd::enter}, {"", AnswerEnd::enter}};
+  auto after = [](Answers first, const Answers& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
   const struct {
     const char* name;
-    std::vector<std::pair<std::string, AnswerEnd>> answers;  // none: input has ended
+    Answers answers;  // none: input has ended
+    std::string asked;  // the prompts shown
   } cases[] = {
-      {"ESC", {{"", AnswerEnd::escape}}},
-      {"ESC after a refused answer", {{"abc", AnswerEnd::enter}, {"", AnswerEnd::escape}}},
-      {"end of input", {}},
-      {"end of input with a mask typed", {{"15", AnswerEnd::end_of_input}}},
+      {"ESC at the mask", after(to_mask, {{"", AnswerEnd::escape}}), kStart + kHours + kPrompt},
+      {"ESC after a refused answer",
+       after(to_mask, {{"abc", AnswerEnd::enter}, {"", AnswerEnd::escape}}),
+       kStart + kHours + kPrompt + "\a\nNot a whole number from 0 to 60, please try again\n" +
+           kPrompt},
+      {"end of input at the mask", to_mask, kStart + kHours + kPrompt},
+      {"end of input with a mask typed", after(to_mask, {{"15", AnswerEnd::end_of_input}}),
+       kStart + kHours + kPrompt},
+      {"ESC at the start", {{"2025-08-12 08:00", AnswerEnd::escape}}, kStart},
+      {"end of input at the start", {}, kStart},
+      {"ESC at the hours", {{"", AnswerEnd::enter}, {"6", AnswerEnd::escape}}, kStart + kHours},
+      {"ESC at the window", after(to_mask, {{"", AnswerEnd::enter}, {"", AnswerEnd::escape}}),
+       kStart + kHours + kPrompt + kWindow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,7 +604,7 @@ TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
     scripted_push_key('7', 1);  // typed later: left for the menu
     EXPECT_FALSE(failed(run_visibility_plan(session_)));
     const std::string output = scripted_take_output();
-    EXPECT_EQ(output.rfind(kIntro + kPrompt, 0), 0u) << output;
+    EXPECT_EQ(output, kIntro + c.asked) << output;
     EXPECT_EQ(output.find("Visibility and DOP plan, SV's"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists("PLAN.CSV"));
     EXPECT_EQ(read_key(), '7');
@@ -696,7 +725,7 @@ TEST_F(PlanTest, Key3ShowsThePlansNotesBelowItsSummary) {
   scripted_set_clock({2025, 8, 19, 12, 0, 0});
   scripted_set_utc_offset(-6 * 3600);
   scripted_set_utc_offset_change(calendar_seconds(2025, 8, 20, 2, 0, 0), -5 * 3600);
-  scripted_push_answer("");
+  push_plan_answers({""});
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   ASSERT_EQ(frames.size(), 2u);
@@ -750,7 +779,7 @@ TEST(PlanChart, NotesTakeThePeriodsLastLines) {
 // A resize or a continue after a stop while the chart waits for its key
 // draws the chart again; the next key returns.
 TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
-  scripted_push_answer("");
+  push_plan_answers({""});
   scripted_push_redraw(1, false);
   scripted_push_key('k', 2);
   scripted_push_key('7', 3);  // left for the menu
@@ -801,22 +830,22 @@ TEST_F(PlanTest, ThePlanFileIsLockedAndAPlanWithoutStepsLeavesNothing) {
 
 TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::create_directory("PLAN.CSV");
-  scripted_push_answer("");
+  push_plan_answers({""});
   Failure failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not open PLAN.CSV, aborting program");
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_EQ(scripted_take_output(), kIntro + kStart + kHours + kPrompt + kWindow);
 
   // /dev/full: the header's write fails.
   std::filesystem::remove("PLAN.CSV");
   std::filesystem::create_symlink("/dev/full", "PLAN.CSV");
-  scripted_push_answer("");
+  push_plan_answers({""});
   failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not write PLAN.CSV, aborting program");
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_EQ(scripted_take_output(), kIntro + kStart + kHours + kPrompt + kWindow);
 }
 
 }  // namespace
