@@ -2,6 +2,7 @@
 // ten-minute steps from the PC clock, appended to PLAN.CSV and shown as a chart.
 #include "screens/plan_screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -17,9 +18,11 @@
 #include "platform/keyboard.h"
 #include "platform/terminal_caps.h"
 #include "screens/plan_chart.h"
+#include "screens/plan_pages.h"
 #include "screens/realtime_display.h"
 #include "screens/sky_failure.h"
 #include "screens/spreadsheet_note.h"
+#include "sky/passes.h"
 #include "sky/plan_windows.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
@@ -129,19 +132,123 @@ std::optional<std::string> start_offset_note(const SiteConfig& site, int64_t sta
 // Said once when another run holds PLAN.CSV, before waiting for it.
 void say_plan_file_in_use() { stdout_write("\nPLAN.CSV: in use by another run, waiting"); }
 
-// The chart and the closing lines, as one frame.
-void draw_chart(const std::vector<std::string>& chart) {
+// What key 3's pages are made of.
+struct PlanScreen {
+  const VisibilityPlan& plan;
+  int hours;
+  int window_hours;
+  std::string horizon_name;
+  std::optional<std::string> start_note;
+  const Session& session;
+  SkyMask mask;
+};
+
+// The satellites of the almanac the plan may use (healthy ones unless
+// unhealthy ones are used), ascending.
+std::vector<int16_t> plan_prns(const AlmanacTable& table, const SkyMask& mask) {
+  std::vector<int16_t> prns;
+  for (int i = 0; i < table.count; ++i) {
+    if (health_allowed(mask, table.records[i].health)) prns.push_back(table.records[i].prn);
+  }
+  std::sort(prns.begin(), prns.end());
+  return prns;
+}
+
+// The passes of the satellites the plan may use within its hours, by PRN,
+// each satellite's in time order.
+std::vector<SatellitePass> plan_passes(const PlanScreen& screen) {
+  std::vector<SatellitePass> passes;
+  if (screen.plan.steps.empty()) return passes;
+  const SiteConfig& site = screen.session.site;
+  const int64_t start = screen.plan.steps[0].clock;
+  const int64_t end = start + static_cast<int64_t>(screen.hours) * kSecondsPerHour;
+  std::vector<const AlmanacRecord*> records;
+  const AlmanacTable& table = screen.session.almanac;
+  for (int i = 0; i < table.count; ++i) {
+    if (health_allowed(screen.mask, table.records[i].health)) records.push_back(&table.records[i]);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const AlmanacRecord* a, const AlmanacRecord* b) { return a->prn < b->prn; });
+  for (const AlmanacRecord* record : records) {
+    const std::optional<std::vector<SatellitePass>> found = find_almanac_passes(
+        *record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
+        screen.mask.elevation_deg, screen.mask.horizon, start, end);
+    if (found) passes.insert(passes.end(), found->begin(), found->end());
+  }
+  return passes;
+}
+
+// The pages for a window of `rows` rows, in order: the chart (with the
+// file's line), the summary, the visibility pages, the passes pages.
+std::vector<std::vector<std::string>> compose_pages(const PlanScreen& screen,
+                                                    const std::vector<SatellitePass>& passes,
+                                                    bool utf8, int rows) {
+  std::vector<std::vector<std::string>> pages;
+  std::vector<std::string> chart = compose_plan_chart(screen.plan, utf8);
+  chart.emplace_back();
+  chart.emplace_back("Data appended to the file PLAN.CSV");
+  pages.push_back(chart);
+  PlanSummaryPage summary{screen.hours, screen.window_hours, screen.horizon_name,
+                          almanac_unhealthy_prns(screen.session.almanac), {}};
+  if (screen.start_note) summary.notes.push_back(*screen.start_note);
+  for (std::string& note : plan_notes(screen.plan, screen.session.almanac, screen.session.site)) {
+    summary.notes.push_back(std::move(note));
+  }
+  pages.push_back(compose_plan_summary(screen.plan, summary, rows));
+  for (auto& page : compose_visibility_pages(
+           screen.plan, plan_prns(screen.session.almanac, screen.mask), utf8, rows)) {
+    pages.push_back(std::move(page));
+  }
+  for (auto& page : compose_passes_pages(passes, screen.plan.mask_degrees,
+                                         screen.plan.horizon_used, rows)) {
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+// One page as a frame: its lines, an empty line, its keys.
+void draw_page(const std::vector<std::vector<std::string>>& pages, size_t page) {
   console_begin_frame();
-  for (const std::string& line : chart) {
+  for (const std::string& line : pages[page]) {
     stdout_write(line.c_str());
     stdout_write("\n");
   }
-  stdout_write("\nData appended to the file PLAN.CSV\n");
-  stdout_write("Press any key to continue...");
+  stdout_write("\n");
+  stdout_write(plan_page_keys(page, pages.size()).c_str());
   console_end_frame();
 }
 
+// The pages one after another: any key the next (after the last, the
+// menu), ESC the menu; a resize or a continue after a stop draws the page
+// again, composed for the window's new size. Only a key pressed after a
+// page is drawn counts.
+void show_plan_pages(const PlanScreen& screen) {
+  const std::vector<SatellitePass> passes = plan_passes(screen);
+  const bool utf8 = locale_is_utf8();
+  size_t page = 0;
+  for (;;) {
+    const ConsoleSize size = console_size();
+    const int rows = size.rows > 0 ? size.rows : kPlanScreenRows;
+    const std::vector<std::vector<std::string>> pages = compose_pages(screen, passes, utf8, rows);
+    page = std::min(page, pages.size() - 1);
+    draw_page(pages, page);
+    discard_waiting_keys();
+    const int key = read_key_or_redraw();
+    if (key == kKeyRedraw) continue;
+    if (key == kKeyEscape || page + 1 == pages.size()) return;
+    ++page;
+  }
+}
+
 }  // namespace
+
+std::string plan_page_keys(size_t page, size_t pages) {
+  if (page + 1 >= pages) {
+    return format_text("Page %zu of %zu: any key for the menu", page + 1, pages);
+  }
+  return format_text("Page %zu of %zu: any key for the next page, ESC for the menu", page + 1,
+                     pages);
+}
 
 int parse_whole_answer(const char* answer, int fallback, int first, int last) {
   const char* begin = answer;
@@ -217,18 +324,9 @@ Failure run_visibility_plan(const Session& session, const SkyChoices& choices) {
       plan_title_line(plan, session.almanac, session.site, choices.horizon_name), plan,
       say_plan_file_in_use);
   if (failed(failure)) return failure;
-  std::vector<std::string> notes;
-  if (std::optional<std::string> note = start_offset_note(session.site, start)) {
-    notes.push_back(*note);
-  }
-  for (std::string& note : plan_notes(plan, session.almanac, session.site)) {
-    notes.push_back(std::move(note));
-  }
-  const std::vector<std::string> chart = compose_plan_chart(plan, locale_is_utf8(), notes);
-  draw_chart(chart);
-  // Only a key pressed after the chart counts; a resize or a continue after
-  // a stop draws the chart again.
-  discard_waiting_keys();
-  while (read_key_or_redraw() == kKeyRedraw) draw_chart(chart);
+  PlanScreen screen{plan, request->hours, request->window_hours, choices.horizon_name,
+                    start_offset_note(session.site, start), session,
+                    sky_mask_of(choices, request->mask_degrees)};
+  show_plan_pages(screen);
   return {};
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/notes.h"
 #include "common/screen_text.h"
@@ -20,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/write_all.h"
+#include "screens/plan_chart.h"
 #include "screens/realtime_display.h"
 #include "shell/accuracy_command.h"
 #include "shell/command_line.h"
@@ -27,6 +30,7 @@
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
 #include "sky/horizon.h"
+#include "sky/plan_windows.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
 #include "sp3/lla_summary.h"
@@ -307,10 +311,19 @@ class CommandRun {
       return azimuth_elevation_failed(plan.failed_prn);
     }
     // Standard output gets PLAN.CSV's header and rows alone; the title line
-    // key 3 writes before them, and the plan's notes, go to standard error.
+    // key 3 writes before them, the summary key 3 shows (each on one line),
+    // and the plan's notes go to standard error.
     note(plan_title_line(plan, session_.almanac, session_.site, horizon_name_).c_str());
+    const int window =
+        request_.window_hours > 0 ? request_.window_hours : default_window_hours(request_.hours);
+    std::vector<std::string> summary =
+        plan_summary_lines(plan, window, kPlanNoLimit, kPlanNoLimit);
+    summary.push_back(plan_unhealthy_line(almanac_unhealthy_prns(session_.almanac), plan.include_unhealthy));
     for (const std::string& line : plan_notes(plan, session_.almanac, session_.site)) {
-      note((line + "\n").c_str());
+      summary.push_back(line);
+    }
+    for (const std::string& line : summary) {
+      if (!line.empty()) note((line + "\n").c_str());
     }
     std::string text;
     for (const std::string& line : plan_csv_lines(plan)) text += line;

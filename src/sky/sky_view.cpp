@@ -2,6 +2,7 @@
 // GPS time.
 #include "sky/sky_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,6 +80,15 @@ std::vector<int16_t> unhealthy_prns(const SkyView& view) {
   for (int i = 0; i < view.above_horizon; ++i) {
     if (!almanac_healthy(view.satellites[i].health)) prns.push_back(view.satellites[i].prn);
   }
+  return prns;
+}
+
+std::vector<int16_t> almanac_unhealthy_prns(const AlmanacTable& table) {
+  std::vector<int16_t> prns;
+  for (int i = 0; i < table.count; ++i) {
+    if (!almanac_healthy(table.records[i].health)) prns.push_back(table.records[i].prn);
+  }
+  std::sort(prns.begin(), prns.end());
   return prns;
 }
 

@@ -101,6 +101,8 @@ SkyView compute_sky_view(const AlmanacTable& table, const EcefPosition& site_ece
 // The PRNs of the view's satellites whose almanac health is not 0, in table
 // order.
 std::vector<int16_t> unhealthy_prns(const SkyView& view);
+// The PRNs of the table's records whose health is not 0, ascending.
+std::vector<int16_t> almanac_unhealthy_prns(const AlmanacTable& table);
 
 // The almanac's age in days at `gps`, as key 1's age line shows it: that of
 // the table's last record; 0 for an empty table.

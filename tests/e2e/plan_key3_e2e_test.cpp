@@ -1,8 +1,8 @@
 // Key 3 in a pseudo-terminal beyond the plan itself: the ways back from its
-// prompt (ESC, the end of input, the terminal hanging up, with SIGHUP taken
+// prompts (ESC, the end of input, the terminal hanging up, with SIGHUP taken
 // or ignored) that write nothing; PLAN.CSV held by another run; the notes
-// below the chart for a stale almanac and a daylight-saving change of the
-// machine's zone.
+// on the summary's page for a stale almanac and a daylight-saving change of
+// the machine's zone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,7 +30,8 @@ using e2e::PtyProcess;
 using e2e::TempDir;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+// The keys' line of the plan's first page.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kInUse = "PLAN.CSV: in use by another run, waiting";
@@ -138,7 +139,7 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
   EXPECT_EQ(lines_of(plan).size(), 1u + 1u + 144u);
   EXPECT_EQ(lines_starting(plan, kTitleStart).size(), 1u) << plan.substr(0, 300);
   size_t from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 
   ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
@@ -268,8 +269,9 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
     EXPECT_EQ(blocks[i].substr(title.size()), plan.out);
   }
   for (auto& p : runs) {
-    p->send("x");
-    ASSERT_TRUE(back_at_menu(*p, 0)) << p->dump();
+    const size_t from = p->mark();
+    p->send("\x1b");
+    ASSERT_TRUE(back_at_menu(*p, from)) << p->dump();
     EXPECT_TRUE(e2e::quit_at_menu(*p));
   }
 
@@ -286,11 +288,12 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
   EXPECT_EQ(dir.read_file("PLAN.CSV").value_or(""), file);
 }
 
-// ---------------------------------------------------------------- notes below the chart
+// ---------------------------------------------------------------- notes on the summary's page
 
 // An almanac over seven days old at the plan's start: key 1's age line, with
-// its update note, below the chart's summary, as key 1 shows it then.
-TEST(PlanKey3E2e, TheChartNotesAStaleAlmanacAsKey1Does) {
+// its update note, on the summary's page (the plan's second), as key 1
+// shows it then.
+TEST(PlanKey3E2e, TheSummaryNotesAStaleAlmanacAsKey1Does) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
   PtyProcess p(dir, frozen_at("2027-01-05 12:00:00"));
@@ -304,22 +307,29 @@ TEST(PlanKey3E2e, TheChartNotesAStaleAlmanacAsKey1Does) {
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
   ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", "Page 2 of ")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  EXPECT_EQ(p.screen_line(18), "PDOP above 6 or fewer than 4 SV's: none") << p.dump();
-  EXPECT_EQ(p.screen_line(19), key1_line) << p.dump();
-  EXPECT_EQ(p.screen_line(20), "") << p.dump();
-  EXPECT_EQ(p.screen_line(22), "Data appended to the file PLAN.CSV") << p.dump();
+  const std::optional<e2e::ScreenPos> periods = p.screen().find("PDOP above 6 or fewer");
+  ASSERT_TRUE(periods.has_value()) << p.dump();
+  EXPECT_EQ(p.screen_line(periods->row), "PDOP above 6 or fewer than 4 SV's: none") << p.dump();
+  // Below the best windows: the example's unhealthy PRN 10, then key 1's age line.
+  const std::optional<e2e::ScreenPos> note = p.screen().find("Almanac Epoch");
+  ASSERT_TRUE(note.has_value()) << p.dump();
+  EXPECT_GT(note->row, periods->row);
+  EXPECT_EQ(p.screen_line(note->row), key1_line) << p.dump();
+  EXPECT_EQ(p.screen_line(note->row - 1), "Unhealthy in the almanac, not used: PRN 10") << p.dump();
+  EXPECT_EQ(p.screen_line(note->row + 1), "") << p.dump();
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // The PC clock in Europe/Berlin, SITE.TXT at +1.00, from midnight of the
 // change to summer time: the plan keeps +1.00 for all its steps (02:00 to
-// 02:50, which the wall clock skips, among them), and a line below the chart
-// says from when the PC clock is UTC+2.00.
-TEST(PlanKey3E2e, TheChartNotesADaylightSavingChangeOfThePcClock) {
+// 02:50, which the wall clock skips, among them), and a line on the
+// summary's page says from when the PC clock is UTC+2.00.
+TEST(PlanKey3E2e, TheSummaryNotesADaylightSavingChangeOfThePcClock) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_berlin_march_set(dir));
   PtyProcess p(dir, frozen_at("2026-03-29 00:00:00", "Europe/Berlin"));
@@ -327,17 +337,20 @@ TEST(PlanKey3E2e, TheChartNotesADaylightSavingChangeOfThePcClock) {
   EXPECT_EQ(p.screen_text().find("Note:"), std::string::npos) << p.dump();  // +1.00 both
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
   ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", "Page 2 of ")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  EXPECT_EQ(p.screen_line(19),
+  const std::optional<e2e::ScreenPos> note = p.screen().find("Note: PC clock");
+  ASSERT_TRUE(note.has_value()) << p.dump();
+  EXPECT_EQ(p.screen_line(note->row),
             "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's +1.00")
       << p.dump();
-  EXPECT_EQ(p.screen_line(20), "") << p.dump();  // the almanac is two days old
+  EXPECT_EQ(p.screen_line(note->row + 1), "") << p.dump();  // the almanac is two days old
   const std::string plan = dir.read_file("PLAN.CSV").value_or("");
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:00:00,").size(), 1u);
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:50:00,").size(), 1u);
   EXPECT_EQ(lines_of(plan).back().substr(0, 20), "2026-03-29 23:50:00,");
   const size_t from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }

@@ -39,7 +39,8 @@ constexpr const char* kKeysLine =
     "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
 constexpr const char* kTableHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
 constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+// The keys' line of the plan's first page.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanRetry = "Not a whole number from 0 to 60, please try again";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -776,7 +777,7 @@ void live_screens(e2e::PtyProcess& p, Key1Table* table, SkyScreen* sky) {
 // Enter takes the mask of 10: a header and 144 ten-minute steps from the PC
 // clock's time appended to PLAN.CSV, the first step what the live screens
 // show at that instant; the chart drawn again on a resize and after a stop,
-// a key back to the menu; a second plan appends its own header and steps.
+// ESC back to the menu; a second plan appends its own header and steps.
 TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   const std::string now = "2026-12-24 12:00:00";
   e2e::TempDir dir;
@@ -791,7 +792,8 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {""}));
   EXPECT_EQ(p.screen_line(0).rfind("Visibility and DOP plan, SV's above 10 deg,", 0), 0u)
       << p.dump();
-  EXPECT_EQ(p.screen_line(23), kPlanClosing);
+  EXPECT_EQ(p.screen_line(17), "Data appended to the file PLAN.CSV") << p.dump();
+  EXPECT_NE(p.screen_line(19).find(kPlanClosing), std::string::npos) << p.dump();
   const std::string first = dir.read_file("PLAN.CSV").value_or("");
   std::vector<std::vector<std::string>> lines = csv_lines(first);
   ASSERT_EQ(lines.size(), 1u + 144u) << first.substr(0, 400);
@@ -806,7 +808,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 10);
 
-  // A resize draws the chart again; a key returns.
+  // A resize draws the chart again; ESC returns.
   size_t from = p.mark();
   p.resize(30, 90);
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
@@ -818,7 +820,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {"15"}));
@@ -834,7 +836,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 15);
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -862,7 +864,7 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   ASSERT_EQ(table.unhealthy, std::vector<int>{10});
   EXPECT_EQ(lines[1][1], std::to_string(table.count - 1));
   const size_t back = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, back)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -888,8 +890,9 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     lines = csv_lines(dir.read_file("PLAN.CSV").value_or(""));
     ASSERT_EQ(lines.size(), 145u);
     check_step(lines[1], table, sky, 10);
-    p.send("x");
-    ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
+    const size_t from = p.mark();
+    p.send("\x1b");
+    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {

@@ -193,6 +193,7 @@ TEST_F(PlanPromptsTest, ATypedStartAcrossADaylightSavingChange) {
   scripted_push_answer("6");
   scripted_push_answer("");
   scripted_push_answer("");
+  scripted_push_key('k', 1);  // to the summary's page, where the notes stand
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   const int64_t start = calendar_seconds(2026, 3, 29, 0, 0, 0);
@@ -211,6 +212,7 @@ TEST_F(PlanPromptsTest, ATypedStartAcrossADaylightSavingChange) {
   scripted_set_utc_offset(3600);
   scripted_set_utc_offset_change(calendar_seconds(2026, 3, 29, 1, 0, 0), 7200);
   for (const char* answer : {"2026-03-30 08:00", "2", "", ""}) scripted_push_answer(answer);
+  scripted_push_key('k', 1);
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   EXPECT_NE(scripted_take_output().find("Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00"),
             std::string::npos);
