@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan", "accuracy"};
+constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan", "passes", "accuracy"};
 
 bool known_command(const char* word) {
   for (const char* name : kCommandNames) {
@@ -220,6 +220,38 @@ const char* const kPlanFooter =
     "--include-unhealthy. Nothing is written to any file: redirect standard output.\n"
     "Example: gpsalm plan --at '2025-08-11 06:00:00' --hours 12 --mask 15 > day.csv";
 
+const char* const kPassesFooter =
+    "The passes of each satellite above the mask and the site's horizon from\n"
+    "the PC clock now, or from the PC-clock time --at gives, over --hours: a\n"
+    "scan at one-minute steps, each rise and set then found to the second (a\n"
+    "pass, or a gap between two, shorter than a minute may be missed). The header\n"
+    "prn,rise,rise_azimuth_deg,max_elevation_deg,max_at,set,set_azimuth_deg and\n"
+    "a row per pass, ordered by rise (those in progress at the start first, by\n"
+    "PRN); times as PLAN.CSV writes them, empty for a rise before the start or a\n"
+    "set after the end. Satellites unhealthy in the almanac are left out unless\n"
+    "--include-unhealthy.\n"
+    "Example: gpsalm passes --at '2025-08-11 06:00:00' --hours 12 > passes.csv";
+
+// The passes command and its options, into `request`.
+CLI::App* add_passes_command(CLI::App* app, CommandRequest* request, std::string* at_text) {
+  CLI::App* passes = app->add_subcommand(
+      "passes", "The rise, highest point and set of each satellite's passes, as CSV");
+  passes->footer(kPassesFooter);
+  passes->add_option("--at", *at_text, "The PC-clock time to start from instead of now")
+      ->type_name("'YYYY-MM-DD HH:MM:SS'")
+      ->check(CLI::Validator(check_clock_text, "", "time"));
+  add_number_option(passes, "--hours", &request->hours, 1, kMaximumPlanHours, check_hours,
+                    "Hours searched, 1 to 168 (default 24)")
+      ->type_name("N");
+  add_number_option(passes, "--mask", &request->mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
+                    check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
+      ->type_name("DEG");
+  add_horizon_option(passes, request);
+  add_health_option(passes, request);
+  add_directory_option(passes, &request->directory, kSkyDirectory);
+  return passes;
+}
+
 // CLI11 wants a command first and says only that it is missing: name the
 // word that stands in its place. Empty when the first word is fine.
 std::string check_first_word(const char* word) {
@@ -230,10 +262,10 @@ std::string check_first_word(const char* word) {
   }
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
-           "' (options come after the command: summary, xyz, sky, plan or accuracy)";
+           "' (options come after the command: summary, xyz, sky, plan, passes or accuracy)";
   }
   return std::string("unknown command '") + word +
-         "' (the commands are summary, xyz, sky, plan and accuracy)";
+         "' (the commands are summary, xyz, sky, plan, passes and accuracy)";
 }
 
 }  // namespace
@@ -338,12 +370,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_horizon_option(plan, &request);
   add_health_option(plan, &request);
   add_directory_option(plan, &request.directory, kSkyDirectory);
+  CLI::App* passes = add_passes_command(&app, &request, &at_text);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
   // --version after a command too, as --help. An option of one value given
   // twice is refused below, in a line of the program's own: CLI11 would say
   // "At Most 1 required but received 2".
   std::vector<const CLI::Option*> single_values;
-  for (CLI::App* command : {summary, xyz, sky, plan, accuracy}) {
+  for (CLI::App* command : {summary, xyz, sky, plan, passes, accuracy}) {
     command->set_version_flag("--version", "gpsalm " GPSALM_VERSION);
     for (CLI::Option* option : command->get_options()) {
       if (option->get_items_expected_max() != 1) continue;  // flags, PRN..., FILE...
@@ -372,9 +405,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;
   if (accuracy->parsed()) request.kind = CommandKind::accuracy;
-  if (sky->parsed() || plan->parsed()) {
-    request.kind = sky->parsed() ? CommandKind::sky : CommandKind::plan;
-    request.at_given = (sky->parsed() ? sky : plan)->count("--at") > 0;
+  if (sky->parsed() || plan->parsed() || passes->parsed()) {
+    CLI::App* command = sky->parsed() ? sky : plan->parsed() ? plan : passes;
+    request.kind = sky->parsed()    ? CommandKind::sky
+                   : plan->parsed() ? CommandKind::plan
+                                    : CommandKind::passes;
+    request.at_given = command->count("--at") > 0;
     // The validator has accepted the text already.
     if (request.at_given && !parse_clock_text(at_text, &request.at)) {
       return usage_error("--at: '" + at_text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'");

@@ -1,6 +1,6 @@
 // The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
-// PRN...`, `gpsalm sky`, `gpsalm plan` and `gpsalm accuracy FILE...`, with
-// their options, read into a request.
+// PRN...`, `gpsalm sky`, `gpsalm plan`, `gpsalm passes` and `gpsalm accuracy
+// FILE...`, with their options, read into a request.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "sky/visibility_plan.h"
 #include "shell/accuracy_command.h"
 
-enum class CommandKind { summary, xyz, sky, plan, accuracy };
+enum class CommandKind { summary, xyz, sky, plan, passes, accuracy };
 
 
 struct CommandRequest {
@@ -18,17 +18,17 @@ struct CommandRequest {
   std::string directory;  // -C DIR: where the inputs are read and the reports written; empty: here
   int year = 0;           // --year (summary, xyz); 0: the year of sp3.txt's first epoch
   std::vector<int> prns;  // xyz, in the order given, each 1 to 32
-  bool at_given = false;  // sky and plan --at
-  ClockReading at{};      // sky and plan --at: the PC-clock time to show, or to start from
+  bool at_given = false;  // sky, plan and passes --at
+  ClockReading at{};      // --at: the PC-clock time to show, or to start from
   bool csv = false;       // sky --csv
-  int hours = kDefaultPlanHours;   // plan --hours, 1 to kMaximumPlanHours
-  // --mask, whole degrees 0 to 60: plan's elevation mask (default 10); sky's
-  // for the CSV's masked column (default 0).
+  int hours = kDefaultPlanHours;   // plan and passes --hours, 1 to kMaximumPlanHours
+  // --mask, whole degrees 0 to 60: plan's and passes' elevation mask
+  // (default 10); sky's for the CSV's masked column (default 0).
   int mask = kDefaultMaskDegrees;
-  bool include_unhealthy = false;  // plan --include-unhealthy
+  bool include_unhealthy = false;  // plan and passes --include-unhealthy
   int window_hours = 0;  // plan --window, 1 to hours - 1; 0: default_window_hours
-  // sky, plan --horizon FILE: the site's horizon (empty: HORIZON.TXT when the
-  // folder has one).
+  // sky, plan and passes --horizon FILE: the site's horizon (empty:
+  // HORIZON.TXT when the folder has one).
   std::string horizon_file;
   AccuracyRequest accuracy;        // accuracy's options and files
 };

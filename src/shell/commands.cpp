@@ -1,6 +1,6 @@
-// The commands for scripts: summary (key 8), xyz (key 9), sky (key 1) and
-// plan (key 3), run on the same readers and reports as the menu, without a
-// terminal.
+// The commands for scripts: summary (key 8), xyz (key 9), sky (key 1), plan
+// (key 3) and passes (key 3's passes), run on the same readers and reports
+// as the menu, without a terminal.
 #include "shell/commands.h"
 
 #include <unistd.h>
@@ -30,6 +30,7 @@
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
 #include "sky/horizon.h"
+#include "sky/passes.h"
 #include "sky/plan_windows.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
@@ -77,6 +78,7 @@ class CommandRun {
       case CommandKind::xyz: code = run_xyz(); break;
       case CommandKind::sky: code = run_sky(); break;
       case CommandKind::plan: code = run_plan(); break;
+      case CommandKind::passes: code = run_passes(); break;
       case CommandKind::accuracy: code = run_accuracy(); break;
     }
     write_note_line();
@@ -327,6 +329,40 @@ class CommandRun {
     }
     std::string text;
     for (const std::string& line : plan_csv_lines(plan)) text += line;
+    write_result(text);
+    return kExitSuccess;
+  }
+
+  // The passes of each satellite used (healthy, unless unhealthy ones are
+  // included) above the mask and horizon within the hours from the start,
+  // as CSV ordered by rise; the notes of a plan of that span (a stale
+  // almanac, a change of the machine's offset) on standard error.
+  int run_passes() {
+    ClockReading reading{};
+    int code = load_for_clock(&reading);
+    if (code == kExitSuccess) code = load_horizon();
+    if (code != kExitSuccess) return code;
+    const SkyMask mask = command_mask();
+    const SiteConfig& site = session_.site;
+    const int64_t start = clock_seconds(reading);
+    const int64_t end = start + static_cast<int64_t>(request_.hours) * kSecondsPerHour;
+    std::vector<SatellitePass> passes;
+    for (int i = 0; i < session_.almanac.count; ++i) {
+      const AlmanacRecord& record = session_.almanac.records[i];
+      if (!health_allowed(mask, record.health)) continue;
+      const std::optional<std::vector<SatellitePass>> found =
+          find_almanac_passes(record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
+                              mask.elevation_deg, mask.horizon, start, end);
+      if (!found) return azimuth_elevation_failed(record.prn);
+      passes.insert(passes.end(), found->begin(), found->end());
+    }
+    sort_passes(&passes);
+    const VisibilityPlan span = plan_times(site, start, request_.hours * kPlanStepsPerHour);
+    for (const std::string& line : plan_notes(span, session_.almanac, site)) {
+      note((line + "\n").c_str());
+    }
+    std::string text = passes_csv_header();
+    for (const SatellitePass& pass : passes) text += passes_csv_row(pass);
     write_result(text);
     return kExitSuccess;
   }

@@ -175,6 +175,18 @@ std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTab
   return notes;
 }
 
+VisibilityPlan plan_times(const SiteConfig& site, int64_t start_clock, int step_count) {
+  VisibilityPlan plan{0, {}, 0};
+  plan.steps.reserve(static_cast<size_t>(std::max(step_count, 0)));
+  for (int i = 0; i < step_count; ++i) {
+    PlanStep step{};
+    step.clock = start_clock + static_cast<int64_t>(i) * kPlanStepSeconds;
+    step.gps = gps_time_from_clock(step.clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+    plan.steps.push_back(step);
+  }
+  return plan;
+}
+
 PlanDate plan_date(int64_t clock) {
   const CalendarFields date = calendar_fields(clock);
   PlanDate text{};

@@ -130,6 +130,11 @@ std::string plan_clock_change_line(const PlanClockChange& change, const SiteConf
 std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
                                     const SiteConfig& site);
 
+// The steps' times alone (each step's clock and GPS time, nothing seen):
+// enough for plan_notes of a span of time whose sky is not planned, such
+// as `gpsalm passes`'.
+VisibilityPlan plan_times(const SiteConfig& site, int64_t start_clock, int step_count);
+
 // "YYYY-MM-DD HH:MM:SS" of a PC clock count (calendar seconds).
 struct PlanDate {
   char text[72];  // room for any int fields, though dates have 19 characters

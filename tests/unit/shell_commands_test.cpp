@@ -110,9 +110,9 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   const Refusal cases[] = {
-      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan and accuracy)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky, plan or accuracy)"},
-      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky, plan or accuracy)"},
+      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (options come after the command: summary, xyz, sky, plan, passes or accuracy)"},
+      {{"-C", "/tmp", "summary"}, "gpsalm: unknown option '-C' (options come after the command: summary, xyz, sky, plan, passes or accuracy)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
@@ -290,8 +290,8 @@ TEST(CommandLineTest, ARefusalShowsControlCharactersOfItsWordsAsQuestionMarks) {
       {{"summary", "-C", "/no/such\nfolder"},
        "gpsalm: -C: Directory does not exist: /no/such?folder"},
       {{"fr\x1b]0;x\aob"},
-       "gpsalm: unknown command 'fr?]0;x?ob' (the commands are summary, xyz, sky, plan and "
-       "accuracy)"},
+       "gpsalm: unknown command 'fr?]0;x?ob' (the commands are summary, xyz, sky, plan, passes "
+       "and accuracy)"},
       {{"xyz", "5\n6"}, "gpsalm: PRN: '5?6' is not a PRN from 1 to 32"},
       {{"plan", "--at", "2026-12-24\t12:00:00"},
        "gpsalm: --at: '2026-12-24 12:00:00' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
@@ -419,7 +419,7 @@ TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
       {{"plan", "--at", "1998-12-31 23:59:59"}, "gpsalm: --at: year 1998 is outside 1999 to 2036"},
       {{"plan", "--csv"}, "gpsalm: The following argument was not expected: --csv"},
       {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
-      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan and accuracy)"},
+      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
   };
   for (const Refusal& c : cases) expect_refused(c);
 }
