@@ -132,19 +132,22 @@ void line_cells(int row0, int column0, int row1, int column1, Put put) {
   }
 }
 
-// Degrees between the azimuths the horizon's line is drawn through, besides
-// the azimuths of its points.
-constexpr double kHorizonDrawStepDegrees = 1.0;
+// The azimuths the horizon's line is drawn through, besides those of its
+// points: every degree.
+constexpr int kHorizonDrawAzimuths = 360;
 constexpr double kFullCircleDegrees = 360.0;
 
 // The site's horizon where it stands above 0 degrees: its elevation at
-// every kHorizonDrawStepDegrees of azimuth and at each point's own azimuth,
+// every degree of azimuth and at each point's own azimuth,
 // the cells of consecutive azimuths joined. At or below 0 it lies on the
 // outer circle, which stays as it is.
 void draw_horizon(Grid* grid, const SkyGeometry& g, const Horizon& horizon, bool utf8) {
   if (horizon.points.empty()) return;
   std::vector<double> azimuths;
-  for (double a = 0.0; a < kFullCircleDegrees; a += kHorizonDrawStepDegrees) azimuths.push_back(a);
+  azimuths.reserve(kHorizonDrawAzimuths + horizon.points.size() + 1);
+  for (int k = 0; k < kHorizonDrawAzimuths; ++k) {
+    azimuths.push_back(kFullCircleDegrees * k / kHorizonDrawAzimuths);
+  }
   for (const HorizonPoint& p : horizon.points) azimuths.push_back(p.azimuth_deg);
   std::sort(azimuths.begin(), azimuths.end());
   azimuths.push_back(azimuths.front() + kFullCircleDegrees);  // round to the first again
