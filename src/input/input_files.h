@@ -20,6 +20,9 @@ struct InputNames {
   std::string almanac = kAlmanacFileName;
   std::string site = kSiteFileName;
   std::string sp3 = kSp3FileName;
+  // The site's horizon file (--horizon); empty: the folder's HORIZON.TXT
+  // when there is one, and no horizon when there is none.
+  std::string horizon;
 };
 
 // `name` as a message shows it: control characters as '?' (screen_text).

@@ -1,29 +1,21 @@
-// The plan's chart: satellite bars per 20 minutes, hours, PDOP marks, poor
-// geometry, and the day's figures below.
+// The plan's chart: satellite bars per column of steps, hours, PDOP marks,
+// poor geometry; and the summary of its figures and best windows.
 #include "screens/plan_chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "orbit/gps_time.h"
+#include "common/screen_text.h"
+#include "orbit/calendar.h"
 #include "platform/format_text.h"
 #include "screens/utf8_text.h"
+#include "sky/plan_columns.h"
 
 namespace {
 
 // Chart columns start after a gutter of this many cells ("%3d |").
 constexpr int kGutter = 5;
-// Longest line of the screen, in cells.
-constexpr int kLineWidth = 79;
-// Lines for the periods of poor geometry, and the notes below them.
-constexpr int kPeriodLines = 3;
-static_assert(kPlanChartNotes < kPeriodLines, "the periods keep a line");
-// The hours labelled under the axis: every second one.
-constexpr int kHourLabelEvery = 2;
-constexpr int kHoursPerDay = 24;
-// Steps per chart column.
-constexpr int kStepsPerColumn = 2;
 // Largest PDOP shown as a digit.
 constexpr int kLargestPdopDigit = 9;
 
@@ -43,39 +35,30 @@ constexpr Glyphs kBoxes = {
     U'\u2502', U'\u2514',
     U'\u2500', U'\u2534'};
 
-// One chart column: the worse of its steps.
+// One chart column: the worst of its steps.
 struct Column {
   int satellites;
   bool pdop_valid;
   double pdop;
   bool poor;
-  int hour;  // the whole hour of the PC clock within the column, or -1
 };
 
-std::vector<Column> chart_columns(const VisibilityPlan& plan) {
+std::vector<PlanStepFigures> step_figures(const VisibilityPlan& plan) {
+  std::vector<PlanStepFigures> steps;
+  steps.reserve(plan.steps.size());
+  for (const PlanStep& step : plan.steps) {
+    steps.push_back(PlanStepFigures{step.satellites, step.dop.valid, step.dop.pdop});
+  }
+  return steps;
+}
+
+std::vector<Column> chart_columns(const VisibilityPlan& plan,
+                                  const std::vector<PlanColumnSpan>& spans) {
   std::vector<Column> columns;
-  const int steps = static_cast<int>(plan.steps.size());
-  for (int first = 0; first < steps && static_cast<int>(columns.size()) < kPlanChartColumns;
-       first += kStepsPerColumn) {
-    Column c{0, true, 0.0, false, -1};
-    const int last = std::min(first + kStepsPerColumn, steps);
-    for (int i = first; i < last; ++i) {
-      const PlanStep& step = plan.steps[static_cast<size_t>(i)];
-      c.satellites = i == first ? step.satellites : std::min(c.satellites, step.satellites);
-      if (!step.dop.valid) {
-        c.pdop_valid = false;
-      } else {
-        c.pdop = std::max(c.pdop, step.dop.pdop);
-      }
-      c.poor = c.poor || plan_step_poor(step);
-    }
-    const int64_t start = plan.steps[static_cast<size_t>(first)].clock;
-    const int64_t end = start + static_cast<int64_t>(kStepsPerColumn) * kPlanStepSeconds;
-    // The first whole hour at or after the column's start.
-    int64_t hour = (start / kSecondsPerHour) * kSecondsPerHour;
-    if (hour < start) hour += kSecondsPerHour;
-    if (hour < end) c.hour = static_cast<int>((hour / kSecondsPerHour) % kHoursPerDay);
-    columns.push_back(c);
+  for (const PlanColumnFigures& f : plan_column_figures(step_figures(plan), spans)) {
+    // A column is poor exactly when one of its steps is (plan_column_figures).
+    const bool poor = f.satellites < kPoorSatellites || !f.pdop_valid || f.pdop > kPoorPdop;
+    columns.push_back(Column{f.satellites, f.pdop_valid, f.pdop, poor});
   }
   return columns;
 }
@@ -117,28 +100,6 @@ void bar_lines(const std::vector<Column>& columns, const Glyphs& glyphs,
   }
 }
 
-void axis_lines(const std::vector<Column>& columns, const Glyphs& glyphs,
-                std::vector<std::string>* lines) {
-  std::string axis = "  0 ";
-  append_utf8(&axis, glyphs.corner);
-  std::string hours = gutter_text("Hour");
-  int free_from = 0;  // first chart column a new hour label may use
-  for (int j = 0; j < static_cast<int>(columns.size()); ++j) {
-    const Column& c = columns[static_cast<size_t>(j)];
-    append_utf8(&axis, c.hour >= 0 ? glyphs.tick : glyphs.axis);
-    if (c.hour >= 0 && c.hour % kHourLabelEvery == 0 && j >= free_from &&
-        kGutter + j + 2 <= kLineWidth) {
-      char label[16];
-      std::snprintf(label, sizeof label, "%02d", c.hour);
-      hours.resize(static_cast<size_t>(kGutter) + static_cast<size_t>(j), ' ');
-      hours += label;
-      free_from = j + 3;
-    }
-  }
-  lines->push_back(axis);
-  lines->push_back(hours);
-}
-
 void mark_lines(const std::vector<Column>& columns, std::vector<std::string>* lines) {
   std::string pdop = gutter_text("PDOP");
   std::string poor = gutter_text("Poor");
@@ -165,10 +126,14 @@ std::string more_note(size_t left_out) {
 
 // "HH:MM" of a PC-clock count.
 std::string clock_time(int64_t clock) { return std::string(plan_date(clock).text + 11, 5); }
+// "YYYY-MM-DD HH:MM" of a PC-clock count.
+std::string clock_minute(int64_t clock) { return std::string(plan_date(clock).text, 16); }
 
-// `line` cut to the screen's width (the summary and notes are ASCII).
-std::string fitted(std::string line) {
-  if (line.size() > static_cast<size_t>(kLineWidth)) line.resize(static_cast<size_t>(kLineWidth));
+// `line` cut to `width` cells (the summary and notes are ASCII); kPlanNoLimit: whole.
+std::string fitted(std::string line, int width = kPlanLineWidth) {
+  if (width != kPlanNoLimit && line.size() > static_cast<size_t>(width)) {
+    line.resize(static_cast<size_t>(width));
+  }
   return line;
 }
 
@@ -188,12 +153,14 @@ std::string highest_pdop_line(const VisibilityPlan& plan, const PlanSummary& sum
   return line;
 }
 
-// The periods of poor geometry on at most `line_count` lines.
+// The periods of poor geometry on at most `line_count` lines of `width`
+// cells (kPlanNoLimit: one line, however long).
 std::vector<std::string> period_lines(const VisibilityPlan& plan, const PlanSummary& summary,
-                                      int line_count) {
+                                      int line_count, int width) {
   std::string text = format_text("PDOP above %.0f or fewer than %d SV's:", kPoorPdop,
                                  kPoorSatellites);
   if (summary.poor_periods.empty()) text += " none";
+  const size_t room = width == kPlanNoLimit ? std::string::npos : static_cast<size_t>(width);
   std::vector<std::string> lines;
   const size_t count = summary.poor_periods.size();
   for (size_t i = 0; i < count && !text.empty(); ++i) {
@@ -205,9 +172,10 @@ std::vector<std::string> period_lines(const VisibilityPlan& plan, const PlanSumm
     if (i + 1 < count) period += ',';
     for (;;) {
       // On the last line, room is kept for a note of the periods left out.
-      const bool last_line = static_cast<int>(lines.size()) == line_count - 1;
+      const bool last_line =
+          line_count != kPlanNoLimit && static_cast<int>(lines.size()) == line_count - 1;
       const size_t note = last_line && i + 1 < count ? more_note(count - i - 1).size() : 0;
-      if (text.size() + period.size() + note <= static_cast<size_t>(kLineWidth)) {
+      if (room == std::string::npos || text.size() + period.size() + note <= room) {
         text += period;
         break;
       }
@@ -224,30 +192,124 @@ std::vector<std::string> period_lines(const VisibilityPlan& plan, const PlanSumm
   return lines;
 }
 
-void summary_lines(const VisibilityPlan& plan, const std::vector<std::string>& notes,
-                   std::vector<std::string>* lines) {
-  const PlanSummary summary = summarize_plan(plan);
-  if (summary.fewest_step >= 0) {
-    lines->push_back(fitted(format_text(
-        "Fewest SV's above the mask: %d at %s", summary.fewest_satellites,
-        plan_date(plan.steps[static_cast<size_t>(summary.fewest_step)].clock).text)));
-    lines->push_back(fitted(highest_pdop_line(plan, summary)));
+// "2026-12-24 13:00 to 15:00": a window's start and end, the end's date too
+// when it is another day.
+std::string window_span(const VisibilityPlan& plan, const PlanWindow& window) {
+  const int64_t first = plan.steps[static_cast<size_t>(window.first_step)].clock;
+  const int64_t last = plan.steps[static_cast<size_t>(window.last_step)].clock;
+  const std::string start = clock_minute(first);
+  const std::string end = clock_minute(last);
+  return start + " to " + (start.compare(0, 10, end, 0, 10) == 0 ? end.substr(11) : end);
+}
+
+std::vector<std::string> window_lines(const VisibilityPlan& plan, int window_hours) {
+  std::vector<std::string> lines;
+  if (window_hours < 1) return lines;
+  const BestWindows best = best_windows(step_figures(plan), window_hours);
+  const std::string head = format_text("Best %d h for ", window_hours);
+  if (best.lowest_pdop) {
+    lines.push_back(head + "PDOP: " + window_span(plan, *best.lowest_pdop) +
+                    format_text(", highest PDOP %.2f", best.lowest_pdop->pdop));
   } else {
-    lines->emplace_back();
-    lines->emplace_back();
+    lines.push_back(head + "PDOP: none (no window with a PDOP figure at every step)");
   }
-  const size_t shown_notes = std::min(notes.size(), static_cast<size_t>(kPlanChartNotes));
-  const int period_room = kPeriodLines - static_cast<int>(shown_notes);
-  std::vector<std::string> block = period_lines(plan, summary, period_room);
-  for (size_t i = 0; i < shown_notes; ++i) block.push_back(fitted(notes[i]));
-  for (std::string& l : block) lines->push_back(std::move(l));
-  for (size_t i = block.size(); i < kPeriodLines; ++i) lines->emplace_back();
+  if (best.most_satellites) {
+    lines.push_back(head + "SV's: " + window_span(plan, *best.most_satellites) +
+                    format_text(", at least %d SV's", best.most_satellites->satellites));
+  } else {
+    lines.push_back(head + "SV's: none");
+  }
+  return lines;
+}
+
+// The plan's hours, start and mask: the summary page's title.
+std::string summary_title(const VisibilityPlan& plan, const PlanSummaryPage& page) {
+  std::string title = format_text("Plan summary: %d hour%s", page.hours, page.hours == 1 ? "" : "s");
+  if (!plan.steps.empty()) title += " from " + std::string(plan_date(plan.steps[0].clock).text);
+  title += format_text(", SV's above %d deg", plan.mask_degrees);
+  if (plan.horizon_used) title += " + horizon " + screen_text(page.horizon_name);
+  return fitted(title);
 }
 
 }  // namespace
 
-std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf8,
-                                            const std::vector<std::string>& notes) {
+std::vector<std::string> plan_axis_lines(const PlanHourLabels& labels, bool utf8,
+                                         const char* corner_gutter) {
+  const Glyphs& glyphs = utf8 ? kBoxes : kAscii;
+  std::string axis = corner_gutter;
+  append_utf8(&axis, glyphs.corner);
+  std::string hours = gutter_text("Hour");
+  int free_from = 0;  // first chart column a new hour label may use
+  for (int j = 0; j < static_cast<int>(labels.whole_hour.size()); ++j) {
+    const size_t column = static_cast<size_t>(j);
+    append_utf8(&axis, labels.whole_hour[column] >= 0 ? glyphs.tick : glyphs.axis);
+    const int label = labels.label_hour[column];
+    if (label >= 0 && j >= free_from && kGutter + j + 2 <= kPlanLineWidth) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d", label);
+      hours.resize(static_cast<size_t>(kGutter) + column, ' ');
+      hours += text;
+      free_from = j + 3;
+    }
+  }
+  return {axis, hours};
+}
+
+std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int window_hours,
+                                            int width, int period_line_count) {
+  std::vector<std::string> lines;
+  const PlanSummary summary = summarize_plan(plan);
+  if (summary.fewest_step < 0) return lines;
+  lines.push_back(fitted(
+      format_text("Fewest SV's above the mask: %d at %s", summary.fewest_satellites,
+                  plan_date(plan.steps[static_cast<size_t>(summary.fewest_step)].clock).text),
+      width));
+  lines.push_back(fitted(highest_pdop_line(plan, summary), width));
+  for (std::string& line : period_lines(plan, summary, period_line_count, width)) {
+    lines.push_back(std::move(line));
+  }
+  for (const std::string& line : window_lines(plan, window_hours)) {
+    lines.push_back(fitted(line, width));
+  }
+  return lines;
+}
+
+std::string plan_unhealthy_line(const std::vector<int16_t>& unhealthy, bool used) {
+  if (unhealthy.empty()) return {};
+  std::string line = std::string("Unhealthy in the almanac, ") + (used ? "used" : "not used") +
+                     ": PRN";
+  for (size_t i = 0; i < unhealthy.size(); ++i) {
+    line += format_text(i == 0 ? " %d" : ", %d", unhealthy[i]);
+  }
+  return line;
+}
+
+std::vector<std::string> compose_plan_summary(const VisibilityPlan& plan,
+                                              const PlanSummaryPage& page, int rows) {
+  std::vector<std::string> tail;  // below the figures
+  const std::string unhealthy = plan_unhealthy_line(page.unhealthy, plan.include_unhealthy);
+  if (!unhealthy.empty() || !page.notes.empty()) tail.emplace_back();
+  if (!unhealthy.empty()) tail.push_back(fitted(unhealthy));
+  for (const std::string& note : page.notes) tail.push_back(fitted(note));
+  // Title, an empty line, the fewest and highest lines, an empty line and
+  // the two window lines around the periods.
+  const int windows = page.window_hours >= 1 ? 3 : 0;
+  const int fixed = 2 + 2 + windows + static_cast<int>(tail.size()) + kPlanPageFooterLines;
+  const int period_room = std::max(1, rows - fixed);
+  std::vector<std::string> lines = {summary_title(plan, page), ""};
+  std::vector<std::string> figures =
+      plan_summary_lines(plan, page.window_hours, kPlanLineWidth, period_room);
+  // The window lines after an empty line of their own.
+  const size_t window_count = page.window_hours >= 1 && figures.size() >= 2 ? 2 : 0;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    if (window_count > 0 && i == figures.size() - window_count) lines.emplace_back();
+    lines.push_back(std::move(figures[i]));
+  }
+  for (std::string& line : tail) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf8) {
   const Glyphs& glyphs = utf8 ? kBoxes : kAscii;
   std::vector<std::string> lines;
   lines.reserve(kPlanChartLines);
@@ -259,10 +321,14 @@ std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf
                   plan.mask_degrees, calendar_text(plan.steps[0].clock).text);
   }
   lines.emplace_back(title);
-  const std::vector<Column> columns = chart_columns(plan);
+  const std::vector<PlanColumnSpan> spans =
+      plan_column_spans(static_cast<int>(plan.steps.size()));
+  const std::vector<Column> columns = chart_columns(plan, spans);
   bar_lines(columns, glyphs, &lines);
-  axis_lines(columns, glyphs, &lines);
+  const int64_t start = plan.steps.empty() ? 0 : plan.steps[0].clock;
+  for (std::string& line : plan_axis_lines(plan_hour_labels(start, spans), utf8, "  0 ")) {
+    lines.push_back(std::move(line));
+  }
   mark_lines(columns, &lines);
-  summary_lines(plan, notes, &lines);
   return lines;
 }

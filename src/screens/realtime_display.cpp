@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "orbit/constants.h"
 #include "orbit/gps_time.h"
@@ -37,8 +38,8 @@ size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
   return room > 1 ? static_cast<size_t>(room - 1) : 0;
 }
 
-// The rows and the count, with the clock-offset note below them, cut to the
-// window. False, after the failure text, when azimuth and elevation cannot
+// The rows and the count, with the unhealthy satellites' line and the
+// clock-offset note below them, cut to the window. False, after the failure text, when azimuth and elevation cannot
 // be computed for this site.
 bool write_rows(const Session& session, const GpsTime& gps) {
   // Key 1 shows no mask: its mask is the horizon.
@@ -53,10 +54,13 @@ bool write_rows(const Session& session, const GpsTime& gps) {
   const auto listed = static_cast<size_t>(view.above_horizon);
   char note[kClockOffsetNoteSize];
   const bool noted = clock_offset_note(session.site, note, sizeof note);
-  const size_t shown = rows_that_fit(listed, console_size().rows, noted ? 1 : 0);
+  const std::string unhealthy = realtime_unhealthy_text(view);
+  const int extra_lines = (noted ? 1 : 0) + (unhealthy.empty() ? 0 : 1);
+  const size_t shown = rows_that_fit(listed, console_size().rows, extra_lines);
   for (size_t i = 0; i < shown; ++i) stdout_write(realtime_row_text(view.satellites[i]).c_str());
   if (shown < listed) stdout_printf("\n... and %zu more", listed - shown);
   stdout_write(realtime_count_text(view.above_horizon).c_str());
+  if (!unhealthy.empty()) stdout_printf("\n%s", unhealthy.c_str());
   if (noted) stdout_printf("\n%s", note);
   return true;
 }
@@ -104,6 +108,14 @@ std::string realtime_row_text(const SkySatellite& satellite) {
 }
 
 std::string realtime_count_text(int count) { return format_text("  %d SV's", count); }
+
+std::string realtime_unhealthy_text(const SkyView& view) {
+  const std::vector<int16_t> prns = unhealthy_prns(view);
+  if (prns.empty()) return {};
+  std::string text = "Unhealthy in the almanac: PRN";
+  for (size_t i = 0; i < prns.size(); ++i) text += format_text(i == 0 ? " %d" : ", %d", prns[i]);
+  return text;
+}
 
 bool draw_realtime_refresh(const Session& session, long long clock) {
   console_begin_frame();

@@ -39,3 +39,7 @@ std::string realtime_header_text(const SiteConfig& site, int64_t clock, const Gp
 std::string realtime_row_text(const SkySatellite& satellite);
 // The count after the rows: "  N SV's".
 std::string realtime_count_text(int count);
+// The line below the count when some satellite listed is unhealthy in the
+// almanac (health not 0): "Unhealthy in the almanac: PRN 4, 17", the PRNs
+// in the rows' order; empty when none is.
+std::string realtime_unhealthy_text(const SkyView& view);

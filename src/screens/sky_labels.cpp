@@ -6,6 +6,9 @@
 
 namespace {
 
+// Rows 0 and 1 hold the PC and GPS time lines from time_column.
+constexpr int kTimeLineRows = 2;
+
 // A label's cells on one row, first to last.
 struct Span {
   int row;
@@ -35,6 +38,9 @@ class LabelPlacer {
     if (row < 0 || row > 2 * g_.vertical_radius || first < 0 || last > g_.right_column) {
       return false;
     }
+    // The time lines' rows: a blank cell before the time (wider labels only
+    // reach it; the geometry keeps it clear of a PRN's two digits).
+    if (row < kTimeLineRows && last + 1 >= g_.time_column) return false;
     return sky_cell_inside(g_, dx, dy) && free(row, first, last);
   }
 
@@ -79,6 +85,11 @@ class LabelPlacer {
 
 }  // namespace
 
+std::string sky_label_text(const SkySatellite& satellite) {
+  const std::string prn = std::to_string(satellite.prn);
+  return almanac_healthy(satellite.health) ? prn : "(" + prn + ")";
+}
+
 LabelPlacement place_sky_labels(const SkyGeometry& g, const SkySatellite* satellites, int count) {
   LabelPlacement placement;
   LabelPlacer placer(g);
@@ -97,8 +108,9 @@ LabelPlacement place_sky_labels(const SkyGeometry& g, const SkySatellite* satell
     return a->elevation_degrees > b->elevation_degrees;
   });
   for (const SkySatellite* s : order) {
-    std::string text = std::to_string(s->prn);
+    std::string text = sky_label_text(*s);
     SkyCellOffset cell = sky_cell_offset(g, s->azimuth_degrees, s->elevation_degrees);
+    if (text.front() == '(') --cell.dx;  // the digits at the satellite's cell
     if (!placer.nearest(&cell.dx, &cell.dy, static_cast<int>(text.size()))) {
       ++placement.left_out;
       continue;

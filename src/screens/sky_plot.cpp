@@ -42,7 +42,11 @@ ConsoleSize frame_size() {
 // What a key does on this screen.
 enum class KeyAction { mask_changed, leave };
 
-KeyAction act_on_key(int key, int* mask) {
+KeyAction act_on_key(int key, int* mask, SkyChoices* choices) {
+  if (key == 'u' || key == 'U') {
+    choices->include_unhealthy = !choices->include_unhealthy;
+    return KeyAction::mask_changed;
+  }
   if (key == '+') {
     if (*mask < kMaximumMaskDegrees) ++*mask;
     return KeyAction::mask_changed;
@@ -57,12 +61,14 @@ KeyAction act_on_key(int key, int* mask) {
 }  // namespace
 
 bool draw_sky_plot_refresh(const Session& session, int64_t clock, int mask_degrees, int columns,
-                           int rows, bool utf8, SkyBackground* background) {
+                           int rows, bool utf8, SkyBackground* background,
+                           const SkyChoices& choices) {
   const SiteConfig& site = session.site;
   char note[kClockOffsetNoteSize];
   const bool noted = clock_offset_note(site, note, sizeof note);
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-  const SkyView view = compute_sky_view(session.almanac, site.ecef, gps, mask_degrees);
+  const SkyView view =
+      compute_sky_view(session.almanac, site.ecef, gps, sky_mask_of(choices, mask_degrees));
   const bool computed = view.computed;
   char time_line[64];
   char gps_line[64];
@@ -86,7 +92,9 @@ bool draw_sky_plot_refresh(const Session& session, int64_t clock, int mask_degre
                            columns,
                            rows,
                            utf8,
-                           noted ? note : nullptr};
+                           noted ? note : nullptr,
+                           &choices.horizon,
+                           choices.include_unhealthy};
   SkyFrame frame;
   compose_sky_frame(input, &frame, background);
   stdout_write(frame_text(frame).c_str());
@@ -94,24 +102,27 @@ bool draw_sky_plot_refresh(const Session& session, int64_t clock, int mask_degre
   return true;
 }
 
-void run_sky_plot(const Session& session) {
+void run_sky_plot(const Session& session, SkyChoices* kept) {
+  SkyChoices own;
+  SkyChoices& choices = kept != nullptr ? *kept : own;
   discard_waiting_keys();
   const bool utf8 = locale_is_utf8();
   int mask = kDefaultMaskDegrees;
   int64_t shown = 0;
   SkyBackground background;
   for (;;) {
-    // The next second, or at once: a key ('+' and '-' draw again with the
-    // new mask, any other ends the screen) or a redraw (to the window's new
-    // size).
+    // The next second, or at once: a key ('+', '-' and 'u' draw again with
+    // the new mask, any other ends the screen) or a redraw (to the window's
+    // new size).
     int64_t clock = 0;
     if (wait_for_live_event(shown, &clock) == LiveEvent::key) {
-      if (act_on_key(read_key(), &mask) == KeyAction::leave) break;
+      if (act_on_key(read_key(), &mask, &choices) == KeyAction::leave) break;
       clock = read_clock_seconds();
     }
     shown = clock;
     const ConsoleSize size = frame_size();
-    if (!draw_sky_plot_refresh(session, clock, mask, size.cols, size.rows, utf8, &background)) {
+    if (!draw_sky_plot_refresh(session, clock, mask, size.cols, size.rows, utf8, &background,
+                               choices)) {
       wait_after_failed_frame();
       return;
     }

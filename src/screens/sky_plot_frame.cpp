@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -120,6 +121,49 @@ void draw_circles(Grid* grid, const SkyGeometry& g, bool utf8) {
   grid->put(g.centre_row, g.centre_column, utf8 ? kBoxCentre : kAsciiCentre);
 }
 
+// The cells of a line from (row0, column0) to (row1, column1), ends included.
+template <typename Put>
+void line_cells(int row0, int column0, int row1, int column1, Put put) {
+  const int steps = std::max(std::abs(row1 - row0), std::abs(column1 - column0));
+  for (int k = 0; k <= steps; ++k) {
+    const double t = steps == 0 ? 0.0 : static_cast<double>(k) / steps;
+    put(static_cast<int>(std::lround(row0 + t * (row1 - row0))),
+        static_cast<int>(std::lround(column0 + t * (column1 - column0))));
+  }
+}
+
+// The azimuths the horizon's line is drawn through, besides those of its
+// points: every degree.
+constexpr int kHorizonDrawAzimuths = 360;
+constexpr double kFullCircleDegrees = 360.0;
+
+// The site's horizon where it stands above 0 degrees: its elevation at
+// every degree of azimuth and at each point's own azimuth,
+// the cells of consecutive azimuths joined. At or below 0 it lies on the
+// outer circle, which stays as it is.
+void draw_horizon(Grid* grid, const SkyGeometry& g, const Horizon& horizon, bool utf8) {
+  if (horizon.points.empty()) return;
+  std::vector<double> azimuths;
+  azimuths.reserve(kHorizonDrawAzimuths + horizon.points.size() + 1);
+  for (int k = 0; k < kHorizonDrawAzimuths; ++k) {
+    azimuths.push_back(kFullCircleDegrees * k / kHorizonDrawAzimuths);
+  }
+  for (const HorizonPoint& p : horizon.points) azimuths.push_back(p.azimuth_deg);
+  std::sort(azimuths.begin(), azimuths.end());
+  azimuths.push_back(azimuths.front() + kFullCircleDegrees);  // round to the first again
+  const char32_t mark = utf8 ? kSkyHorizonBox : kSkyHorizonAscii;
+  auto put = [&](int row, int column) { grid->put(row, column, mark); };
+  for (size_t i = 0; i + 1 < azimuths.size(); ++i) {
+    const double from = horizon_elevation(horizon, azimuths[i]);
+    const double to = horizon_elevation(horizon, azimuths[i + 1]);
+    if (!(from > 0.0) && !(to > 0.0)) continue;
+    const SkyCellOffset a = sky_cell_offset(g, azimuths[i], from);
+    const SkyCellOffset b = sky_cell_offset(g, azimuths[i + 1], to);
+    line_cells(g.centre_row + a.dy, g.centre_column + a.dx, g.centre_row + b.dy,
+               g.centre_column + b.dx, put);
+  }
+}
+
 // The compass letters and the PRNs where place_sky_labels puts them, each
 // with a blank cell on either side.
 void draw_labels(Grid* grid, const SkyPlotInput& input, SkyFrame* frame) {
@@ -143,8 +187,28 @@ void dop_line(char* line, size_t size, const char* name, bool valid, double valu
   }
 }
 
+// "Below mask:" and the like: `label`, then the PRNs, wrapped to `width`
+// under the first one.
+void add_prn_list(const char* label, const std::vector<int16_t>& prns, int width,
+                  std::vector<std::string>* lines) {
+  if (prns.empty()) return;
+  std::string list = label;
+  const size_t indent = list.size();
+  for (const int16_t prn : prns) {
+    char item[16];
+    std::snprintf(item, sizeof item, " %d", prn);
+    if (list.size() + std::strlen(item) > static_cast<size_t>(width)) {
+      lines->push_back(list);
+      list.assign(indent, ' ');
+    }
+    list += item;
+  }
+  lines->push_back(list);
+}
+
 // The counts (with the satellites whose PRN found no place on the plot, when
-// there are any), the mask and the DOP figures, then the PRNs under the mask.
+// there are any), the mask and the DOP figures, then the PRNs under the mask
+// and those unhealthy in the almanac.
 std::vector<std::string> panel_lines(const SkyPlotInput& input, int width, int labels_left_out) {
   std::vector<std::string> lines;
   char line[64];
@@ -156,7 +220,9 @@ std::vector<std::string> panel_lines(const SkyPlotInput& input, int width, int l
     std::snprintf(line, sizeof line, "Not shown:     %2d SV's", labels_left_out);
     lines.emplace_back(line);
   }
-  std::snprintf(line, sizeof line, "Mask: %d deg", input.mask_degrees);
+  const bool horizon = input.horizon != nullptr && !input.horizon->points.empty();
+  std::snprintf(line, sizeof line, "Mask: %d deg%s", input.mask_degrees,
+                horizon ? " + horizon" : "");
   lines.emplace_back(line);
   lines.emplace_back();
   const DopFigures& d = input.dop;
@@ -169,21 +235,17 @@ std::vector<std::string> panel_lines(const SkyPlotInput& input, int width, int l
   dop_line(line, sizeof line, "GDOP", d.valid, d.gdop);
   lines.emplace_back(line);
 
-  std::string below = "Below mask:";
-  const size_t indent = below.size();
-  bool any = false;
+  std::vector<int16_t> below;
+  std::vector<int16_t> unhealthy;
   for (int i = 0; i < input.satellite_count; ++i) {
-    if (input.satellites[i].elevation_degrees > input.mask_degrees) continue;
-    if (!any) lines.emplace_back();
-    any = true;
-    std::snprintf(line, sizeof line, " %d", input.satellites[i].prn);
-    if (below.size() + std::strlen(line) > static_cast<size_t>(width)) {
-      lines.push_back(below);
-      below.assign(indent, ' ');
-    }
-    below += line;
+    const SkySatellite& s = input.satellites[i];
+    if (s.masked) below.push_back(s.prn);
+    if (!almanac_healthy(s.health)) unhealthy.push_back(s.prn);
   }
-  if (any) lines.push_back(below);
+  if (!below.empty() || !unhealthy.empty()) lines.emplace_back();
+  add_prn_list("Below mask:", below, width, &lines);
+  add_prn_list(input.include_unhealthy ? "Unhealthy, used:" : "Unhealthy, not used:", unhealthy,
+               width, &lines);
   return lines;
 }
 
@@ -228,7 +290,6 @@ void draw_column(Grid* grid, const SkyPlotInput& input, int first_row, int colum
   for (const std::string& line : note) grid->text(row++, column, line.c_str());
 }
 
-constexpr const char* kKeysLine = "+ = Mask up   - = Mask down   any other Key to Quit";
 
 void draw_text(Grid* grid, const SkyPlotInput& input, const SkyFrame& frame) {
   const SkyGeometry& g = frame.geometry;
@@ -247,7 +308,7 @@ void draw_text(Grid* grid, const SkyPlotInput& input, const SkyFrame& frame) {
     }
     draw_column(grid, input, 0, 0, input.columns - 1, lines);
   }
-  grid->text(input.rows - 1, 0, kKeysLine);
+  grid->text(input.rows - 1, 0, sky_keys_line(input.include_unhealthy).c_str());
 }
 
 void write_lines(Grid* grid, SkyFrame* frame) {
@@ -267,6 +328,11 @@ void write_lines(Grid* grid, SkyFrame* frame) {
 }
 
 }  // namespace
+
+std::string sky_keys_line(bool include_unhealthy) {
+  return std::string("+ = Mask up   - = Mask down   u = ") +
+         (include_unhealthy ? "Drop unhealthy" : "Use unhealthy") + "   any other Key to Quit";
+}
 
 void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame, SkyBackground* kept) {
   SkyBackground fresh;
@@ -290,6 +356,9 @@ void compose_sky_frame(const SkyPlotInput& input, SkyFrame* frame, SkyBackground
     background.cells = grid.cells;
   } else {
     grid.cells = background.cells;
+  }
+  if (frame->geometry.has_plot && input.horizon != nullptr) {
+    draw_horizon(&grid, frame->geometry, *input.horizon, input.utf8);
   }
   if (frame->geometry.has_plot) draw_labels(&grid, input, frame);
   draw_text(&grid, input, *frame);

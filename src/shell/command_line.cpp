@@ -15,6 +15,7 @@
 #include "common/screen_text.h"
 #include "orbit/calendar.h"
 #include "shell/startup.h"
+#include "sky/plan_windows.h"
 #include "sp3/xyz_export.h"
 
 #ifndef GPSALM_VERSION
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan", "accuracy"};
+constexpr const char* kCommandNames[] = {"summary", "xyz", "sky", "plan", "passes", "accuracy"};
 
 bool known_command(const char* word) {
   for (const char* name : kCommandNames) {
@@ -147,7 +148,7 @@ bool input_option_word(const std::string& word) {
   for (const std::string name : kInputNameOptions) {
     if (word == name || word.rfind(name + "=", 0) == 0) return true;
   }
-  return false;
+  return word == "--horizon" || word.rfind("--horizon=", 0) == 0;
 }
 
 // The input options given before and after the command's name count as
@@ -157,6 +158,7 @@ bool input_option_word(const std::string& word) {
 std::string check_input_options(const CLI::App& app, const CLI::App* command, bool accuracy) {
   std::vector<std::string> names(std::begin(kInputNameOptions), std::end(kInputNameOptions));
   names.insert(names.begin(), "-C");
+  names.push_back("--horizon");
   for (const std::string& name : names) {
     size_t count = app.count(name);
     if (command != nullptr && command->get_option_no_throw(name) != nullptr) {
@@ -195,6 +197,56 @@ std::string check_mask(const std::string& text) {
          std::to_string(kMinimumMaskDegrees) + " to " + std::to_string(kMaximumMaskDegrees);
 }
 
+// sky's --mask: the elevation part of the CSV's masked column.
+void add_sky_mask_option(CLI::App* sky, CommandRequest* request) {
+  add_number_option(sky, "--mask", &request->mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
+                    check_mask,
+                    "With --csv: the elevation mask of the masked\ncolumn, whole degrees 0 to 60 "
+                    "(default 0)")
+      ->type_name("DEG");
+}
+
+// --horizon FILE of the commands that use the site's horizon.
+void add_horizon_option(CLI::App* command, CommandRequest* request) {
+  command->add_option("--horizon", request->horizon_file,
+                      "The site's horizon, lines of 'azimuth_deg\nelevation_deg' (default: "
+                      "HORIZON.TXT when\nthe folder has one)")
+      ->type_name("FILE");
+}
+
+std::string check_window(const std::string& text) {
+  if (whole_number_in(text, 1, kMaximumPlanHours - 1)) return {};
+  return "'" + text + "' is not a whole number of hours from 1 to " +
+         std::to_string(kMaximumPlanHours - 1);
+}
+
+// plan --window H: the best windows' hours, checked against --hours after the
+// whole command line is read.
+void add_window_option(CLI::App* plan, CommandRequest* request) {
+  add_number_option(plan, "--window", &request->window_hours, 1, kMaximumPlanHours - 1,
+                    check_window,
+                    "Hours of the best windows in the summary, 1 to\nthe plan's hours less one "
+                    "(default 2, or less)")
+      ->type_name("H");
+}
+
+// The window against the plan's hours: empty when it fits.
+std::string window_refusal(const CommandRequest& request) {
+  if (request.window_hours == 0 || window_hours_allowed(request.window_hours, request.hours)) {
+    return {};
+  }
+  if (request.hours == 1) return "--window: a plan of 1 hour has no window";
+  return "--window: " + std::to_string(request.window_hours) +
+         " is not a whole number of hours from 1 to " + std::to_string(request.hours - 1) +
+         " (the plan's hours less one)";
+}
+
+// The options of the commands that count the satellites a receiver uses.
+void add_health_option(CLI::App* command, CommandRequest* request) {
+  command->add_flag("--include-unhealthy", request->include_unhealthy,
+                    "Use the satellites whose almanac health is\nnot 0 too (default: left out)");
+}
+
 const char* const kFooter =
     "With no command, gpsalm starts the interactive program (the menu), on\n"
     "ALMANAC.TXT, SITE.TXT and sp3.txt or the files --almanac, --site and --sp3\n"
@@ -224,8 +276,9 @@ const char* const kSkyFooter =
     "One refresh of menu key 1's table: the same rows, numbers, age line and\n"
     "count, for the PC clock now or for the PC-clock time --at gives (the\n"
     "almanac's weeks then resolve with that time's year). With --csv, the header\n"
-    "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km and a row per\n"
-    "satellite above the horizon instead.\n"
+    "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n"
+    "and a row per satellite above the horizon instead: health as the almanac\n"
+    "gives it (0 is healthy), masked 1 below the --mask elevation.\n"
     "Example: gpsalm sky --at '2025-08-11 12:00:00' --csv";
 
 const char* const kPlanFooter =
@@ -233,8 +286,41 @@ const char* const kPlanFooter =
     "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs and a row per ten-minute step\n"
     "from the PC clock now, or from the PC-clock time --at gives (the almanac's\n"
     "weeks then resolve with that time's year), the same rows key 3 appends to\n"
-    "PLAN.CSV. Nothing is written to any file: redirect standard output.\n"
+    "PLAN.CSV. Satellites unhealthy in the almanac are not counted unless\n"
+    "--include-unhealthy. Nothing is written to any file: redirect standard output.\n"
     "Example: gpsalm plan --at '2025-08-11 06:00:00' --hours 12 --mask 15 > day.csv";
+
+const char* const kPassesFooter =
+    "The passes of each satellite above the mask and the site's horizon from\n"
+    "the PC clock now, or from the PC-clock time --at gives, over --hours: a\n"
+    "scan at one-minute steps, each rise and set then found to the second (a\n"
+    "pass, or a gap between two, shorter than a minute may be missed). The header\n"
+    "prn,rise,rise_azimuth_deg,max_elevation_deg,max_at,set,set_azimuth_deg and\n"
+    "a row per pass, ordered by rise (those in progress at the start first, by\n"
+    "PRN); times as PLAN.CSV writes them, empty for a rise before the start or a\n"
+    "set after the end. Satellites unhealthy in the almanac are left out unless\n"
+    "--include-unhealthy.\n"
+    "Example: gpsalm passes --at '2025-08-11 06:00:00' --hours 12 > passes.csv";
+
+// The passes command and its options, into `request`.
+CLI::App* add_passes_command(CLI::App* app, CommandRequest* request, std::string* at_text) {
+  CLI::App* passes = app->add_subcommand(
+      "passes", "The rise, highest point and set of each satellite's passes, as CSV");
+  passes->footer(kPassesFooter);
+  passes->add_option("--at", *at_text, "The PC-clock time to start from instead of now")
+      ->type_name("'YYYY-MM-DD HH:MM:SS'")
+      ->check(CLI::Validator(check_clock_text, "", "time"));
+  add_number_option(passes, "--hours", &request->hours, 1, kMaximumPlanHours, check_hours,
+                    "Hours searched, 1 to 168 (default 24)")
+      ->type_name("N");
+  add_number_option(passes, "--mask", &request->mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
+                    check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
+      ->type_name("DEG");
+  add_horizon_option(passes, request);
+  add_health_option(passes, request);
+  add_directory_option(passes, &request->directory, kSkyDirectory);
+  return passes;
+}
 
 // CLI11 wants a command first and says only that it is missing: name the
 // word that stands in its place. Empty when the first word is fine.
@@ -248,10 +334,10 @@ std::string check_first_word(const char* word) {
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
            "' (before the command only -C, --almanac, --site and --sp3; the others come after "
-           "it: summary, xyz, sky, plan or accuracy)";
+           "it: summary, xyz, sky, plan, passes or accuracy)";
   }
   return std::string("unknown command '") + word +
-         "' (the commands are summary, xyz, sky, plan and accuracy)";
+         "' (the commands are summary, xyz, sky, plan, passes and accuracy)";
 }
 
 }  // namespace
@@ -301,6 +387,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.require_subcommand(0, 1);
   add_directory_option(&app, &request.directory, kProgramDirectory);
   add_input_name_options(&app, &request.inputs);
+  // The horizon file before the command's name, or for the interactive
+  // program (sky, plan and passes also take it after their name).
+  app.add_option("--horizon", request.inputs.horizon,
+                 "Read the site's horizon from FILE instead of\nthe folder's HORIZON.TXT")
+      ->type_name("FILE")
+      ->check(CLI::Validator(check_file_name, "", ""));
   app.footer(kFooter);
   app.get_formatter()->column_width(28);
 
@@ -341,6 +433,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->type_name("'YYYY-MM-DD HH:MM:SS'")
       ->check(CLI::Validator(check_clock_text, "", "time"));
   sky->add_flag("--csv", request.csv, "Comma-separated rows instead of the table");
+  add_sky_mask_option(sky, &request);
+  add_horizon_option(sky, &request);
   add_directory_option(sky, &request.directory, kSkyDirectory);
   add_input_name_options(sky, &request.inputs);
 
@@ -356,14 +450,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_number_option(plan, "--mask", &request.mask, kMinimumMaskDegrees, kMaximumMaskDegrees,
                     check_mask, "Elevation mask, whole degrees from 0 to 60\n(default 10)")
       ->type_name("DEG");
+  add_window_option(plan, &request);
+  add_horizon_option(plan, &request);
+  add_health_option(plan, &request);
   add_directory_option(plan, &request.directory, kSkyDirectory);
   add_input_name_options(plan, &request.inputs);
+  CLI::App* passes = add_passes_command(&app, &request, &at_text);
+  add_input_name_options(passes, &request.inputs);
   CLI::App* accuracy = add_accuracy_command(&app, &request.accuracy, &request.directory);
   // --version after a command too, as --help. An option of one value given
   // twice is refused below, in a line of the program's own: CLI11 would say
   // "At Most 1 required but received 2".
   std::vector<const CLI::Option*> single_values;
-  for (CLI::App* command : {summary, xyz, sky, plan, accuracy}) {
+  for (CLI::App* command : {summary, xyz, sky, plan, passes, accuracy}) {
     command->set_version_flag("--version", "gpsalm " GPSALM_VERSION);
     for (CLI::Option* option : command->get_options()) {
       if (option->get_items_expected_max() != 1) continue;  // flags, PRN..., FILE...
@@ -398,7 +497,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     if (option->count() > 1) return usage_error(option->get_name() + ": given more than once");
   }
   const CLI::App* command = nullptr;
-  for (const CLI::App* candidate : {summary, xyz, sky, plan, accuracy}) {
+  for (const CLI::App* candidate : {summary, xyz, sky, plan, passes, accuracy}) {
     if (candidate->parsed()) command = candidate;
   }
   const std::string inputs = check_input_options(app, command, command == accuracy);
@@ -413,12 +512,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   if (xyz->parsed()) request.kind = CommandKind::xyz;
   if (accuracy->parsed()) request.kind = CommandKind::accuracy;
-  if (sky->parsed() || plan->parsed()) {
-    request.kind = sky->parsed() ? CommandKind::sky : CommandKind::plan;
-    request.at_given = (sky->parsed() ? sky : plan)->count("--at") > 0;
+  if (sky->parsed() || plan->parsed() || passes->parsed()) {
+    request.kind = sky->parsed()    ? CommandKind::sky
+                   : plan->parsed() ? CommandKind::plan
+                                    : CommandKind::passes;
+    request.at_given = command->count("--at") > 0;
     // The validator has accepted the text already.
     if (request.at_given && !parse_clock_text(at_text, &request.at)) {
       return usage_error("--at: '" + at_text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'");
+    }
+    if (sky->parsed() && sky->count("--mask") == 0) request.mask = 0;
+    if (plan->parsed()) {
+      const std::string refused = window_refusal(request);
+      if (!refused.empty()) return usage_error(refused);
     }
   }
   ParsedCommandLine parsed;

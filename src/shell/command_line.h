@@ -1,8 +1,8 @@
 // The command line of the commands for scripts: `gpsalm summary`, `gpsalm xyz
-// PRN...`, `gpsalm sky`, `gpsalm plan` and `gpsalm accuracy FILE...`, with
-// their options, read into a request; and the interactive program's: no
-// command, only the input options (-C DIR, --almanac, --site, --sp3), which
-// every command takes too, before its name or after it.
+// PRN...`, `gpsalm sky`, `gpsalm plan`, `gpsalm passes` and `gpsalm accuracy
+// FILE...`, with their options, read into a request; and the interactive
+// program's: no command, only the input options (-C DIR, --almanac, --site,
+// --sp3), which every command takes too, before its name or after it.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,13 +10,11 @@
 #include "input/input_files.h"
 #include "platform/clock.h"
 #include "sky/sky_view.h"
+#include "sky/visibility_plan.h"
 #include "shell/accuracy_command.h"
 
-enum class CommandKind { summary, xyz, sky, plan, accuracy };
+enum class CommandKind { summary, xyz, sky, plan, passes, accuracy };
 
-// plan --hours: the default (key 3's day) and the longest, hours.
-inline constexpr int kDefaultPlanHours = 24;
-inline constexpr int kMaximumPlanHours = 168;
 
 struct CommandRequest {
   CommandKind kind = CommandKind::summary;
@@ -24,11 +22,18 @@ struct CommandRequest {
   InputNames inputs;      // --almanac, --site, --sp3: the files read (relative ones in -C DIR)
   int year = 0;           // --year (summary, xyz); 0: the year of sp3.txt's first epoch
   std::vector<int> prns;  // xyz, in the order given, each 1 to 32
-  bool at_given = false;  // sky and plan --at
-  ClockReading at{};      // sky and plan --at: the PC-clock time to show, or to start from
+  bool at_given = false;  // sky, plan and passes --at
+  ClockReading at{};      // --at: the PC-clock time to show, or to start from
   bool csv = false;       // sky --csv
-  int hours = kDefaultPlanHours;   // plan --hours, 1 to kMaximumPlanHours
-  int mask = kDefaultMaskDegrees;  // plan --mask, whole degrees 0 to 60
+  int hours = kDefaultPlanHours;   // plan and passes --hours, 1 to kMaximumPlanHours
+  // --mask, whole degrees 0 to 60: plan's and passes' elevation mask
+  // (default 10); sky's for the CSV's masked column (default 0).
+  int mask = kDefaultMaskDegrees;
+  bool include_unhealthy = false;  // plan and passes --include-unhealthy
+  int window_hours = 0;  // plan --window, 1 to hours - 1; 0: default_window_hours
+  // sky, plan and passes --horizon FILE: the site's horizon (empty:
+  // HORIZON.TXT when the folder has one).
+  std::string horizon_file;
   AccuracyRequest accuracy;        // accuracy's options and files
 };
 

@@ -1,6 +1,6 @@
-// The commands for scripts: summary (key 8), xyz (key 9), sky (key 1) and
-// plan (key 3), run on the same readers and reports as the menu, without a
-// terminal.
+// The commands for scripts: summary (key 8), xyz (key 9), sky (key 1), plan
+// (key 3) and passes (key 3's passes), run on the same readers and reports
+// as the menu, without a terminal.
 #include "shell/commands.h"
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "common/notes.h"
 #include "common/screen_text.h"
 #include "input/almanac.h"
+#include "input/input_files.h"
 #include "input/session.h"
 #include "input/site.h"
 #include "orbit/ecef_geodetic.h"
@@ -22,12 +23,16 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/write_all.h"
+#include "screens/plan_chart.h"
 #include "screens/realtime_display.h"
 #include "shell/accuracy_command.h"
 #include "shell/command_line.h"
 #include "shell/sky_table.h"
 #include "shell/start_warnings.h"
 #include "shell/startup.h"
+#include "sky/horizon.h"
+#include "sky/passes.h"
+#include "sky/plan_windows.h"
 #include "sky/sky_view.h"
 #include "sky/visibility_plan.h"
 #include "sp3/lla_summary.h"
@@ -75,6 +80,7 @@ class CommandRun {
       case CommandKind::xyz: code = run_xyz(); break;
       case CommandKind::sky: code = run_sky(); break;
       case CommandKind::plan: code = run_plan(); break;
+      case CommandKind::passes: code = run_passes(); break;
       case CommandKind::accuracy: code = run_accuracy(); break;
     }
     write_note_line();
@@ -238,6 +244,36 @@ class CommandRun {
     return kExitSuccess;
   }
 
+  // The site's horizon into horizon_: --horizon's file, which must be
+  // there, or else the folder's HORIZON.TXT when it has one; the file's
+  // findings go to standard error as the other readers' do. 0, or the exit
+  // code.
+  int load_horizon() {
+    // After the command's name or before it.
+    const std::string& named =
+        request_.horizon_file.empty() ? request_.inputs.horizon : request_.horizon_file;
+    const bool given = !named.empty();
+    const std::string name = given ? named : kHorizonFileName;
+    const std::optional<HorizonReading> reading = read_horizon_file(name);
+    if (!reading) {
+      if (!given) return kExitSuccess;
+      return fail(
+          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name)));
+    }
+    horizon_ = reading->horizon;
+    if (!horizon_.points.empty()) horizon_name_ = name;
+    for (const std::string& line : horizon_warning_lines(*reading, name)) {
+      note((line + "\n").c_str());
+    }
+    return kExitSuccess;
+  }
+
+  // The mask of the command's options: --mask, the horizon loaded,
+  // --include-unhealthy.
+  SkyMask command_mask() const {
+    return SkyMask{static_cast<double>(request_.mask), horizon_, request_.include_unhealthy};
+  }
+
   // ------------------------------------------------------------ commands
 
   int run_summary() {
@@ -282,9 +318,14 @@ class CommandRun {
 
   int run_sky() {
     ClockReading reading{};
-    const int code = load_for_clock(&reading);
+    int code = load_for_clock(&reading);
     if (code != kExitSuccess) return code;
-    const SkyTable table = compute_sky_table(session_, clock_seconds(reading));
+    // The table shows no mask: the horizon counts for the CSV's masked column.
+    if (request_.csv || !request_.horizon_file.empty() || !request_.inputs.horizon.empty()) {
+      code = load_horizon();
+    }
+    if (code != kExitSuccess) return code;
+    const SkyTable table = compute_sky_table(session_, clock_seconds(reading), command_mask());
     if (!table.view.computed) return azimuth_elevation_failed(table.view.failed_prn);
     write_result(request_.csv ? sky_table_csv(table) : sky_table_text(table));
     return kExitSuccess;
@@ -292,21 +333,65 @@ class CommandRun {
 
   int run_plan() {
     ClockReading reading{};
-    const int code = load_for_clock(&reading);
+    int code = load_for_clock(&reading);
+    if (code == kExitSuccess) code = load_horizon();
     if (code != kExitSuccess) return code;
     VisibilityPlan plan;
     if (!compute_visibility_plan(session_.almanac, session_.site, clock_seconds(reading),
-                                 request_.mask, request_.hours * kPlanStepsPerHour, &plan)) {
+                                 command_mask(), request_.hours * kPlanStepsPerHour, &plan)) {
       return azimuth_elevation_failed(plan.failed_prn);
     }
     // Standard output gets PLAN.CSV's header and rows alone; the title line
-    // key 3 writes before them, and the plan's notes, go to standard error.
-    note(plan_title_line(plan, session_.almanac, session_.site).c_str());
+    // key 3 writes before them, the summary key 3 shows (each on one line),
+    // and the plan's notes go to standard error.
+    note(plan_title_line(plan, session_.almanac, session_.site, horizon_name_).c_str());
+    const int window =
+        request_.window_hours > 0 ? request_.window_hours : default_window_hours(request_.hours);
+    std::vector<std::string> summary =
+        plan_summary_lines(plan, window, kPlanNoLimit, kPlanNoLimit);
+    summary.push_back(plan_unhealthy_line(almanac_unhealthy_prns(session_.almanac), plan.include_unhealthy));
     for (const std::string& line : plan_notes(plan, session_.almanac, session_.site)) {
-      note((line + "\n").c_str());
+      summary.push_back(line);
+    }
+    for (const std::string& line : summary) {
+      if (!line.empty()) note((line + "\n").c_str());
     }
     std::string text;
     for (const std::string& line : plan_csv_lines(plan)) text += line;
+    write_result(text);
+    return kExitSuccess;
+  }
+
+  // The passes of each satellite used (healthy, unless unhealthy ones are
+  // included) above the mask and horizon within the hours from the start,
+  // as CSV ordered by rise; the notes of a plan of that span (a stale
+  // almanac, a change of the machine's offset) on standard error.
+  int run_passes() {
+    ClockReading reading{};
+    int code = load_for_clock(&reading);
+    if (code == kExitSuccess) code = load_horizon();
+    if (code != kExitSuccess) return code;
+    const SkyMask mask = command_mask();
+    const SiteConfig& site = session_.site;
+    const int64_t start = clock_seconds(reading);
+    const int64_t end = start + static_cast<int64_t>(request_.hours) * kSecondsPerHour;
+    std::vector<SatellitePass> passes;
+    for (int i = 0; i < session_.almanac.count; ++i) {
+      const AlmanacRecord& record = session_.almanac.records[i];
+      if (!health_allowed(mask, record.health)) continue;
+      const std::optional<std::vector<SatellitePass>> found =
+          find_almanac_passes(record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
+                              mask.elevation_deg, mask.horizon, start, end);
+      if (!found) return azimuth_elevation_failed(record.prn);
+      passes.insert(passes.end(), found->begin(), found->end());
+    }
+    sort_passes(&passes);
+    const VisibilityPlan span = plan_times(site, start, request_.hours * kPlanStepsPerHour);
+    for (const std::string& line : plan_notes(span, session_.almanac, site)) {
+      note((line + "\n").c_str());
+    }
+    std::string text = passes_csv_header();
+    for (const SatellitePass& pass : passes) text += passes_csv_row(pass);
     write_result(text);
     return kExitSuccess;
   }
@@ -322,6 +407,8 @@ class CommandRun {
 
   const CommandRequest& request_;
   Session session_;
+  Horizon horizon_;           // the site's horizon; no points: none
+  std::string horizon_name_;  // its file's name as given, when it has points
   int output_errno_ = 0;
   std::string note_line_;
   std::vector<Failure> damage_;  // the inputs that ended early, in the order met

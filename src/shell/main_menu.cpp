@@ -63,7 +63,7 @@ void draw_main_screen(Session* session) {
 
 }  // namespace
 
-bool main_menu_pass(Session* session) {
+bool main_menu_pass(Session* session, SkyChoices* sky) {
   draw_main_screen(session);
   const Session& inputs = *session;
   // A redraw (a resize, a continue after a stop) is any other key: the
@@ -71,8 +71,8 @@ bool main_menu_pass(Session* session) {
   switch (read_key_or_redraw()) {
     case kKeyEscape: return false;
     case '1': run_realtime_display(inputs); break;
-    case '2': run_sky_plot(inputs); break;
-    case '3': stop_on_failure(run_visibility_plan(inputs)); break;
+    case '2': run_sky_plot(inputs, sky); break;
+    case '3': stop_on_failure(run_visibility_plan(inputs, *sky)); break;
     case '7': almanac_listing(inputs.almanac_as_read); break;
     case '8': stop_on_failure(run_lla_summary(inputs)); break;
     case '9': stop_on_failure(run_xyz_difference(inputs)); break;
@@ -81,8 +81,13 @@ bool main_menu_pass(Session* session) {
   return true;
 }
 
-void run_main_menu(Session* session) {
-  while (main_menu_pass(session)) {
+bool main_menu_pass(Session* session) {
+  SkyChoices sky;
+  return main_menu_pass(session, &sky);
+}
+
+void run_main_menu(Session* session, SkyChoices* sky) {
+  while (main_menu_pass(session, sky)) {
   }
   end_program(0);
 }

@@ -20,13 +20,17 @@ struct SkyTable {
 };
 
 // The sky over the session's site (its `ecef` set) at the PC-clock reading
-// `clock`, from its almanac table, computed as key 1 computes one refresh.
-SkyTable compute_sky_table(const Session& session, int64_t clock);
+// `clock`, from its almanac table, computed as key 1 computes one refresh;
+// each satellite masked or not by `mask` (its elevation mask and horizon).
+SkyTable compute_sky_table(const Session& session, int64_t clock, const SkyMask& mask = {});
 
 // Key 1's refresh as text: the title (without the key hint), the PC and GPS
-// times, the age line, the column header, the rows and the count, ending
-// with a line feed.
+// times, the age line, the column header, the rows, the count and key 1's
+// line of the unhealthy satellites when there are any, ending with a line feed.
 std::string sky_table_text(const SkyTable& table);
-// The header "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km"
-// and a row per satellite, with more decimals than the screen's.
+// The header
+// "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked"
+// and a row per satellite, with more decimals than the screen's: health as
+// the almanac gives it, masked 1 when the satellite is below the mask or the
+// horizon at its azimuth, 0 otherwise.
 std::string sky_table_csv(const SkyTable& table);

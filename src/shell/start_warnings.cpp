@@ -171,11 +171,22 @@ std::vector<std::string> input_damage_lines(const Session& session) {
   return lines;
 }
 
-void collect_start_warnings(Session* session) {
+std::vector<std::string> horizon_warning_lines(const HorizonReading& reading,
+                                               std::string_view file_name) {
+  std::vector<std::string> lines;
+  lines.reserve(reading.findings.size());
+  for (const HorizonFinding& finding : reading.findings) {
+    lines.push_back(horizon_finding_text(finding, file_name));
+  }
+  return lines;
+}
+
+void collect_start_warnings(Session* session, const std::vector<std::string>& more_lines) {
   session->warnings = start_warning_lines(*session);
   for (std::string& line : input_damage_lines(*session)) {
     session->warnings.push_back(std::move(line));
   }
+  session->warnings.insert(session->warnings.end(), more_lines.begin(), more_lines.end());
   if (!session->warnings.empty()) console_bell();
 }
 

@@ -10,9 +10,11 @@
 // it (SITE.TXT and ALMANAC.TXT unless given), shown as file text.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/session.h"
+#include "sky/horizon.h"
 
 // One line per finding, without a line break: first the site file's
 // findings, then the almanac's, record by record in the order read: for a
@@ -29,10 +31,15 @@ std::vector<std::string> start_warning_lines(const Session& session);
 // ("SITE.TXT.gz ended early: gzip data damaged or cut short: ...").
 std::vector<std::string> input_damage_lines(const Session& session);
 
-// Start-up, once both files are loaded: keeps start_warning_lines and then
-// input_damage_lines in the session's warnings for the main screen and
-// sounds the bell once when there are any.
-void collect_start_warnings(Session* session);
+// HORIZON.TXT's findings (sky/horizon.h), one line each in file order, the
+// file named as `file_name`.
+std::vector<std::string> horizon_warning_lines(const HorizonReading& reading,
+                                               std::string_view file_name);
+
+// Start-up, once the files are loaded: keeps start_warning_lines, then
+// input_damage_lines, then `more_lines` (the horizon's), in the session's
+// warnings for the main screen and sounds the bell once when there are any.
+void collect_start_warnings(Session* session, const std::vector<std::string>& more_lines = {});
 
 // Rows the main screen takes without the block: the banner, the site block
 // and the menu (21), and the line below the menu where the cursor (or a

@@ -1,10 +1,15 @@
-// Start-up: the clock-year check, the almanac and the site, then the menu.
+// Start-up: the clock-year check, the almanac, the site and the horizon,
+// then the menu.
 #include "shell/startup.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/notes.h"
 #include "input/almanac.h"
+#include "input/input_files.h"
 #include "input/site.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -12,6 +17,7 @@
 #include "shell/fatal_error.h"
 #include "shell/main_menu.h"
 #include "shell/start_warnings.h"
+#include "sky/horizon.h"
 
 namespace {
 
@@ -36,10 +42,29 @@ void keep_almanac(AlmanacReading reading, Session* session) {
   keep_almanac_reading(std::move(reading), session);
 }
 
+// The horizon into `sky`: the file --horizon named, which must be there,
+// or else the folder's HORIZON.TXT when there is one; its findings' lines.
+std::vector<std::string> load_start_horizon(const InputNames& names, SkyChoices* sky) {
+  const bool given = !names.horizon.empty();
+  const std::string name = given ? names.horizon : kHorizonFileName;
+  const std::optional<HorizonReading> reading = read_horizon_file(name);
+  if (!reading) {
+    if (given) {
+      stop_on_failure(make_failure(FailureKind::fatal_error, name.c_str(),
+                                   file_not_found_message(name)));
+    }
+    return {};
+  }
+  sky->horizon = reading->horizon;
+  if (!sky->horizon.points.empty()) sky->horizon_name = name;
+  return horizon_warning_lines(*reading, name);
+}
+
 }  // namespace
 
-Session start_up(const InputNames& names) {
-  Session session;
+ProgramStart start_program(const InputNames& names) {
+  ProgramStart start;
+  Session& session = start.session;
   session.inputs = names;
   // The clock is read as local calendar fields and turned into counts
   // directly, so no time-zone setting is needed.
@@ -50,11 +75,13 @@ Session start_up(const InputNames& names) {
   SiteReading site = read_site_file(names.site);
   stop_on_failure(site.failure);
   keep_site_reading(std::move(site), &session);
-  collect_start_warnings(&session);
-  return session;
+  collect_start_warnings(&session, load_start_horizon(names, &start.sky));
+  return start;
 }
 
+Session start_up(const InputNames& names) { return start_program(names).session; }
+
 void run_program(const InputNames& names) {
-  Session session = start_up(names);
-  run_main_menu(&session);
+  ProgramStart start = start_program(names);
+  run_main_menu(&start.session, &start.sky);
 }

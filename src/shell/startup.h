@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "input/session.h"
+#include "sky/sky_view.h"
 
 // Runs the whole program on the input files `names` (the fixed names
 // unless given), each opened as named from the current folder; returns only
@@ -21,7 +22,18 @@ inline constexpr const char* kYearRefusal[3] = {
     "Maybe your PC clock is wrong, or its time to RETIRE this Program.",
 };
 
+// What start-up gives the menu: the session, and the site's horizon for keys
+// 2 and 3 (none without a horizon file).
+struct ProgramStart {
+  Session session;
+  SkyChoices sky;
+};
+
 // Start-up steps before the menu: year check, almanac, site (read from
-// `names`, kept in the session's inputs), the warnings kept for the main
-// screen. Ends the program on any input it cannot use.
+// `names`, kept in the session's inputs), the horizon file when there is one
+// (`names.horizon`, or HORIZON.TXT when the folder has one), the warnings
+// kept for the main screen (the horizon file's findings after the others).
+// Ends the program on any input it cannot use.
+ProgramStart start_program(const InputNames& names = {});
+// start_program's session.
 Session start_up(const InputNames& names = {});

@@ -164,6 +164,14 @@ HorizonReading read_horizon_text(std::string_view text) {
   return reading;
 }
 
+std::optional<HorizonReading> read_horizon_file(const std::string& name) {
+  TextFile* file = open_text_file(name.c_str(), "r");
+  if (file == nullptr) return std::nullopt;
+  HorizonReading reading = read_horizon(file);
+  close_text_file(file);
+  return reading;
+}
+
 double horizon_elevation(const Horizon& horizon, double azimuth_deg) {
   const std::vector<HorizonPoint>& points = horizon.points;
   if (points.empty()) return kNoHorizonDegrees;

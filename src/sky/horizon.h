@@ -7,6 +7,7 @@
 // numbers, an elevation outside -90..90, an azimuth already given) is a
 // finding and is left out; the first of a repeated azimuth stands.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ struct HorizonReading {
 HorizonReading read_horizon(TextFile* file);
 // The same for text in memory.
 HorizonReading read_horizon_text(std::string_view text);
+// The same for the file `name` (relative to the current folder), opened
+// and closed here; nothing when it cannot be opened (there is none).
+std::optional<HorizonReading> read_horizon_file(const std::string& name);
 
 // The horizon's elevation at `azimuth_deg` (any value; taken modulo 360),
 // degrees: linear in azimuth between the two points around it on the circle

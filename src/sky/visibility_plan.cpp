@@ -40,15 +40,25 @@ bool machine_offset_at(int64_t clock, const SiteConfig& site, int32_t* offset) {
 bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
                              int64_t start_clock, int mask_degrees, int step_count,
                              VisibilityPlan* plan) {
-  plan->mask_degrees = mask_degrees;
+  SkyMask mask;
+  mask.elevation_deg = mask_degrees;
+  return compute_visibility_plan(table, site, start_clock, mask, step_count, plan);
+}
+
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
+                             int64_t start_clock, const SkyMask& mask, int step_count,
+                             VisibilityPlan* plan) {
+  plan->mask_degrees = static_cast<int>(mask.elevation_deg);
   plan->failed_prn = 0;
+  plan->horizon_used = !mask.horizon.points.empty();
+  plan->include_unhealthy = mask.include_unhealthy;
   plan->steps.clear();
   plan->steps.reserve(static_cast<size_t>(std::max(step_count, 0)));
   for (int i = 0; i < step_count; ++i) {
     PlanStep step{};
     step.clock = start_clock + static_cast<int64_t>(i) * kPlanStepSeconds;
     step.gps = gps_time_from_clock(step.clock, site.local_to_utc_seconds, site.gps_utc_seconds);
-    const SkyView view = compute_sky_view(table, site.ecef, step.gps, mask_degrees);
+    const SkyView view = compute_sky_view(table, site.ecef, step.gps, mask);
     if (!view.computed) {
       plan->failed_prn = view.failed_prn;
       return false;
@@ -96,16 +106,19 @@ int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period) {
 }
 
 std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
-                            const SiteConfig& site) {
+                            const SiteConfig& site, std::string_view horizon_name) {
   std::string_view name(site.name);
   const size_t kept = name.find_last_not_of(" \t\r\n");
   name = name.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
   const AlmanacRecord* last = table.count > 0 ? &table.records[table.count - 1] : nullptr;
-  return format_text("Visibility and DOP plan for %s LON %f LAT %f, mask %d deg, almanac week %d "
-                     "toa %.0f\n",
-                     screen_text(name).c_str(), site.position.longitude, site.position.latitude,
-                     plan.mask_degrees, last != nullptr ? static_cast<int>(last->week) : 0,
-                     last != nullptr ? last->toa : 0.0);
+  std::string title = format_text(
+      "Visibility and DOP plan for %s LON %f LAT %f, mask %d deg, almanac week %d toa %.0f",
+      screen_text(name).c_str(), site.position.longitude, site.position.latitude,
+      plan.mask_degrees, last != nullptr ? static_cast<int>(last->week) : 0,
+      last != nullptr ? last->toa : 0.0);
+  if (plan.horizon_used) title += ", horizon " + screen_text(horizon_name);
+  if (plan.include_unhealthy) title += ", unhealthy SV's used";
+  return title + "\n";
 }
 
 std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
@@ -160,6 +173,18 @@ std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTab
     notes.push_back(plan_clock_change_line(*change, site));
   }
   return notes;
+}
+
+VisibilityPlan plan_times(const SiteConfig& site, int64_t start_clock, int step_count) {
+  VisibilityPlan plan{0, {}, 0};
+  plan.steps.reserve(static_cast<size_t>(std::max(step_count, 0)));
+  for (int i = 0; i < step_count; ++i) {
+    PlanStep step{};
+    step.clock = start_clock + static_cast<int64_t>(i) * kPlanStepSeconds;
+    step.gps = gps_time_from_clock(step.clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+    plan.steps.push_back(step);
+  }
+  return plan;
 }
 
 PlanDate plan_date(int64_t clock) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.h"
@@ -14,10 +15,16 @@
 #include "orbit/constants.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
+#include "sky/sky_view.h"
 
 inline constexpr int kPlanStepSeconds = 600;  // ten minutes
 inline constexpr int kPlanStepsPerHour = static_cast<int>(kSecondsPerHour) / kPlanStepSeconds;
 inline constexpr int kPlanDaySteps = 24 * kPlanStepsPerHour;  // 144
+
+// The plan's length key 3 and `gpsalm plan` take by default (a day) and at
+// most (a week), hours.
+inline constexpr int kDefaultPlanHours = 24;
+inline constexpr int kMaximumPlanHours = 168;
 
 // A step counts as poor geometry with PDOP above this, or no figure at all.
 inline constexpr double kPoorPdop = 6.0;
@@ -27,7 +34,7 @@ inline constexpr int kPoorSatellites = 4;
 struct PlanStep {
   int64_t clock;                     // PC clock of the step, calendar seconds
   GpsTime gps;                       // its GPS time, the site's offsets applied
-  int satellites;                    // above the mask
+  int satellites;                    // used: above the mask and horizon, health allowed
   int16_t prns[kMaxAlmanacRecords];  // their PRNs, ascending
   DopFigures dop;                    // of those satellites
 };
@@ -37,12 +44,18 @@ struct VisibilityPlan {
   std::vector<PlanStep> steps;
   // The PRN azimuth_elevation failed for (a site on the polar axis); 0 otherwise.
   int16_t failed_prn;
+  bool horizon_used = false;        // the mask had a horizon
+  bool include_unhealthy = false;   // unhealthy satellites were used
 };
 
 // Steps start_clock, start_clock + 10 min, ... (step_count of them) at the
-// site (its `ecef` set) with the mask, each from the same GPS time, positions
-// and counting as the live screens. False when azimuth_elevation fails
-// (failed_prn set; the steps before stay).
+// site (its `ecef` set) under `mask` (its elevation mask whole degrees),
+// each from the same GPS time, positions and counting as the live screens.
+// False when azimuth_elevation fails (failed_prn set; the steps before stay).
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
+                             int64_t start_clock, const SkyMask& mask, int step_count,
+                             VisibilityPlan* plan);
+// The same with an elevation mask alone: no horizon, unhealthy satellites not used.
 bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
                              int64_t start_clock, int mask_degrees, int step_count,
                              VisibilityPlan* plan);
@@ -77,9 +90,11 @@ int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period);
 // %d toa %.0f", the site's name as the screen shows it (control characters
 // as '?') without the blanks and line end after it, its longitude and
 // latitude as key 1's title prints them, and the full week and toa of the
-// table's last record (the one key 1's age line uses).
+// table's last record (the one key 1's age line uses); then ", horizon
+// NAME" with the horizon file's name as the screen shows it, when the plan
+// has a horizon, and ", unhealthy SV's used" when it used them.
 std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
-                            const SiteConfig& site);
+                            const SiteConfig& site, std::string_view horizon_name = {});
 
 // An almanac further than this from the plan's first step, either way, is
 // noted as key 1 notes it. Days: key 1's threshold.
@@ -114,6 +129,11 @@ std::string plan_clock_change_line(const PlanClockChange& change, const SiteConf
 // in that order: plan_almanac_note, then the line of plan_clock_change.
 std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
                                     const SiteConfig& site);
+
+// The steps' times alone (each step's clock and GPS time, nothing seen):
+// enough for plan_notes of a span of time whose sky is not planned, such
+// as `gpsalm passes`'.
+VisibilityPlan plan_times(const SiteConfig& site, int64_t start_clock, int step_count);
 
 // "YYYY-MM-DD HH:MM:SS" of a PC clock count (calendar seconds).
 struct PlanDate {

@@ -139,7 +139,8 @@ TEST(AlmanacIdsE2e, TheCommandsUseOnlyTheUsableRecordsAndSaySo) {
     for (const std::string& line : kFindings) block += line + "\n";
     EXPECT_NE(from_faulty.err.find("with 32 satellite(s).\n" + block), std::string::npos)
         << from_faulty.describe();
-    EXPECT_EQ(from_usable.err.find("not used"), std::string::npos) << from_usable.describe();
+    // No record left out for its ID ("..., not used" after its reason).
+    EXPECT_EQ(from_usable.err.find("), not used"), std::string::npos) << from_usable.describe();
   }
 }
 

@@ -244,19 +244,24 @@ TEST(CommandsE2e, SkyPrintsOneRefreshOfTheLiveTable) {
   EXPECT_EQ(lines[3], "GPS Week 2450           Secs 388818");
   EXPECT_EQ(lines[4], "Almanac Epoch   0.19 days in future");
   EXPECT_EQ(lines[6], "PRN     Az      El          Rel XYZ (Km)      Range (Km)");
-  const size_t listed = lines.size() - 7;
+  // The example's PRN 10 is unhealthy: key 1's line for it follows the count.
+  EXPECT_EQ(lines.back(), "Unhealthy in the almanac: PRN 10") << table.out;
+  const size_t listed = lines.size() - 8;
   const std::string count = "  " + std::to_string(listed) + " SV's";
-  EXPECT_EQ(lines.back().substr(lines.back().size() - count.size()), count) << table.out;
+  const std::string& count_line = lines[lines.size() - 2];
+  EXPECT_EQ(count_line.substr(count_line.size() - count.size()), count) << table.out;
 
   const CommandResult csv = gpsalm(dir, {"sky", "--csv", "--at", "2026-12-24 12:00:00"});
   EXPECT_TRUE(csv.exited && csv.code == 0) << csv.describe();
   const std::vector<std::string> rows = lines_of(csv.out);
   ASSERT_EQ(rows.size(), 1 + listed) << csv.out;
-  EXPECT_EQ(rows[0], "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km");
+  EXPECT_EQ(rows[0], "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked");
   for (size_t i = 1; i < rows.size(); ++i) {
     // The same satellites in the same order.
     EXPECT_EQ(std::stoi(rows[i]), std::stoi(lines[6 + i])) << rows[i] << " / " << lines[6 + i];
-    EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), ','), 6) << rows[i];
+    EXPECT_EQ(std::count(rows[i].begin(), rows[i].end(), ','), 8) << rows[i];
+    const std::string tail = rows[i].substr(rows[i].rfind(',', rows[i].rfind(',') - 1));
+    EXPECT_EQ(tail, std::stoi(rows[i]) == 10 ? ",63,0" : ",0,0") << rows[i];
   }
   EXPECT_EQ(dir.list_files(), (std::vector<std::string>{"ALMANAC.TXT", "SITE.TXT", "sp3.txt"}));
 }

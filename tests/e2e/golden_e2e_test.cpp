@@ -48,9 +48,19 @@ constexpr const char* kDisplayCount = " SV's";
 constexpr const char* kPcTime = "PC Local Time = ";
 constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kSkyKeys = "+ = Mask up   - = Mask down   any other Key to Quit";
-constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+constexpr const char* kSkyKeys =
+    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
+constexpr const char* kPlanPrompts[] = {"Start (YYYY-MM-DD HH:MM, Enter = now) > ", "Hours [24] > ",
+                                        "Elevation mask in degrees [10] > ",
+                                        "Window hours [2] > "};
+// The keys' line of every page of the plan but the last.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
+// The titles of the plan's pages after the chart.
+constexpr const char* kPlanPageTitles[][2] = {
+    {"plan_summary.screen", "Plan summary: "},
+    {"plan_visibility.screen", "Visibility of each SV, "},
+    {"plan_passes.screen", "Passes above "},
+};
 
 // The outputs a case can name, and the menu key whose visit produces each.
 struct CheckKind {
@@ -67,6 +77,9 @@ const CheckKind kChecks[] = {
     {"DIFF_XYZ.CSV", '9'},          // key 9, the report file after every PRN
     {"sky.screen", '2'},            // key 2, the sky plot at the case's instant
     {"plan.screen", '3'},           // key 3, the chart of the plan with the mask 10
+    {"plan_summary.screen", '3'},   // key 3, the summary's page
+    {"plan_visibility.screen", '3'},  // key 3, the first page of the visibility chart
+    {"plan_passes.screen", '3'},    // key 3, the first page of the passes
     {"PLAN.CSV", '3'},              // key 3, the plan file
 };
 
@@ -384,18 +397,33 @@ void visit_sky_plot(e2e::PtyProcess& p, const FrozenClock& clock, Outputs& out) 
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 
-// Key 3: Enter at the mask prompt (10 degrees), the chart and the file, then a key.
+// Key 3: Enter at each prompt (now, 24 hours, 10 degrees, a window of 2
+// hours), the chart and the file; a key for each next page up to the first
+// of the passes, keeping the first page of each kind; then ESC.
 void visit_plan(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
   size_t from = p.mark();
   p.send("3");
-  ASSERT_TRUE(settle_on(p, kMaskPrompt, from)) << p.dump();
-  from = p.mark();
-  p.send("\r");
+  for (const char* prompt : kPlanPrompts) {
+    ASSERT_TRUE(settle_on(p, prompt, from)) << p.dump();
+    from = p.mark();
+    p.send("\r");
+  }
   ASSERT_TRUE(settle_on(p, kPlanClosing, from)) << p.dump();
   out["plan.screen"] = screen_file(p);
   out["PLAN.CSV"] = dir.read_file("PLAN.CSV").value_or("");
+  for (const auto& [check, title] : kPlanPageTitles) {
+    // Pages of the kind before (a second visibility page) are passed over.
+    for (int page = 0;; ++page) {
+      ASSERT_LT(page, 8) << "no page titled \"" << title << "\"\n" << p.dump();
+      from = p.mark();
+      p.send("x");
+      ASSERT_TRUE(settle_on(p, "Page ", from)) << p.dump();
+      if (p.screen_line(0).rfind(title, 0) == 0) break;
+    }
+    out[check] = screen_file(p);
+  }
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 

@@ -3,6 +3,7 @@
 // the clock now; one line and an exit code for what it cannot do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ using e2e::Millis;
 using e2e::TempDir;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+// The keys' line of the plan's first page.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 const std::string kInstant = "2026-12-24 12:00:00";
 
@@ -57,14 +58,12 @@ void key3_files(std::string* mask10, std::string* both) {
   ASSERT_TRUE(p.wait_for_output(kMenuLast)) << p.dump();
   for (const char* answer : {"", "15"}) {
     size_t from = p.mark();
-    p.send("3");
-    ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
-    ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-    p.send(std::string(answer) + "\r");
+    ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
+    ASSERT_TRUE(e2e::key3_mask_and_window(p, answer)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
     if (*answer == '\0') *mask10 = dir.read_file("PLAN.CSV").value_or("");
     from = p.mark();
-    p.send("x");
+    p.send("\x1b");
     ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
   }
   *both = dir.read_file("PLAN.CSV").value_or("");
@@ -127,6 +126,75 @@ TEST(PlanCommandE2e, PrintsTheRowsKey3AppendsByteForByte) {
 
 // Without --at the plan starts from the PC clock now; --hours 168 plans a
 // week, 1008 steps, the last 167 hours 50 minutes after the first.
+// The example's PRN 10 is unhealthy: no step holds it, unless
+// --include-unhealthy has it used, and then exactly the steps where it is
+// above the mask (those of the same almanac with PRN 10 healthy). The title
+// on standard error says so.
+TEST(PlanCommandE2e, UnhealthySatellitesAreUsedOnlyWhenIncluded) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  const CommandResult plain = gpsalm(dir, {"plan", "--at", kInstant});
+  const CommandResult included = gpsalm(dir, {"plan", "--at", kInstant, "--include-unhealthy"});
+  expect_done(plain);
+  expect_done(included);
+  TempDir healthy_dir;
+  ASSERT_TRUE(e2e::write_example_set(healthy_dir));
+  std::string almanac = healthy_dir.read_file("ALMANAC.TXT").value_or("");
+  const size_t health = almanac.find("Health:                     063");
+  ASSERT_NE(health, std::string::npos);
+  almanac.replace(health, 31, "Health:                     000");
+  ASSERT_TRUE(healthy_dir.write_file("ALMANAC.TXT", almanac));
+  const CommandResult healthy = gpsalm(healthy_dir, {"plan", "--at", kInstant});
+  expect_done(healthy);
+  EXPECT_EQ(included.out, healthy.out);
+  EXPECT_NE(plain.out, healthy.out);
+  int steps_with_10 = 0;
+  for (const std::string& row : lines_of(plain.out)) {
+    const std::string prns = " " + row.substr(row.rfind(',') + 1) + " ";
+    EXPECT_EQ(prns.find(" 10 "), std::string::npos) << row;
+  }
+  for (const std::string& row : lines_of(included.out)) {
+    const std::string prns = " " + row.substr(row.rfind(',') + 1) + " ";
+    if (prns.find(" 10 ") != std::string::npos) ++steps_with_10;
+  }
+  EXPECT_GT(steps_with_10, 0);
+  EXPECT_EQ(err_lines(included, kTitleStart),
+            "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
+            "49.144200, mask 10 deg, almanac week 2450 toa 405504, unhealthy SV's used\n");
+}
+
+// The summary's best windows on standard error: 2 hours by default, --window
+// hours when given, capped for a short plan; the same lines key 3's summary
+// shows.
+TEST(PlanCommandE2e, TheBestWindowsGoToStandardError) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::write_example_set(dir));
+  const struct {
+    std::vector<std::string> args;
+    std::string head;
+  } cases[] = {
+      {{"plan", "--at", kInstant}, "Best 2 h for "},
+      {{"plan", "--at", kInstant, "--window", "5"}, "Best 5 h for "},
+      {{"plan", "--at", kInstant, "--hours", "2"}, "Best 1 h for "},
+      {{"plan", "--at", kInstant, "--hours", "168", "--window", "167"}, "Best 167 h for "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const CommandResult r = gpsalm(dir, c.args);
+    expect_done(r);
+    const std::string pdop = err_lines(r, c.head + "PDOP: ");
+    const std::string satellites = err_lines(r, c.head + "SV's: ");
+    EXPECT_EQ(std::count(pdop.begin(), pdop.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::count(satellites.begin(), satellites.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(err_lines(r, "Best "), pdop + satellites) << r.err;
+  }
+  // The day's windows, as key 3 finds them at that instant.
+  const CommandResult day = gpsalm(dir, {"plan", "--at", kInstant});
+  EXPECT_EQ(err_lines(day, "Best "),
+            "Best 2 h for PDOP: 2026-12-25 06:50 to 08:50, highest PDOP 2.06\n"
+            "Best 2 h for SV's: 2026-12-24 13:00 to 15:00, at least 9 SV's\n");
+}
+
 TEST(PlanCommandE2e, WithoutAtThePlanStartsFromThePcClockNow) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
@@ -143,10 +211,12 @@ TEST(PlanCommandE2e, WithoutAtThePlanStartsFromThePcClockNow) {
   EXPECT_EQ(lines.back().substr(0, 20), "2026-12-31 11:50:00,") << lines.back();
 }
 
-// The plan's notes on standard error, after its title line: key 1's age line
-// with its update note for an almanac over seven days old at the plan's
-// start (as `gpsalm sky` prints it for that instant), and a change of the
-// machine's offset inside the plan; standard output keeps the CSV alone.
+// The plan's summary and notes on standard error, after its title line, as
+// key 3's summary page shows them (each on one line): the figures, the
+// almanac's unhealthy satellites, key 1's age line with its update note for
+// an almanac over seven days old at the plan's start (as `gpsalm sky`
+// prints it for that instant), and a change of the machine's offset inside
+// the plan; standard output keeps the CSV alone.
 TEST(PlanCommandE2e, ItsNotesGoToStandardError) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
@@ -158,9 +228,14 @@ TEST(PlanCommandE2e, ItsNotesGoToStandardError) {
   const CommandResult old_plan = gpsalm(dir, {"plan", "--at", stale, "--hours", "1"});
   expect_done(old_plan);
   const std::vector<std::string> err = lines_of(old_plan.err);
-  ASSERT_GE(err.size(), 2u) << old_plan.err;
-  EXPECT_EQ(err[err.size() - 2].rfind(kTitleStart, 0), 0u) << old_plan.err;
-  EXPECT_EQ(err.back(), age_line) << old_plan.err;
+  ASSERT_GE(err.size(), 6u) << old_plan.err;
+  const std::vector<std::string> tail(err.end() - 6, err.end());
+  EXPECT_EQ(tail[0].rfind(kTitleStart, 0), 0u) << old_plan.err;
+  EXPECT_EQ(tail[1], "Fewest SV's above the mask: 8 at 2027-01-05 12:00:00") << old_plan.err;
+  EXPECT_EQ(tail[2], "Highest PDOP: 2.50 at 2027-01-05 12:30:00") << old_plan.err;
+  EXPECT_EQ(tail[3], "PDOP above 6 or fewer than 4 SV's: none") << old_plan.err;
+  EXPECT_EQ(tail[4], "Unhealthy in the almanac, not used: PRN 10") << old_plan.err;
+  EXPECT_EQ(tail[5], age_line) << old_plan.err;
   EXPECT_EQ(lines_of(old_plan.out).size(), 1u + 6u);
   EXPECT_EQ(lines_of(old_plan.out)[0], kHeader);
   // A week earlier the almanac is fresh: no note.
@@ -234,6 +309,21 @@ TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {
       {{"plan", "--hours", "169"}, 2, "gpsalm: --hours: '169' is not a whole number of hours from 1 to 168", true},
       {{"plan", "--at", "noon"}, 2, "gpsalm: --at: 'noon' is not a time written 'YYYY-MM-DD HH:MM:SS'", true},
       {{"plan", "--csv"}, 2, "gpsalm: The following argument was not expected: --csv", true},
+      {{"plan", "--window", "24"}, 2,
+       "gpsalm: --window: 24 is not a whole number of hours from 1 to 23 (the plan's hours less "
+       "one)",
+       true},
+      {{"plan", "--hours", "6", "--window", "6"}, 2,
+       "gpsalm: --window: 6 is not a whole number of hours from 1 to 5 (the plan's hours less "
+       "one)",
+       true},
+      {{"plan", "--hours", "1", "--window", "1"}, 2,
+       "gpsalm: --window: a plan of 1 hour has no window", true},
+      {{"plan", "--window", "0"}, 2,
+       "gpsalm: --window: '0' is not a whole number of hours from 1 to 167", true},
+      {{"plan", "--window", "2", "--window", "3"}, 2, "gpsalm: --window: given more than once",
+       true},
+      {{"plan", "--horizon"}, 2, "gpsalm: --horizon: 1 required FILE missing", true},
       {{"plan", "--at", kInstant}, 1,
        "gpsalm: ALMANAC.TXT: < ALMANAC.TXT > File Not Found, Please see < _README_.TXT >", false},
   };

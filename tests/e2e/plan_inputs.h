@@ -1,12 +1,56 @@
-// Inputs the plan's end-to-end tests share: the example set moved to the
-// week of a daylight-saving change, with SITE.TXT on the zone's winter time.
+// Inputs and steps the plan's end-to-end tests share: the example set moved
+// to the week of a daylight-saving change, with SITE.TXT on the zone's
+// winter time; key 3's prompts answered in turn.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 
 namespace e2e {
+
+// Key 3's prompts, in the order it asks them (the window's default is 2 for
+// a plan of three hours or more).
+inline constexpr const char* kStartPrompt = "Start (YYYY-MM-DD HH:MM, Enter = now) > ";
+inline constexpr const char* kHoursPrompt = "Hours [24] > ";
+inline constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
+inline constexpr const char* kWindowPrompt = "Window hours [2] > ";
+
+// Waits for `prompt` after `from`, then types `answer` and Enter; *from
+// moves to the output after the prompt.
+inline ::testing::AssertionResult answer_prompt(PtyProcess& p, const char* prompt,
+                                                const std::string& answer, size_t* from) {
+  ::testing::AssertionResult shown = p.wait_for_output(prompt, default_timeout(), *from);
+  if (!shown) return shown;
+  *from = p.mark();
+  p.send(answer + "\r");
+  return ::testing::AssertionSuccess();
+}
+
+// Key 3 from the menu: `start` and `hours` typed at their prompts (Enter
+// alone: now, 24 hours), then waiting at the mask prompt.
+inline ::testing::AssertionResult key3_at_mask_prompt(PtyProcess& p, const std::string& start = "",
+                                                      const std::string& hours = "") {
+  size_t from = p.mark();
+  p.send("3");
+  ::testing::AssertionResult answered = answer_prompt(p, kStartPrompt, start, &from);
+  if (answered) answered = answer_prompt(p, kHoursPrompt, hours, &from);
+  if (!answered) return answered;
+  ::testing::AssertionResult shown = p.wait_for_output(kMaskPrompt, default_timeout(), from);
+  if (!shown) return shown;
+  return p.wait_for_idle(Millis{100});
+}
+
+// At the mask prompt: `mask` typed, then Enter at the window prompt
+// (`window_prompt`, the 2 hours of a day's plan by default).
+inline ::testing::AssertionResult key3_mask_and_window(PtyProcess& p, const std::string& mask,
+                                                       const char* window_prompt = kWindowPrompt) {
+  size_t from = p.mark();
+  p.send(mask + "\r");
+  return answer_prompt(p, window_prompt, "", &from);
+}
 
 // The example set with SITE.TXT's hours at +1.00 (Central European winter
 // time) and the almanac moved to GPS week 2411 (file week 363, the example's

@@ -1,8 +1,8 @@
 // Key 3 in a pseudo-terminal beyond the plan itself: the ways back from its
-// prompt (ESC, the end of input, the terminal hanging up, with SIGHUP taken
+// prompts (ESC, the end of input, the terminal hanging up, with SIGHUP taken
 // or ignored) that write nothing; PLAN.CSV held by another run; the notes
-// below the chart for a stale almanac and a daylight-saving change of the
-// machine's zone.
+// on the summary's page for a stale almanac and a daylight-saving change of
+// the machine's zone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,8 +30,8 @@ using e2e::PtyProcess;
 using e2e::TempDir;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+// The keys' line of the plan's first page.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kInUse = "PLAN.CSV: in use by another run, waiting";
@@ -53,11 +53,18 @@ e2e::RunOptions frozen_at(const std::string& instant, const std::string& tz = "U
   return p.wait_for_idle(Millis{100});
 }
 
-// Key 3 from the menu, waiting at its prompt.
-::testing::AssertionResult at_plan_prompt(PtyProcess& p) {
-  ::testing::AssertionResult shown = e2e::press(p, "3", kPlanPrompt);
-  if (!shown) return shown;
-  return p.wait_for_idle(Millis{100});
+// Key 3 from the menu, Enter at its start and hours prompts, waiting at
+// its mask prompt.
+::testing::AssertionResult at_plan_prompt(PtyProcess& p) { return e2e::key3_at_mask_prompt(p); }
+
+// At the mask prompt: `mask` and Enter, Enter at the window prompt, then
+// waiting for `needle`.
+::testing::AssertionResult plan_with_mask(PtyProcess& p, const std::string& mask,
+                                          const char* needle) {
+  const size_t from = p.mark();
+  ::testing::AssertionResult answered = e2e::key3_mask_and_window(p, mask);
+  if (!answered) return answered;
+  return p.wait_for_output(needle, e2e::default_timeout(), from);
 }
 
 // The lines of `text` that start with `prefix`.
@@ -99,14 +106,40 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
     EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's", from), 0u) << p.dump();
     EXPECT_FALSE(dir.exists("PLAN.CSV"));
   }
+  // ESC at each of the other prompts, after the answers before it.
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> answers;  // prompt, answer
+    const char* last;  // the prompt ESC is typed at
+  } others[] = {
+      {"ESC at the start", {}, e2e::kStartPrompt},
+      {"ESC at the hours", {{e2e::kStartPrompt, "2026-12-25 08:00"}}, e2e::kHoursPrompt},
+      {"ESC at the window",
+       {{e2e::kStartPrompt, ""}, {e2e::kHoursPrompt, "6"}, {e2e::kMaskPrompt, "15"}},
+       e2e::kWindowPrompt},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.name);
+    size_t from = p.mark();
+    p.send("3");
+    for (const auto& [prompt, answer] : c.answers) {
+      ASSERT_TRUE(e2e::answer_prompt(p, prompt, answer, &from)) << p.dump();
+    }
+    ASSERT_TRUE(p.wait_for_output(c.last, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(p.wait_for_idle(Millis{100}));
+    from = p.mark();
+    p.send("\x1b");
+    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+    EXPECT_FALSE(dir.exists("PLAN.CSV"));
+  }
 
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
   const std::string plan = dir.read_file("PLAN.CSV").value_or("");
   EXPECT_EQ(lines_of(plan).size(), 1u + 1u + 144u);
   EXPECT_EQ(lines_starting(plan, kTitleStart).size(), 1u) << plan.substr(0, 300);
   size_t from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 
   ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
@@ -137,7 +170,7 @@ TEST(PlanKey3E2e, APipeThatEndsAtThePromptWritesNothing) {
   const e2e::ExitStatus s = p.wait_for_exit();
   ASSERT_TRUE(s.finished) << p.dump();
   EXPECT_TRUE(s.exited && s.code == 0) << s.describe() << p.dump();
-  EXPECT_NE(p.transcript().find(kPlanPrompt), std::string::npos) << p.dump();
+  EXPECT_NE(p.transcript().find(e2e::kStartPrompt), std::string::npos) << p.dump();
   EXPECT_EQ(dir.list_files(),
             (std::vector<std::string>{"ALMANAC.TXT", "SITE.TXT", "keys.fifo", "sp3.txt"}));
 }
@@ -207,7 +240,7 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
     PtyProcess& p = *runs.back();
     ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
     ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-    ASSERT_TRUE(e2e::press(p, mask + "\r", kInUse)) << p.dump();
+    ASSERT_TRUE(plan_with_mask(p, mask, kInUse)) << p.dump();
   }
   EXPECT_EQ(dir.read_file("PLAN.CSV").value_or(""), "other run\n");
   ASSERT_EQ(flock(other, LOCK_UN), 0);
@@ -236,8 +269,9 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
     EXPECT_EQ(blocks[i].substr(title.size()), plan.out);
   }
   for (auto& p : runs) {
-    p->send("x");
-    ASSERT_TRUE(back_at_menu(*p, 0)) << p->dump();
+    const size_t from = p->mark();
+    p->send("\x1b");
+    ASSERT_TRUE(back_at_menu(*p, from)) << p->dump();
     EXPECT_TRUE(e2e::quit_at_menu(*p));
   }
 
@@ -245,7 +279,7 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
   PtyProcess p(dir, frozen_at("2026-12-24 12:00:00"));
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kInUse)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kInUse)) << p.dump();
   p.send_signal(SIGTERM);
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.ended_by_signal(SIGTERM)) << s.describe() << p.dump();
@@ -254,11 +288,12 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
   EXPECT_EQ(dir.read_file("PLAN.CSV").value_or(""), file);
 }
 
-// ---------------------------------------------------------------- notes below the chart
+// ---------------------------------------------------------------- notes on the summary's page
 
 // An almanac over seven days old at the plan's start: key 1's age line, with
-// its update note, below the chart's summary, as key 1 shows it then.
-TEST(PlanKey3E2e, TheChartNotesAStaleAlmanacAsKey1Does) {
+// its update note, on the summary's page (the plan's second), as key 1
+// shows it then.
+TEST(PlanKey3E2e, TheSummaryNotesAStaleAlmanacAsKey1Does) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
   PtyProcess p(dir, frozen_at("2027-01-05 12:00:00"));
@@ -271,41 +306,51 @@ TEST(PlanKey3E2e, TheChartNotesAStaleAlmanacAsKey1Does) {
   p.send("x");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", "Page 2 of ")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  EXPECT_EQ(p.screen_line(18), "PDOP above 6 or fewer than 4 SV's: none") << p.dump();
-  EXPECT_EQ(p.screen_line(19), key1_line) << p.dump();
-  EXPECT_EQ(p.screen_line(20), "") << p.dump();
-  EXPECT_EQ(p.screen_line(22), "Data appended to the file PLAN.CSV") << p.dump();
+  const std::optional<e2e::ScreenPos> periods = p.screen().find("PDOP above 6 or fewer");
+  ASSERT_TRUE(periods.has_value()) << p.dump();
+  EXPECT_EQ(p.screen_line(periods->row), "PDOP above 6 or fewer than 4 SV's: none") << p.dump();
+  // Below the best windows: the example's unhealthy PRN 10, then key 1's age line.
+  const std::optional<e2e::ScreenPos> note = p.screen().find("Almanac Epoch");
+  ASSERT_TRUE(note.has_value()) << p.dump();
+  EXPECT_GT(note->row, periods->row);
+  EXPECT_EQ(p.screen_line(note->row), key1_line) << p.dump();
+  EXPECT_EQ(p.screen_line(note->row - 1), "Unhealthy in the almanac, not used: PRN 10") << p.dump();
+  EXPECT_EQ(p.screen_line(note->row + 1), "") << p.dump();
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // The PC clock in Europe/Berlin, SITE.TXT at +1.00, from midnight of the
 // change to summer time: the plan keeps +1.00 for all its steps (02:00 to
-// 02:50, which the wall clock skips, among them), and a line below the chart
-// says from when the PC clock is UTC+2.00.
-TEST(PlanKey3E2e, TheChartNotesADaylightSavingChangeOfThePcClock) {
+// 02:50, which the wall clock skips, among them), and a line on the
+// summary's page says from when the PC clock is UTC+2.00.
+TEST(PlanKey3E2e, TheSummaryNotesADaylightSavingChangeOfThePcClock) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_berlin_march_set(dir));
   PtyProcess p(dir, frozen_at("2026-03-29 00:00:00", "Europe/Berlin"));
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   EXPECT_EQ(p.screen_text().find("Note:"), std::string::npos) << p.dump();  // +1.00 both
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "\r", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", "Page 2 of ")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  EXPECT_EQ(p.screen_line(19),
+  const std::optional<e2e::ScreenPos> note = p.screen().find("Note: PC clock");
+  ASSERT_TRUE(note.has_value()) << p.dump();
+  EXPECT_EQ(p.screen_line(note->row),
             "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's +1.00")
       << p.dump();
-  EXPECT_EQ(p.screen_line(20), "") << p.dump();  // the almanac is two days old
+  EXPECT_EQ(p.screen_line(note->row + 1), "") << p.dump();  // the almanac is two days old
   const std::string plan = dir.read_file("PLAN.CSV").value_or("");
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:00:00,").size(), 1u);
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:50:00,").size(), 1u);
   EXPECT_EQ(lines_of(plan).back().substr(0, 20), "2026-03-29 23:50:00,");
   const size_t from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }

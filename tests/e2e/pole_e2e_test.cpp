@@ -37,7 +37,7 @@ std::map<int, CsvRow> sky_rows(double latitude) {
   std::istringstream lines(r.out);
   std::string line;
   std::getline(lines, line);
-  EXPECT_EQ(line, "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km");
+  EXPECT_EQ(line, "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked");
   while (std::getline(lines, line)) {
     int prn = 0;
     CsvRow row{};

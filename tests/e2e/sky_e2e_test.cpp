@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "e2e/example_inputs.h"
+#include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
 #include "input/site.h"
@@ -33,10 +35,12 @@ using sky_test::decode_utf8;
 using sky_test::TableRow;
 
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kKeysLine = "+ = Mask up   - = Mask down   any other Key to Quit";
+constexpr const char* kKeysLine =
+    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
 constexpr const char* kTableHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
 constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
-constexpr const char* kPlanClosing = "Press any key to continue...";
+// The keys' line of the plan's first page.
+constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanRetry = "Not a whole number from 0 to 60, please try again";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -85,6 +89,7 @@ struct Key1Table {
   std::string gps_line;   // "GPS Week ..."
   std::vector<TableRow> rows;
   int count = -1;  // the "N SV's" of the count line
+  std::vector<int> unhealthy;  // the PRNs of "Unhealthy in the almanac: PRN 4, 17"
 };
 
 Key1Table read_key1(const e2e::PtyProcess& p) {
@@ -99,6 +104,12 @@ Key1Table read_key1(const e2e::PtyProcess& p) {
     }
     if (line.size() > 5 && line.compare(line.size() - 5, 5, " SV's") == 0) {
       std::sscanf(line.c_str() + line.rfind("  "), "%d", &table.count);
+    }
+    const std::string unhealthy = "Unhealthy in the almanac: PRN";
+    if (line.rfind(unhealthy, 0) == 0) {
+      for (const std::string& prn : split(line.substr(unhealthy.size()), ',')) {
+        table.unhealthy.push_back(std::atoi(prn.c_str()));
+      }
     }
   }
   return table;
@@ -122,17 +133,34 @@ void visit_key1(e2e::PtyProcess& p, Key1Table* table) {
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 }
 
+// Key 1's rows as the plot's satellites, those its unhealthy line names with
+// a health that is not 0.
 std::vector<SkySatellite> satellites_of(const Key1Table& table) {
   std::vector<SkySatellite> sky;
   for (const TableRow& r : table.rows) {
-    sky.push_back(SkySatellite{static_cast<int16_t>(r.prn), r.azimuth, r.elevation});
+    SkySatellite s{static_cast<int16_t>(r.prn), r.azimuth, r.elevation};
+    if (std::count(table.unhealthy.begin(), table.unhealthy.end(), r.prn) > 0) s.health = 63;
+    sky.push_back(s);
   }
   return sky;
 }
 
+bool unhealthy_row(const Key1Table& table, const TableRow& row) {
+  return std::count(table.unhealthy.begin(), table.unhealthy.end(), row.prn) > 0;
+}
+
+// Key 1's rows a receiver uses: above the mask, and healthy unless
+// `include_unhealthy`.
+std::vector<TableRow> rows_used(const Key1Table& table, int mask, bool include_unhealthy = false) {
+  std::vector<TableRow> used;
+  for (const TableRow& r : table.rows) {
+    if (r.elevation > mask && (include_unhealthy || !unhealthy_row(table, r))) used.push_back(r);
+  }
+  return used;
+}
+
 int rows_above(const Key1Table& table, int mask) {
-  return static_cast<int>(std::count_if(table.rows.begin(), table.rows.end(),
-                                        [mask](const TableRow& r) { return r.elevation > mask; }));
+  return static_cast<int>(rows_used(table, mask).size());
 }
 
 // ---------------------------------------------------------------- key 2
@@ -235,22 +263,13 @@ void type_on_plot(e2e::PtyProcess& p, const std::string& keys, int mask, SkyScre
   ASSERT_EQ(sky_test::value_after(sky->lines, "Mask:"), std::to_string(mask)) << p.dump();
 }
 
-// The figures beside the plot against key 1's table at the same instant.
-void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
-  SCOPED_TRACE("mask " + std::to_string(mask));
-  EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
-  EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
-            std::to_string(rows_above(table, mask)));
-  sky_test::expect_dop_figures(sky.lines, table.rows, mask);
-  std::string below;
-  for (const TableRow& r : table.rows) {
-    if (r.elevation <= mask) below += " " + std::to_string(r.prn);
-  }
-  // "Below mask: 3 17 ..." and its continuation lines, indented under the first PRN.
-  const std::string title = "Below mask:";
+// A list beside the plot, "Below mask: 3 17 ..." and its continuation lines
+// indented under the first PRN: the PRNs after `title` into *prns. False
+// when no line starts with the title.
+bool panel_list(const SkyScreen& sky, const std::string& title, std::string* prns) {
   const std::string indent(title.size(), ' ');
-  std::string shown_below;
   bool listed = false;
+  prns->clear();
   for (const std::string& line : sky.lines) {
     // The figures are ASCII; the plot beside them may be braille.
     const std::u32string cells = decode_utf8(line);
@@ -261,15 +280,36 @@ void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
     }
     if (!listed && part.rfind(title, 0) == 0) {
       listed = true;
-      shown_below = part.substr(title.size());
+      *prns = part.substr(title.size());
     } else if (listed && part.rfind(indent + " ", 0) == 0) {
-      shown_below += part.substr(indent.size());
+      *prns += part.substr(indent.size());
     } else if (listed) {
       break;
     }
   }
-  EXPECT_EQ(listed, !below.empty());
+  return listed;
+}
+
+// The figures beside the plot against key 1's table at the same instant.
+void check_figures(const SkyScreen& sky, const Key1Table& table, int mask) {
+  SCOPED_TRACE("mask " + std::to_string(mask));
+  EXPECT_EQ(sky_test::value_after(sky.lines, "Above horizon:"), std::to_string(table.count));
+  EXPECT_EQ(sky_test::value_after(sky.lines, "Above mask:"),
+            std::to_string(rows_above(table, mask)));
+  // The DOP of the satellites used: those above the mask, unhealthy ones left out.
+  sky_test::expect_dop_figures(sky.lines, rows_used(table, mask), mask);
+  std::string below;
+  std::string unhealthy;
+  for (const TableRow& r : table.rows) {
+    if (r.elevation <= mask) below += " " + std::to_string(r.prn);
+    if (unhealthy_row(table, r)) unhealthy += " " + std::to_string(r.prn);
+  }
+  std::string shown_below;
+  EXPECT_EQ(panel_list(sky, "Below mask:", &shown_below), !below.empty());
   EXPECT_EQ(shown_below, below);
+  std::string shown_unhealthy;
+  EXPECT_EQ(panel_list(sky, "Unhealthy, not used:", &shown_unhealthy), !unhealthy.empty());
+  EXPECT_EQ(shown_unhealthy, unhealthy);
 }
 
 struct PlotCase {
@@ -533,8 +573,10 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
     SCOPED_TRACE(std::to_string(w.rows) + "x" + std::to_string(w.cols));
     const size_t from = p.mark();
     p.resize(w.rows, w.cols);
-    ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == kKeysLine &&
-                                          p.transcript().find(kKeysLine, from) != std::string::npos; },
+    // The keys' line as the window's width cuts it.
+    const std::string keys = std::string(kKeysLine).substr(0, static_cast<size_t>(w.cols - 1));
+    ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == keys &&
+                                          p.transcript().find(keys, from) != std::string::npos; },
                              "the plot drawn again for the new window"))
         << p.dump();
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
@@ -679,12 +721,12 @@ std::string date_after(const std::string& start, long seconds) {
   return text;
 }
 
-// Key 3 from the menu: the answers typed at the prompt (all but the last
-// refused and asked again), then the chart.
+// Key 3 from the menu: Enter at the start and hours prompts, the answers
+// typed at the mask prompt (all but the last refused and asked again),
+// Enter at the window prompt, then the chart.
 void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
+  ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
   size_t from = p.mark();
-  p.send("3");
-  ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
   for (size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE("answer \"" + answers[i] + "\"");
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
@@ -695,19 +737,19 @@ void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
       ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
     }
   }
+  ASSERT_TRUE(e2e::answer_prompt(p, e2e::kWindowPrompt, "", &from)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
 }
 
 // The step of `row` against the live screens at its instant: key 1's
-// satellites above the mask, the sky plot's count and DOP figures.
+// satellites above the mask (its unhealthy ones left out), the sky plot's
+// count and DOP figures.
 void check_step(const std::vector<std::string>& row, const Key1Table& table,
                 const SkyScreen& sky, int mask) {
   ASSERT_EQ(row.size(), 7u);
   std::vector<int> prns;
-  for (const TableRow& r : table.rows) {
-    if (r.elevation > mask) prns.push_back(r.prn);
-  }
+  for (const TableRow& r : rows_used(table, mask)) prns.push_back(r.prn);
   std::sort(prns.begin(), prns.end());
   std::string listed;
   for (int prn : prns) listed += (listed.empty() ? "" : " ") + std::to_string(prn);
@@ -735,7 +777,7 @@ void live_screens(e2e::PtyProcess& p, Key1Table* table, SkyScreen* sky) {
 // Enter takes the mask of 10: a header and 144 ten-minute steps from the PC
 // clock's time appended to PLAN.CSV, the first step what the live screens
 // show at that instant; the chart drawn again on a resize and after a stop,
-// a key back to the menu; a second plan appends its own header and steps.
+// ESC back to the menu; a second plan appends its own header and steps.
 TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   const std::string now = "2026-12-24 12:00:00";
   e2e::TempDir dir;
@@ -750,7 +792,8 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {""}));
   EXPECT_EQ(p.screen_line(0).rfind("Visibility and DOP plan, SV's above 10 deg,", 0), 0u)
       << p.dump();
-  EXPECT_EQ(p.screen_line(23), kPlanClosing);
+  EXPECT_EQ(p.screen_line(17), "Data appended to the file PLAN.CSV") << p.dump();
+  EXPECT_NE(p.screen_line(19).find(kPlanClosing), std::string::npos) << p.dump();
   const std::string first = dir.read_file("PLAN.CSV").value_or("");
   std::vector<std::vector<std::string>> lines = csv_lines(first);
   ASSERT_EQ(lines.size(), 1u + 144u) << first.substr(0, 400);
@@ -765,7 +808,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 10);
 
-  // A resize draws the chart again; a key returns.
+  // A resize draws the chart again; ESC returns.
   size_t from = p.mark();
   p.resize(30, 90);
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
@@ -777,7 +820,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
 
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {"15"}));
@@ -793,13 +836,13 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 15);
   from = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
 // Anything but a whole number from 0 to 60 is asked again; 0 takes every
-// satellite above the horizon.
+// healthy satellite above the horizon.
 TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   e2e::TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
@@ -818,9 +861,10 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   const std::vector<std::vector<std::string>> lines =
       csv_lines(dir.read_file("PLAN.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 145u);
-  EXPECT_EQ(lines[1][1], std::to_string(table.count));
+  ASSERT_EQ(table.unhealthy, std::vector<int>{10});
+  EXPECT_EQ(lines[1][1], std::to_string(table.count - 1));
   const size_t back = p.mark();
-  p.send("x");
+  p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, back)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -846,8 +890,9 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     lines = csv_lines(dir.read_file("PLAN.CSV").value_or(""));
     ASSERT_EQ(lines.size(), 145u);
     check_step(lines[1], table, sky, 10);
-    p.send("x");
-    ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
+    const size_t from = p.mark();
+    p.send("\x1b");
+    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -876,9 +921,8 @@ TEST(PlanE2e, APlanCsvThatCannotBeWrittenEndsTheProgram) {
   e2e::PtyProcess p(dir, frozen_at("2026-12-24 12:00:00"));
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   const int bells = p.bell_count();
-  p.send("3");
-  ASSERT_TRUE(p.wait_for_output(kPlanPrompt)) << p.dump();
-  p.send("\r");
+  ASSERT_TRUE(e2e::key3_at_mask_prompt(p)) << p.dump();
+  ASSERT_TRUE(e2e::key3_mask_and_window(p, "")) << p.dump();
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.finished && s.exited && s.code == 1) << s.describe() << "\n" << p.dump();
   EXPECT_NE(p.screen_text().find("Could not open PLAN.CSV, aborting program"), std::string::npos)

@@ -106,14 +106,16 @@ TEST(TerminalWindowE2e, ASmallWindowKeepsTheHeaderAndCutsLines) {
                            "two refreshes"))
       << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  // The header stays on its rows, every line cut, the rows that do not fit counted.
+  // The header stays on its rows, every line cut, the rows that do not fit
+  // counted; the example's unhealthy PRN 10 takes the last row.
   EXPECT_EQ(p.screen_line(0), std::string(kTitle).substr(0, 60)) << p.dump();
   EXPECT_EQ(p.screen_line(1), "") << p.dump();
   EXPECT_EQ(p.screen_line(2).rfind(kPcTime, 0), 0u) << p.dump();
   EXPECT_EQ(p.screen_line(6).rfind("PRN     Az      El", 0), 0u) << p.dump();
-  EXPECT_EQ(p.screen_line(14).rfind("... and ", 0), 0u) << p.dump();
-  EXPECT_NE(p.screen_line(14).find(" more  "), std::string::npos) << p.dump();
-  EXPECT_NE(p.screen_line(14).find(" SV's"), std::string::npos) << p.dump();
+  EXPECT_EQ(p.screen_line(13).rfind("... and ", 0), 0u) << p.dump();
+  EXPECT_NE(p.screen_line(13).find(" more  "), std::string::npos) << p.dump();
+  EXPECT_NE(p.screen_line(13).find(" SV's"), std::string::npos) << p.dump();
+  EXPECT_EQ(p.screen_line(14), "Unhealthy in the almanac: PRN 10") << p.dump();
   p.send("x");
   ASSERT_TRUE(p.wait_for_output("  9 = Write to file XYZ diff", e2e::default_timeout(), from));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -146,7 +148,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   const std::string shown_time = p.screen_line(2);
   from = p.mark();
   p.resize(15, 60);
-  ASSERT_TRUE(p.wait_until([&] { return p.screen_line(14).rfind("... and ", 0) == 0; },
+  ASSERT_TRUE(p.wait_until([&] { return p.screen_line(13).rfind("... and ", 0) == 0; },
                            "the display redrawn for 15 rows", kBeforeTheNextRefresh))
       << p.dump();
   EXPECT_EQ(p.screen_line(0), std::string(kTitle).substr(0, 60));
@@ -489,7 +491,9 @@ TEST(TerminalExitE2e, TheShellsPromptStartsALineOfItsOwn) {
     p.send_signal(SIGTERM);
     EXPECT_EQ(p.wait_for_exit().signal, SIGTERM);
     EXPECT_EQ(p.screen().cursor().col, 0) << p.dump();
-    EXPECT_EQ(p.screen().cursor().row, count_row(p) + 1) << p.dump();
+    // Below the last line: the example's unhealthy PRN 10, under the count.
+    EXPECT_EQ(row_of(p, "Unhealthy in the almanac: PRN 10"), count_row(p) + 1) << p.dump();
+    EXPECT_EQ(p.screen().cursor().row, count_row(p) + 2) << p.dump();
   }
   {
     SCOPED_TRACE("ESC at the menu");

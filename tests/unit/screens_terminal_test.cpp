@@ -5,6 +5,7 @@
 // SITE.TXT's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -154,23 +155,27 @@ TEST_F(ScreensTerminalTest, ARedrawIsNotAKey) {
 
 // ---------------------------------------------------------------- the window's rows
 
+// The example's PRN 10 is unhealthy: its line below the count takes a row
+// of the window as the clock note does, the rows giving way.
 TEST_F(ScreensTerminalTest, TheLiveTableKeepsItsHeaderAndTheRowsThatFit) {
   const std::vector<std::string> all = refresh_lines();
-  const int listed = static_cast<int>(all.size()) - 7;
+  const std::string unhealthy = "Unhealthy in the almanac: PRN 10";
+  ASSERT_EQ(all.back(), unhealthy);
+  const int listed = static_cast<int>(all.size()) - 8;
   ASSERT_GE(listed, 8) << "the test needs a sky with several satellites";
   const std::string count = "  " + std::to_string(listed) + " SV's";
-  ASSERT_NE(all.back().find(count), std::string::npos);
+  ASSERT_NE(all[all.size() - 2].find(count), std::string::npos);
 
   struct RowsCase {
     int window_rows;
     int rows_shown;  // the "... and N more" line follows when fewer than listed
   };
   const RowsCase cases[] = {
-      {0, listed},           // size unknown: every row
-      {7 + listed, listed},  // exactly fits: the count on the last row
-      {7 + listed - 1, listed - 2},
-      {15, 7},
-      {8, 0},  // room for the line of what is left out only
+      {0, listed},               // size unknown: every row
+      {7 + listed + 1, listed},  // exactly fits: the unhealthy line on the last row
+      {7 + listed, listed - 2},
+      {15, 6},
+      {9, 0},  // room for the line of what is left out only
       {5, 0},  // too small even for the header: no rows, the header stays whole
   };
   for (const RowsCase& c : cases) {
@@ -183,12 +188,13 @@ TEST_F(ScreensTerminalTest, TheLiveTableKeepsItsHeaderAndTheRowsThatFit) {
     for (int i = 0; i < c.rows_shown; ++i) {
       EXPECT_EQ(lines[7 + i].substr(0, 53), all[7 + i].substr(0, 53));
     }
+    EXPECT_EQ(lines.back(), unhealthy);
     if (c.rows_shown == listed) {
-      EXPECT_EQ(lines.size(), all.size());
-      EXPECT_EQ(lines.back(), all.back());
+      EXPECT_EQ(lines, all);
     } else {
-      ASSERT_EQ(static_cast<int>(lines.size()), 7 + c.rows_shown + 1);
-      EXPECT_EQ(lines.back(), "... and " + std::to_string(listed - c.rows_shown) + " more" + count);
+      ASSERT_EQ(static_cast<int>(lines.size()), 7 + c.rows_shown + 2);
+      EXPECT_EQ(lines[lines.size() - 2],
+                "... and " + std::to_string(listed - c.rows_shown) + " more" + count);
     }
   }
 }
@@ -225,14 +231,22 @@ TEST_F(ScreensTerminalTest, TheNoteShowsBelowTheLiveTableWhenTheOffsetsDiffer) {
     scripted_set_clock({2026, 12, 24, 12, 0, 0});
     if (c.known) scripted_set_utc_offset(c.clock_offset);
     set_hours(c.site_hours);
-    const std::vector<std::string> lines = refresh_lines();
+    std::vector<std::string> lines = refresh_lines();
     ASSERT_GE(lines.size(), 8u);
-    if (c.note == nullptr) {
-      EXPECT_NE(lines.back().find(" SV's"), std::string::npos) << lines.back();
-      continue;
+    // The count, the line of the example's unhealthy PRN 10 when it is
+    // listed, then the note.
+    const bool prn_10_listed = std::any_of(lines.begin() + 7, lines.end(), [](const std::string& l) {
+      return l.rfind("10    ", 0) == 0;
+    });
+    if (c.note != nullptr) {
+      EXPECT_EQ(lines.back(), c.note);
+      lines.pop_back();
     }
-    EXPECT_EQ(lines.back(), c.note);
-    EXPECT_NE(lines[lines.size() - 2].find(" SV's"), std::string::npos);  // below the count
+    if (prn_10_listed) {
+      EXPECT_EQ(lines.back(), "Unhealthy in the almanac: PRN 10");
+      lines.pop_back();
+    }
+    EXPECT_NE(lines.back().find(" SV's"), std::string::npos) << lines.back();
   }
 }
 
@@ -244,6 +258,14 @@ TEST_F(ScreensTerminalTest, TheNoteTakesARowOfTheWindow) {
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[13].rfind("... and ", 0), 0u) << lines[13];
   EXPECT_EQ(lines[14], "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00");
+  // With the example's unhealthy PRN 10 listed, its line takes a row too.
+  set_hours(0.0);
+  scripted_set_utc_offset(3600);
+  const std::vector<std::string> both = refresh_lines();
+  ASSERT_EQ(both.size(), 15u);
+  EXPECT_EQ(both[12].rfind("... and ", 0), 0u) << both[12];
+  EXPECT_EQ(both[13], "Unhealthy in the almanac: PRN 10");
+  EXPECT_EQ(both[14], "Note: the PC clock is now UTC+1.00, SITE.TXT says +0.00");
 }
 
 TEST_F(ScreensTerminalTest, TheNoteShowsBelowTheMenuLines) {

@@ -71,6 +71,15 @@ class PlanTest : public WorkFolderTest {
 
 const int64_t kMonday = clock_seconds({2025, 8, 11, 12, 0, 0});
 
+// Key 3's answers: Enter at the start and hours prompts (now, 24 hours),
+// `masks` in turn at the mask prompt, Enter at the window prompt.
+void push_plan_answers(const std::vector<std::string>& masks) {
+  scripted_push_answer("");
+  scripted_push_answer("");
+  for (const std::string& mask : masks) scripted_push_answer(mask);
+  scripted_push_answer("");
+}
+
 // The PRNs above `mask` at `clock` over the session's site straight from the
 // orbit functions.
 std::vector<int16_t> prns_above(const Session& session, int64_t clock, double mask) {
@@ -304,7 +313,7 @@ TEST_F(PlanTest, SiteOnThePolarAxisFailsLikeKey1) {
   EXPECT_EQ(plan.failed_prn, session_.almanac.records[0].prn);
   EXPECT_TRUE(plan.steps.empty());
 
-  scripted_push_answer("");
+  push_plan_answers({""});
   scripted_push_key('z', 1);
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
@@ -357,10 +366,12 @@ TEST(PlanSummary, FewestHighestAndPoorPeriods) {
 
   const std::vector<std::string> chart = compose_plan_chart(plan, false);
   ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
-  EXPECT_EQ(chart[16], "Fewest SV's above the mask: 3 at 2025-08-12 00:10:00");
-  EXPECT_EQ(chart[17], "Highest PDOP: 6.50 at 2025-08-12 00:40:00; 2 steps without a figure");
+  const std::vector<std::string> lines = plan_summary_lines(plan, 0, kPlanLineWidth, 3);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Fewest SV's above the mask: 3 at 2025-08-12 00:10:00");
+  EXPECT_EQ(lines[1], "Highest PDOP: 6.50 at 2025-08-12 00:40:00; 2 steps without a figure");
   // A period runs from its first step to the end of its last (the next step).
-  EXPECT_EQ(chart[18], "PDOP above 6 or fewer than 4 SV's: 00:00-00:20, 00:30-00:50");
+  EXPECT_EQ(lines[2], "PDOP above 6 or fewer than 4 SV's: 00:00-00:20, 00:30-00:50");
   // Columns of two steps: the worse PDOP as the next whole number, '-' for none.
   EXPECT_EQ(chart[14], "PDOP 6--7");
   EXPECT_EQ(chart[15], "Poor  !!!");
@@ -371,9 +382,10 @@ TEST(PlanSummary, FewestHighestAndPoorPeriods) {
   EXPECT_EQ(g.highest_pdop_step, 1);
   EXPECT_EQ(g.steps_without_pdop, 0);
   EXPECT_TRUE(g.poor_periods.empty());
-  const std::vector<std::string> good_chart = compose_plan_chart(good, false);
-  EXPECT_EQ(good_chart[17], "Highest PDOP: 3.25 at 2025-08-11 23:50:00");
-  EXPECT_EQ(good_chart[18], "PDOP above 6 or fewer than 4 SV's: none");
+  const std::vector<std::string> good_lines = plan_summary_lines(good, 0, kPlanLineWidth, 3);
+  ASSERT_EQ(good_lines.size(), 3u);
+  EXPECT_EQ(good_lines[1], "Highest PDOP: 3.25 at 2025-08-11 23:50:00");
+  EXPECT_EQ(good_lines[2], "PDOP above 6 or fewer than 4 SV's: none");
 }
 
 // The highest-PDOP line and the periods' ends at the edges: one step without
@@ -402,10 +414,11 @@ TEST(PlanSummary, HighestPdopAndPeriodEndsAtTheEdges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> chart = compose_plan_chart(made_plan(start, c.values), false);
-    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
-    EXPECT_EQ(chart[17], c.highest);
-    EXPECT_EQ(chart[18], c.periods);
+    const std::vector<std::string> lines =
+        plan_summary_lines(made_plan(start, c.values), 0, kPlanLineWidth, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], c.highest);
+    EXPECT_EQ(lines[2], c.periods);
   }
   const VisibilityPlan plan = made_plan(start, {{3, 2.0}, {8, 2.0}});
   EXPECT_EQ(plan_period_end(plan, PlanPeriod{0, 0}), start + 600);
@@ -477,14 +490,14 @@ TEST(PlanChart, ManyPoorPeriodsStayWithinThreeLines) {
   std::vector<std::pair<int, double>> values;
   for (int i = 0; i < kPlanDaySteps; ++i) values.emplace_back(i % 2 == 0 ? 3 : 8, 2.0);
   const VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
-  const std::vector<std::string> chart = compose_plan_chart(plan, false);
-  ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
-  EXPECT_EQ(chart[18].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
-  const std::string& last = chart[20];
+  const std::vector<std::string> chart = plan_summary_lines(plan, 0, kPlanLineWidth, 3);
+  ASSERT_EQ(chart.size(), 5u);
+  EXPECT_EQ(chart[2].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
+  const std::string& last = chart[4];
   EXPECT_NE(last.find(" more"), std::string::npos) << last;
   // The periods shown (each "HH:MM-HH:MM") and the number left out make 72.
   int shown = 0;
-  for (int row = 18; row <= 20; ++row) {
+  for (int row = 2; row <= 4; ++row) {
     const std::string& line = chart[static_cast<size_t>(row)];
     for (size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) {
       if (at >= 1 && std::isdigit(static_cast<unsigned char>(line[at - 1]))) ++shown;
@@ -511,28 +524,40 @@ TEST(PlanMask, AnswersAtThePrompt) {
 }
 
 const std::string kIntro =
-    "\f\n   Visibility and DOP plan for the next 24 hours\n\n"
+    "\f\n   Visibility and DOP plan\n\n"
     "\nData will be appended to the file PLAN.CSV"
     "\n\nThis file uses \"commas\" as field separators, and so it can be"
     "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n";
 const std::string kPrompt = "Elevation mask in degrees [10] > ";
+const std::string kStart = "Start (YYYY-MM-DD HH:MM, Enter = now) > ";
+const std::string kHours = "Hours [24] > ";
+const std::string kWindow = "Window hours [2] > ";
 
 TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
-  for (const char* answer : {"abc", "61", "10.5", ""}) scripted_push_answer(answer);
+  push_plan_answers({"abc", "61", "10.5", ""});
   scripted_push_key('x');  // typed before the chart: dropped
   scripted_push_key('k', 1);
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
-  ASSERT_EQ(output.substr(0, kIntro.size() + 4 * kPrompt.size() + 3 * retry.size()),
-            kIntro + kPrompt + retry + kPrompt + retry + kPrompt + retry + kPrompt);
+  const std::string asked = kIntro + kStart + kHours + kPrompt + retry + kPrompt + retry +
+                            kPrompt + retry + kPrompt + kWindow;
+  ASSERT_EQ(output.substr(0, asked.size()), asked);
+  // The prompts, the chart's page, 'k', the summary's page; then the input
+  // has ended, which leaves.
   const std::vector<std::string> frames = split_frames(output);
-  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames.size(), 3u);
   const std::vector<std::string> screen = split_lines(frames[1]);
-  ASSERT_EQ(screen.size(), 24u);
+  ASSERT_EQ(screen.size(), 20u);
   EXPECT_EQ(screen[0].substr(0, 43), "Visibility and DOP plan, SV's above 10 deg,");
-  EXPECT_EQ(screen[22], "Data appended to the file PLAN.CSV");
-  EXPECT_EQ(screen[23], "Press any key to continue...");
+  EXPECT_EQ(screen[16], "");
+  EXPECT_EQ(screen[17], "Data appended to the file PLAN.CSV");
+  EXPECT_EQ(screen[18], "");
+  EXPECT_EQ(screen[19].rfind("Page 1 of ", 0), 0u) << screen[19];
+  EXPECT_NE(screen[19].find(": any key for the next page, ESC for the menu"), std::string::npos);
+  EXPECT_EQ(split_lines(frames[2])[0].rfind("Plan summary: 24 hours from 2025-08-11 12:00:00", 0),
+            0u)
+      << frames[2];
   EXPECT_EQ(scripted_sleep_count(), 1);  // waited for 'k'
 
   VisibilityPlan plan;
@@ -546,7 +571,7 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
 
   // A second run appends its title, header and rows.
   scripted_reset();
-  scripted_push_answer("15");
+  push_plan_answers({"15"});
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   ASSERT_TRUE(plan_of(kMonday, 15, kPlanDaySteps, &plan));
   expected += plan_title_line(plan, session_.almanac, session_.site);
@@ -559,14 +584,30 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
 // answer or with an answer typed: back to the menu at once, nothing planned,
 // no PLAN.CSV, no key read.
 TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
+  using Answers = std::vector<std::pair<std::string, AnswerEnd>>;
+  const Answers to_mask = {{"", AnswerEnd::enter}, {"", AnswerEnd::enter}};
+  auto after = [](Answers first, const Answers& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
   const struct {
     const char* name;
-    std::vector<std::pair<std::string, AnswerEnd>> answers;  // none: input has ended
+    Answers answers;  // none: input has ended
+    std::string asked;  // the prompts shown
   } cases[] = {
-      {"ESC", {{"", AnswerEnd::escape}}},
-      {"ESC after a refused answer", {{"abc", AnswerEnd::enter}, {"", AnswerEnd::escape}}},
-      {"end of input", {}},
-      {"end of input with a mask typed", {{"15", AnswerEnd::end_of_input}}},
+      {"ESC at the mask", after(to_mask, {{"", AnswerEnd::escape}}), kStart + kHours + kPrompt},
+      {"ESC after a refused answer",
+       after(to_mask, {{"abc", AnswerEnd::enter}, {"", AnswerEnd::escape}}),
+       kStart + kHours + kPrompt + "\a\nNot a whole number from 0 to 60, please try again\n" +
+           kPrompt},
+      {"end of input at the mask", to_mask, kStart + kHours + kPrompt},
+      {"end of input with a mask typed", after(to_mask, {{"15", AnswerEnd::end_of_input}}),
+       kStart + kHours + kPrompt},
+      {"ESC at the start", {{"2025-08-12 08:00", AnswerEnd::escape}}, kStart},
+      {"end of input at the start", {}, kStart},
+      {"ESC at the hours", {{"", AnswerEnd::enter}, {"6", AnswerEnd::escape}}, kStart + kHours},
+      {"ESC at the window", after(to_mask, {{"", AnswerEnd::enter}, {"", AnswerEnd::escape}}),
+       kStart + kHours + kPrompt + kWindow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,7 +616,7 @@ TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
     scripted_push_key('7', 1);  // typed later: left for the menu
     EXPECT_FALSE(failed(run_visibility_plan(session_)));
     const std::string output = scripted_take_output();
-    EXPECT_EQ(output.rfind(kIntro + kPrompt, 0), 0u) << output;
+    EXPECT_EQ(output, kIntro + c.asked) << output;
     EXPECT_EQ(output.find("Visibility and DOP plan, SV's"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists("PLAN.CSV"));
     EXPECT_EQ(read_key(), '7');
@@ -696,12 +737,13 @@ TEST_F(PlanTest, Key3ShowsThePlansNotesBelowItsSummary) {
   scripted_set_clock({2025, 8, 19, 12, 0, 0});
   scripted_set_utc_offset(-6 * 3600);
   scripted_set_utc_offset_change(calendar_seconds(2025, 8, 20, 2, 0, 0), -5 * 3600);
-  scripted_push_answer("");
+  push_plan_answers({""});
+  scripted_push_key('k', 1);  // to the summary's page
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::vector<std::string> frames = split_frames(scripted_take_output());
-  ASSERT_EQ(frames.size(), 2u);
-  const std::vector<std::string> screen = split_lines(frames[1]);
-  ASSERT_EQ(screen.size(), 24u);
+  ASSERT_EQ(frames.size(), 3u);
+  const std::vector<std::string> screen = split_lines(frames[2]);
+  ASSERT_LE(screen.size(), 24u);
   VisibilityPlan plan;
   ASSERT_TRUE(plan_of(start, 10, kPlanDaySteps, &plan));
   const std::vector<std::string> notes = plan_notes(plan, session_.almanac, session_.site);
@@ -710,55 +752,75 @@ TEST_F(PlanTest, Key3ShowsThePlansNotesBelowItsSummary) {
   EXPECT_NE(notes[0].find(" days old    --> Almanac needs UPDATING <--"), std::string::npos);
   EXPECT_EQ(notes[1],
             "Note: PC clock UTC-5.00 from 2025-08-19 20:00:00; plan keeps SITE.TXT's -6.00");
-  EXPECT_EQ(screen[18].rfind("PDOP above 6 or fewer than 4 SV's:", 0), 0u);
-  EXPECT_EQ(screen[19], notes[0]);
-  EXPECT_EQ(screen[20], notes[1]);
-  EXPECT_EQ(screen[21], "");
-  EXPECT_EQ(screen[22], "Data appended to the file PLAN.CSV");
+  // Title, empty, fewest, highest, the periods, empty, the two windows,
+  // empty, the notes, empty, the keys.
+  ASSERT_EQ(screen.size(), 13u) << frames[2];
+  EXPECT_EQ(screen[4].rfind("PDOP above 6 or fewer than 4 SV's:", 0), 0u);
+  EXPECT_EQ(screen[6].rfind("Best 2 h for PDOP: 2025-08-", 0), 0u) << screen[6];
+  EXPECT_EQ(screen[7].rfind("Best 2 h for SV's: 2025-08-", 0), 0u) << screen[7];
+  EXPECT_EQ(screen[8], "");
+  EXPECT_EQ(screen[9], notes[0]);
+  EXPECT_EQ(screen[10], notes[1]);
+  EXPECT_EQ(screen[11], "");
+  EXPECT_EQ(screen[12].rfind("Page 2 of ", 0), 0u);
 }
 
 // With many periods of poor geometry the notes still show: the periods give
-// up their lines, the last one saying how many are left out.
+// up their lines, the last one saying how many are left out, so that the
+// summary's page fits its window.
 TEST(PlanChart, NotesTakeThePeriodsLastLines) {
   std::vector<std::pair<int, double>> values;
   for (int i = 0; i < kPlanDaySteps; ++i) values.emplace_back(i % 2 == 0 ? 3 : 8, 2.0);
   const VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
-  for (size_t note_count : {1u, 2u, 3u}) {
-    SCOPED_TRACE(std::to_string(note_count) + " notes");
-    std::vector<std::string> notes;
-    for (size_t i = 0; i < note_count; ++i) notes.push_back("note " + std::to_string(i));
-    const std::vector<std::string> chart = compose_plan_chart(plan, false, notes);
-    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
-    const size_t period_lines = note_count == 1 ? 2 : 1;
-    EXPECT_EQ(chart[18].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
-    const std::string& last_period = chart[18 + period_lines - 1];
-    const size_t and_at = last_period.rfind(" and ");
-    ASSERT_NE(and_at, std::string::npos) << last_period;
-    EXPECT_EQ(last_period.substr(last_period.size() - 5), " more");
-    for (size_t i = 0; i < std::min<size_t>(note_count, 2); ++i) {
-      EXPECT_EQ(chart[18 + period_lines + i], "note " + std::to_string(i));
+  for (const int rows : {24, 16}) {
+    for (size_t note_count : {0u, 1u, 3u}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(note_count) + " notes");
+      PlanSummaryPage page{24, 2, "", {}, {}};
+      for (size_t i = 0; i < note_count; ++i) page.notes.push_back("note " + std::to_string(i));
+      const std::vector<std::string> lines = compose_plan_summary(plan, page, rows);
+      EXPECT_LE(static_cast<int>(lines.size()), rows - kPlanPageFooterLines);
+      ASSERT_GE(lines.size(), 5u);
+      EXPECT_EQ(lines[4].substr(0, 48), "PDOP above 6 or fewer than 4 SV's: 00:00-00:10, ");
+      // The periods shown and those the last line says are left out make 72.
+      size_t last_period = 4;
+      while (lines[last_period + 1].rfind(" ", 0) == 0) ++last_period;
+      int shown = 0;
+      for (size_t row = 4; row <= last_period; ++row) {
+        const std::string& line = lines[row];
+        for (size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) {
+          if (at >= 1 && std::isdigit(static_cast<unsigned char>(line[at - 1]))) ++shown;
+        }
+      }
+      const size_t and_at = lines[last_period].rfind(" and ");
+      const int left_out =
+          and_at == std::string::npos ? 0 : std::atoi(lines[last_period].c_str() + and_at + 5);
+      EXPECT_EQ(shown + left_out, 72);
+      if (rows == 16) {
+        EXPECT_GT(left_out, 0);
+      }
+      for (size_t i = 0; i < note_count; ++i) {
+        EXPECT_EQ(lines[lines.size() - note_count + i], "note " + std::to_string(i));
+      }
+      for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
     }
-    for (const std::string& line : chart) EXPECT_NE(line, "note 2");  // beyond the room
-    for (const std::string& line : chart) EXPECT_LE(line.size(), 79u) << line;
   }
   // A note wider than the screen is cut to its width.
-  const std::vector<std::string> chart =
-      compose_plan_chart(plan, false, {std::string(120, 'n')});
-  EXPECT_EQ(chart[20], std::string(79, 'n'));
+  const PlanSummaryPage wide{24, 0, "", {}, {std::string(120, 'n')}};
+  EXPECT_EQ(compose_plan_summary(plan, wide, 24).back(), std::string(79, 'n'));
 }
 
 // A resize or a continue after a stop while the chart waits for its key
 // draws the chart again; the next key returns.
 TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
-  scripted_push_answer("");
+  push_plan_answers({""});
   scripted_push_redraw(1, false);
-  scripted_push_key('k', 2);
+  scripted_push_key(kKeyEscape, 2);
   scripted_push_key('7', 3);  // left for the menu
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::vector<std::string> frames = split_frames(scripted_take_output());
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[2], frames[1]);
-  EXPECT_NE(frames[1].find("Press any key to continue..."), std::string::npos);
+  EXPECT_NE(frames[1].find("Data appended to the file PLAN.CSV"), std::string::npos);
   EXPECT_EQ(read_key(), '7');
 }
 
@@ -801,22 +863,22 @@ TEST_F(PlanTest, ThePlanFileIsLockedAndAPlanWithoutStepsLeavesNothing) {
 
 TEST_F(PlanTest, PlanFileFailuresComeBackAsReportFileFailures) {
   std::filesystem::create_directory("PLAN.CSV");
-  scripted_push_answer("");
+  push_plan_answers({""});
   Failure failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not open PLAN.CSV, aborting program");
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_EQ(scripted_take_output(), kIntro + kStart + kHours + kPrompt + kWindow);
 
   // /dev/full: the header's write fails.
   std::filesystem::remove("PLAN.CSV");
   std::filesystem::create_symlink("/dev/full", "PLAN.CSV");
-  scripted_push_answer("");
+  push_plan_answers({""});
   failure = run_visibility_plan(session_);
   EXPECT_EQ(failure.kind, FailureKind::report_file);
   EXPECT_EQ(failure.file, "PLAN.CSV");
   EXPECT_EQ(failure.message, "\nCould not write PLAN.CSV, aborting program");
-  EXPECT_EQ(scripted_take_output(), kIntro + kPrompt);
+  EXPECT_EQ(scripted_take_output(), kIntro + kStart + kHours + kPrompt + kWindow);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,9 +110,9 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   const Refusal cases[] = {
-      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan and accuracy)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan or accuracy)"},
-      {{"--year", "2020", "summary"}, "gpsalm: unknown option '--year' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan or accuracy)"},
+      {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
+      {{"--year", "2020", "summary"}, "gpsalm: unknown option '--year' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
@@ -291,7 +293,8 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
     InputNames inputs;
   };
   const InputNames fixed;
-  const InputNames given{"current.al3", "my site.txt", "/data/IGS0OPSFIN.SP3.gz"};
+  const InputNames given{"current.al3", "my site.txt", "/data/IGS0OPSFIN.SP3.gz", ""};
+  const InputNames horizon{kAlmanacFileName, kSiteFileName, kSp3FileName, "roof horizon.txt"};
   const std::vector<std::string> given_words = {"--almanac", "current.al3", "--site",
                                                 "my site.txt", "--sp3=/data/IGS0OPSFIN.SP3.gz"};
   auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
@@ -302,7 +305,10 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
       {{"-C", kDataDir}, true, CommandKind::summary, kDataDir, fixed},
       {with({"-C", kDataDir}, given_words), true, CommandKind::summary, kDataDir, given},
       {{"--almanac", "current.al3"}, true, CommandKind::summary, "",
-       InputNames{"current.al3", kSiteFileName, kSp3FileName}},
+       InputNames{"current.al3", kSiteFileName, kSp3FileName, ""}},
+      {{"--horizon", "roof horizon.txt"}, true, CommandKind::summary, "", horizon},
+      {{"passes"}, false, CommandKind::passes, "", fixed},
+      {{"--horizon", "roof horizon.txt", "passes"}, false, CommandKind::passes, "", horizon},
       {with({"plan"}, given_words), false, CommandKind::plan, "", given},
       {with(given_words, {"plan"}), false, CommandKind::plan, "", given},
       {{"--almanac", "current.al3", "plan", "--site", "my site.txt", "-C", kDataDir,
@@ -326,6 +332,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
     EXPECT_EQ(parsed.request.inputs.almanac, c.inputs.almanac);
     EXPECT_EQ(parsed.request.inputs.site, c.inputs.site);
     EXPECT_EQ(parsed.request.inputs.sp3, c.inputs.sp3);
+    EXPECT_EQ(parsed.request.inputs.horizon, c.inputs.horizon);
   }
   EXPECT_EQ(parse({"plan", "--year", "2020"}).exit_code, kExitUsage);
 
@@ -337,6 +344,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
       {{"-C", kDataDir, "accuracy", "-C", kDataDir, "a.txt"}, "gpsalm: -C" + twice},
       {{"--sp3", "a", "--sp3", "b"}, "gpsalm: --sp3" + twice},
       {{"xyz", "5", "--site", "a", "--site", "b"}, "gpsalm: --site" + twice},
+      {{"--horizon", "a", "plan", "--horizon", "b"}, "gpsalm: --horizon" + twice},
       {{"--almanac="}, "gpsalm: --almanac: 1 required FILE missing"},
       {{"sky", "--site", ""}, "gpsalm: --site: the file name is empty"},
       {{"-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
@@ -358,8 +366,8 @@ TEST(CommandLineTest, ARefusalShowsControlCharactersOfItsWordsAsQuestionMarks) {
       {{"summary", "-C", "/no/such\nfolder"},
        "gpsalm: -C: Directory does not exist: /no/such?folder"},
       {{"fr\x1b]0;x\aob"},
-       "gpsalm: unknown command 'fr?]0;x?ob' (the commands are summary, xyz, sky, plan and "
-       "accuracy)"},
+       "gpsalm: unknown command 'fr?]0;x?ob' (the commands are summary, xyz, sky, plan, passes "
+       "and accuracy)"},
       {{"xyz", "5\n6"}, "gpsalm: PRN: '5?6' is not a PRN from 1 to 32"},
       {{"plan", "--at", "2026-12-24\t12:00:00"},
        "gpsalm: --at: '2026-12-24 12:00:00' is not a time written 'YYYY-MM-DD HH:MM:SS'"},
@@ -488,7 +496,7 @@ TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
       {{"plan", "--at", "1998-12-31 23:59:59"}, "gpsalm: --at: year 1998 is outside 1999 to 2036"},
       {{"plan", "--csv"}, "gpsalm: The following argument was not expected: --csv"},
       {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
-      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan and accuracy)"},
+      {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
   };
   for (const Refusal& c : cases) expect_refused(c);
 }
@@ -637,7 +645,9 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
   const auto listed = static_cast<size_t>(table.view.above_horizon);
   ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
-  ASSERT_EQ(csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km\n", 0), 0u)
+  ASSERT_EQ(csv.rfind(
+                "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n", 0),
+            0u)
       << csv;
   const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
   const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");
@@ -650,6 +660,49 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
     for (size_t column = 0; column < 7; ++column) {
       EXPECT_NEAR(from_csv[row][column], from_text[row][column], tolerance[column])
           << "row " << row << ", column " << column;
+    }
+  }
+}
+
+// The health column is the almanac's number (the example's PRN 10 has 63);
+// masked, with no mask and no horizon, is 0 for every satellite above the
+// horizon, and with a mask 1 exactly for those at or below it.
+TEST_F(SkyTableTest, CsvHealthIsTheAlmanacsAndMaskedFollowsTheMask) {
+  const int64_t clock = calendar_seconds(2026, 12, 24, 12, 0, 0);
+  for (const int mask : {0, 10, 40}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    SkyMask sky_mask;
+    sky_mask.elevation_deg = mask;
+    const SkyTable table = compute_sky_table(session_, clock, sky_mask);
+    const std::string csv = sky_table_csv(table);
+    std::map<int, int16_t> health;
+    for (int i = 0; i < session_.almanac.count; ++i) {
+      health[session_.almanac.records[i].prn] = session_.almanac.records[i].health;
+    }
+    ASSERT_EQ(health.at(10), 63);
+    int rows = 0;
+    int masked_rows = 0;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      int prn = 0;
+      double azimuth = 0.0;
+      double elevation = 0.0;
+      int row_health = -1;
+      int masked = -1;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%*f,%*f,%*f,%*f,%d,%d", &prn, &azimuth,
+                            &elevation, &row_health, &masked),
+                5)
+          << line;
+      ++rows;
+      EXPECT_EQ(row_health, health.at(prn)) << line;
+      EXPECT_EQ(masked, elevation <= mask ? 1 : 0) << line;
+      masked_rows += masked;
+    }
+    EXPECT_EQ(rows, table.view.above_horizon);
+    if (mask == 10) {
+      EXPECT_EQ(masked_rows, 4);  // 10, 17, 27 and 28, as the sky plot's golden file lists them
     }
   }
 }

@@ -172,6 +172,46 @@ TEST_F(PlanColumnsOfARealPlan, RebuildTodaysChartOfUpTo24Hours) {
   }
 }
 
+// A plan longer than a day: 72 columns, each the worst of its steps, the
+// hours labelled at the spacing that fits, every line within 79 cells.
+TEST_F(PlanColumnsOfARealPlan, TheChartOfALongerPlanTakesSeventyTwoColumns) {
+  struct LongCase {
+    int hours;
+    int every;  // the hour labels' spacing
+  };
+  for (const LongCase c : {LongCase{25, 2}, LongCase{48, 2}, LongCase{72, 6}, LongCase{168, 12}}) {
+    SCOPED_TRACE(std::to_string(c.hours) + " hours");
+    VisibilityPlan plan;
+    const int steps = 6 * c.hours;
+    ASSERT_TRUE(compute_visibility_plan(almanac_table, site, kMonday + 7 * 60, 10, steps, &plan));
+    const std::vector<std::string> chart = compose_plan_chart(plan, false);
+    ASSERT_EQ(chart.size(), static_cast<size_t>(kPlanChartLines));
+    const std::vector<PlanColumnSpan> spans = plan_column_spans(steps);
+    ASSERT_EQ(spans.size(), 72u);
+    const PlanHourLabels labels = plan_hour_labels(plan.steps[0].clock, spans);
+    EXPECT_EQ(labels.every_hours, c.every);
+    const std::vector<PlanColumnFigures> columns = plan_column_figures(figures_of(plan), spans);
+    const ChartRows rows = rows_from_columns(columns, labels);
+    EXPECT_EQ(chart[12], rows.axis);
+    EXPECT_EQ(chart[13], rows.hours);
+    EXPECT_EQ(chart[14], rows.pdop);
+    EXPECT_EQ(chart[15], rows.poor);
+    // The bars: a column's height in cells is its fewest satellites over the scale.
+    int largest = 0;
+    for (const PlanColumnFigures& column : columns) largest = std::max(largest, column.satellites);
+    const int scale = std::max(1, (largest + 10) / 11);
+    for (size_t j = 0; j < columns.size(); ++j) {
+      int filled = 0;
+      for (int row = 1; row <= 11; ++row) {
+        const std::string& line = chart[static_cast<size_t>(row)];
+        if (5 + j < line.size() && line[5 + j] != ' ') ++filled;
+      }
+      EXPECT_EQ(filled, (columns[j].satellites + scale - 1) / scale) << j;
+    }
+    for (const std::string& line : chart) EXPECT_LE(line.size(), 79u) << line;
+  }
+}
+
 // Whether labels every `every` hours stand in columns of their own at least
 // three apart, from each whole hour's own column found by its time.
 bool labels_fit_by_time(int64_t start, const std::vector<PlanColumnSpan>& spans, int every) {

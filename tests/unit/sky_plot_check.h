@@ -64,6 +64,7 @@ struct LabelChecker {
     const int first = g.centre_column + c.dx;
     const int last = first + width - 1;
     if (row < 0 || row > 2 * g.vertical_radius || first < 0 || last > g.right_column) return false;
+    if (row < 2 && last + 1 >= g.time_column) return false;  // clear of the time lines
     if (!inside(c.dx, c.dy)) return false;
     for (const Run& o : occupied) {
       if (o.row == row && first <= o.column + o.width && o.column <= last + 1) return false;
@@ -116,8 +117,9 @@ inline std::map<int, Run> label_runs(const std::vector<std::u32string>& cells, c
 }
 
 // Every satellite's PRN once, at its cell or the nearest free place, the
-// higher satellites first; the compass letters at the circle's edge; a blank
-// cell on either side of every label.
+// higher satellites first, in parentheses when its almanac health is not 0
+// (the digits at the cell); the compass letters at the circle's edge; a
+// blank cell on either side of every label.
 inline void check_plot(const std::vector<std::string>& lines, const SkyGeometry& g,
                 std::vector<SkySatellite> satellites) {
   ASSERT_TRUE(g.has_plot);
@@ -151,11 +153,19 @@ inline void check_plot(const std::vector<std::string>& lines, const SkyGeometry&
     SCOPED_TRACE("PRN " + std::to_string(s.prn));
     const auto found = runs.find(s.prn);
     ASSERT_NE(found, runs.end());
-    const Run& run = found->second;
-    EXPECT_EQ(run.width, s.prn >= 10 ? 2 : 1);
+    const Run& digits = found->second;
+    EXPECT_EQ(digits.width, s.prn >= 10 ? 2 : 1);
+    // The label: the digits, and the parentheses of an unhealthy satellite.
+    const int marks = s.health != 0 ? 1 : 0;
+    const Run run{digits.row, digits.column - marks, digits.width + 2 * marks};
+    if (marks != 0) {
+      EXPECT_EQ(at(run.row, run.column), U'(');
+      EXPECT_EQ(at(run.row, run.column + run.width - 1), U')');
+    }
     const Cell cell{run.column - g.centre_column, run.row - g.centre_row};
     bool right = false;
-    for (const Cell& ideal : ideal_cells(g, s.azimuth_degrees, s.elevation_degrees)) {
+    for (Cell ideal : ideal_cells(g, s.azimuth_degrees, s.elevation_degrees)) {
+      ideal.dx -= marks;
       right = right || checker.placed_right(cell, ideal, run.width);
     }
     EXPECT_TRUE(right) << "drawn at row " << run.row << " column " << run.column;
