@@ -118,12 +118,13 @@ std::optional<PlanRequest> ask_plan_request() {
 // Key 1's note for the plan's start: when the machine's offset from UTC as
 // its clock shows the start (now, or the time typed) differs from SITE.TXT's
 // hours, as `gpsalm plan --at` notes it.
-std::optional<std::string> start_offset_note(const SiteConfig& site, int64_t start) {
+std::optional<std::string> start_offset_note(const Session& session, int64_t start) {
   const CalendarFields f = calendar_fields(start);
   const ClockReading reading{static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second};
   int32_t offset = 0;
   char text[kClockOffsetNoteSize];
-  if (!clock_utc_offset_at(reading, &offset) || !clock_offset_note_for(site, offset, text, sizeof text)) {
+  if (!clock_utc_offset_at(reading, &offset) ||
+      !clock_offset_note_for(session.site, offset, text, sizeof text, session.inputs.site)) {
     return std::nullopt;
   }
   return std::string(text);
@@ -191,7 +192,8 @@ std::vector<std::vector<std::string>> compose_pages(const PlanScreen& screen,
   PlanSummaryPage summary{screen.hours, screen.window_hours, screen.horizon_name,
                           almanac_unhealthy_prns(screen.session.almanac), {}};
   if (screen.start_note) summary.notes.push_back(*screen.start_note);
-  for (std::string& note : plan_notes(screen.plan, screen.session.almanac, screen.session.site)) {
+  for (std::string& note : plan_notes(screen.plan, screen.session.almanac, screen.session.site,
+                                      screen.session.inputs.site)) {
     summary.notes.push_back(std::move(note));
   }
   pages.push_back(compose_plan_summary(screen.plan, summary, rows));
@@ -325,7 +327,7 @@ Failure run_visibility_plan(const Session& session, const SkyChoices& choices) {
       say_plan_file_in_use);
   if (failed(failure)) return failure;
   PlanScreen screen{plan, request->hours, request->window_hours, choices.horizon_name,
-                    start_offset_note(session.site, start), session,
+                    start_offset_note(session, start), session,
                     sky_mask_of(choices, request->mask_degrees)};
   show_plan_pages(screen);
   return {};

@@ -53,7 +53,7 @@ bool write_rows(const Session& session, const GpsTime& gps) {
   }
   const auto listed = static_cast<size_t>(view.above_horizon);
   char note[kClockOffsetNoteSize];
-  const bool noted = clock_offset_note(session.site, note, sizeof note);
+  const bool noted = clock_offset_note(session.site, note, sizeof note, session.inputs.site);
   const std::string unhealthy = realtime_unhealthy_text(view);
   const int extra_lines = (noted ? 1 : 0) + (unhealthy.empty() ? 0 : 1);
   const size_t shown = rows_that_fit(listed, console_size().rows, extra_lines);
@@ -67,19 +67,22 @@ bool write_rows(const Session& session, const GpsTime& gps) {
 
 }  // namespace
 
-bool clock_offset_note(const SiteConfig& site, char* text, size_t size) {
+bool clock_offset_note(const SiteConfig& site, char* text, size_t size,
+                       std::string_view site_file) {
   int32_t offset = 0;
   if (!clock_utc_offset(&offset)) return false;
-  return clock_offset_note_for(site, offset, text, size);
+  return clock_offset_note_for(site, offset, text, size, site_file);
 }
 
-bool clock_offset_note_for(const SiteConfig& site, int32_t offset, char* text, size_t size) {
+bool clock_offset_note_for(const SiteConfig& site, int32_t offset, char* text, size_t size,
+                           std::string_view site_file) {
   const double hours = site.local_to_utc_hours;
   const double difference_minutes =
       offset / static_cast<double>(kSecondsPerMinute) - hours * kMinutesPerHour;
   if (std::fabs(difference_minutes) < kOffsetToleranceMinutes) return false;
-  std::snprintf(text, size, "Note: the PC clock is now UTC%+.2f, SITE.TXT says %+.2f",
-                offset / kSecondsPerHourReal, hours);
+  std::snprintf(text, size, "Note: the PC clock is now UTC%+.2f, %s says %+.2f",
+                offset / kSecondsPerHourReal, shown_file_name(std::string(site_file)).c_str(),
+                hours);
   return true;
 }
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "input/input_files.h"
 #include "input/session.h"
 #include "orbit/types.h"
 #include "sky/sky_view.h"
@@ -21,12 +23,14 @@ bool draw_realtime_refresh(const Session& session, long long clock);
 // e.g. "Note: the PC clock is now UTC+2.00, SITE.TXT says +1.00" after a
 // change to summer time. False, with `text` untouched, when they agree or the
 // clock's offset is not known.
-inline constexpr size_t kClockOffsetNoteSize = 128;
-bool clock_offset_note(const SiteConfig& site, char* text, size_t size);
+inline constexpr size_t kClockOffsetNoteSize = 256;
+bool clock_offset_note(const SiteConfig& site, char* text, size_t size,
+                       std::string_view site_file = kSiteFileName);
 // The same note for the machine's offset `offset_seconds` (seconds east) at
 // another instant, such as a command's --at.
 bool clock_offset_note_for(const SiteConfig& site, int32_t offset_seconds, char* text,
-                           size_t size);
+                           size_t size,
+                           std::string_view site_file = kSiteFileName);
 
 // Key 1's text, which `gpsalm sky` prints too. The lines above the rows over
 // `site` for the PC-clock reading `clock` at `gps`, the almanac `age_days` old: the title

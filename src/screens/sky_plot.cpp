@@ -65,7 +65,7 @@ bool draw_sky_plot_refresh(const Session& session, int64_t clock, int mask_degre
                            const SkyChoices& choices) {
   const SiteConfig& site = session.site;
   char note[kClockOffsetNoteSize];
-  const bool noted = clock_offset_note(site, note, sizeof note);
+  const bool noted = clock_offset_note(site, note, sizeof note, session.inputs.site);
   const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
   const SkyView view =
       compute_sky_view(session.almanac, site.ecef, gps, sky_mask_of(choices, mask_degrees));

@@ -237,7 +237,7 @@ class CommandRun {
     const bool known =
         request_.at_given ? clock_utc_offset_at(*reading, &offset) : clock_utc_offset(&offset);
     char text[kClockOffsetNoteSize];
-    if (known && clock_offset_note_for(session_.site, offset, text, sizeof text)) {
+    if (known && clock_offset_note_for(session_.site, offset, text, sizeof text, session_.inputs.site)) {
       note(text);
       write_note_line();
     }
@@ -350,7 +350,7 @@ class CommandRun {
     std::vector<std::string> summary =
         plan_summary_lines(plan, window, kPlanNoLimit, kPlanNoLimit);
     summary.push_back(plan_unhealthy_line(almanac_unhealthy_prns(session_.almanac), plan.include_unhealthy));
-    for (const std::string& line : plan_notes(plan, session_.almanac, session_.site)) {
+    for (const std::string& line : plan_notes(plan, session_.almanac, session_.site, session_.inputs.site)) {
       summary.push_back(line);
     }
     for (const std::string& line : summary) {
@@ -387,7 +387,7 @@ class CommandRun {
     }
     sort_passes(&passes);
     const VisibilityPlan span = plan_times(site, start, request_.hours * kPlanStepsPerHour);
-    for (const std::string& line : plan_notes(span, session_.almanac, site)) {
+    for (const std::string& line : plan_notes(span, session_.almanac, site, session_.inputs.site)) {
       note((line + "\n").c_str());
     }
     std::string text = passes_csv_header();

@@ -57,7 +57,7 @@ void draw_main_screen(Session* session) {
   stdout_write("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV\n");
   read_clock();
   char note[kClockOffsetNoteSize];
-  if (clock_offset_note(site, note, sizeof note)) stdout_write(note);
+  if (clock_offset_note(site, note, sizeof note, session->inputs.site)) stdout_write(note);
   console_set_line_cut(false);
 }
 

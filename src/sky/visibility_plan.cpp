@@ -159,18 +159,19 @@ std::optional<PlanClockChange> plan_clock_change(const VisibilityPlan& plan,
   return std::nullopt;
 }
 
-std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site) {
-  return format_text("Note: PC clock UTC%+.2f from %s; plan keeps SITE.TXT's %+.2f",
+std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site,
+                                   std::string_view site_file) {
+  return format_text("Note: PC clock UTC%+.2f from %s; plan keeps %s's %+.2f",
                      change.offset / kSecondsPerHourReal, plan_date(change.clock).text,
-                     site.local_to_utc_hours);
+                     shown_file_name(std::string(site_file)).c_str(), site.local_to_utc_hours);
 }
 
 std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
-                                    const SiteConfig& site) {
+                                    const SiteConfig& site, std::string_view site_file) {
   std::vector<std::string> notes;
   if (std::optional<std::string> age = plan_almanac_note(plan, table)) notes.push_back(*age);
   if (const std::optional<PlanClockChange> change = plan_clock_change(plan, site)) {
-    notes.push_back(plan_clock_change_line(*change, site));
+    notes.push_back(plan_clock_change_line(*change, site, site_file));
   }
   return notes;
 }

@@ -11,6 +11,7 @@
 
 #include "common/failure.h"
 #include "input/almanac.h"
+#include "input/input_files.h"
 #include "input/site.h"
 #include "orbit/constants.h"
 #include "orbit/dop.h"
@@ -123,12 +124,14 @@ std::optional<PlanClockChange> plan_clock_change(const VisibilityPlan& plan,
 // "Note: PC clock UTC+2.00 from 2026-03-29 02:00:00; plan keeps SITE.TXT's
 // +1.00" (no line feed): the change, and that the plan's times stay on
 // SITE.TXT's hours.
-std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site);
+std::string plan_clock_change_line(const PlanClockChange& change, const SiteConfig& site,
+                                   std::string_view site_file = kSiteFileName);
 
 // The plan's notes for the screen below the summary and for standard error,
 // in that order: plan_almanac_note, then the line of plan_clock_change.
 std::vector<std::string> plan_notes(const VisibilityPlan& plan, const AlmanacTable& table,
-                                    const SiteConfig& site);
+                                    const SiteConfig& site,
+                                    std::string_view site_file = kSiteFileName);
 
 // The steps' times alone (each step's clock and GPS time, nothing seen):
 // enough for plan_notes of a span of time whose sky is not planned, such
