@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -49,11 +49,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
   options.args = std::move(args);
   options.input = input;
   return e2e::run_command(dir.path(), options);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // What a command must never write: escape codes, bells, carriage returns.
@@ -88,10 +83,8 @@ const Pair kPairC{"yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106
 
 bool write_pair(const std::string& folder, const Pair& pair) {
   auto copy = [&folder](const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(folder + "/" + to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
+    const std::string bytes = read_text(from);
+    return !bytes.empty() && write_text(folder + "/" + to, bytes);
   };
   return copy(kData + "/" + pair.almanac, "ALMANAC.TXT") &&
          copy(kData + "/" + pair.sp3, "sp3.txt") && copy(kExamples + "/SITE.TXT", "SITE.TXT");
@@ -385,7 +378,7 @@ TEST(CommandsE2e, ABadArgumentIsOneLineNamingItWithExitCodeTwo) {
 
 TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne) {
   const std::string not_found = " File Not Found, Please see < _README_.TXT >";
-  std::string corrupted = file_bytes(kExamples + "/ALMANAC.TXT");
+  std::string corrupted = read_text(kExamples + "/ALMANAC.TXT");
   const size_t week = corrupted.find("week:");
   ASSERT_NE(week, std::string::npos);
   corrupted.replace(week, 5, "week ");
@@ -418,7 +411,7 @@ TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne)
        "Here\n1.0\n2.0\n3.0\n0.0\n0\n",
        "gpsalm: SITE.TXT: Suspect Faulty USER File, \"utc2gps\" Value was detected as 0"},
       {"summary, sp3 of 1992", {"summary"}, nullptr, "sp3.txt",
-       file_bytes(kData + "/sp3_noversion_sio_w649_19920615.sp3"),
+       read_text(kData + "/sp3_noversion_sio_w649_19920615.sp3"),
        "gpsalm: sp3.txt: first epoch in 1992, a year the almanac's weeks cannot be resolved in "
        "(1999 to 2036); give --year"},
   };

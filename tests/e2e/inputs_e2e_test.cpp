@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -61,11 +60,6 @@ bool compress_into(const TempDir& dir, const std::string& compression, const std
 // The YUMA file `source` written out as SEM as `name` in `dir`.
 bool sem_into(const TempDir& dir, const std::string& source, const std::string& name) {
   return generate("--yuma-to-sem " + quoted(source) + " " + quoted(dir.file_path(name)));
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
@@ -173,7 +167,7 @@ TEST(InputsE2e, RealSemFilesThroughTheCommands) {
 TEST(InputsE2e, ASemFilesFindingsOnTheMenuAndOnStandardError) {
   // The 2007 file cut inside its last record (PRN 31), its count left at 30,
   // and one token without a number.
-  std::string sem = file_bytes(kData + "/sem_w387_toa589824_30sats.al3");
+  std::string sem = read_text(kData + "/sem_w387_toa589824_30sats.al3");
   const std::string prn1_sqrt_a = " 0.51536845703125E+0004";
   const size_t first_sqrt_a = sem.find(prn1_sqrt_a);
   ASSERT_NE(first_sqrt_a, std::string::npos);
@@ -404,7 +398,7 @@ const Damaged kDamaged[] = {{"cut", "truncated gzip input", 58},
                             {"damaged", "gzip decompression failed", 48}};
 
 bool write_damaged_sp3(const TempDir& dir, const std::string& how, const std::string& name) {
-  const std::string text = file_bytes(kPairSp3);
+  const std::string text = read_text(kPairSp3);
   if (how == "cut") {
     if (!compress_into(dir, "gzip", kPairSp3, "whole.gz")) return false;
     const std::string bytes = dir.read_file("whole.gz").value_or("");

@@ -26,6 +26,7 @@
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
 #include "support/scripted_platform.h"
+#include "support/whole_files.h"
 #include "platform/text_file.h"
 #include "shell/startup.h"
 
@@ -458,8 +459,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreensPagingE2e, ::testing::ValuesIn(kPaging)
 
 // utime + stime of a process, seconds.
 double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
   // Fields after the command name, which is in parentheses and may hold blanks.
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
   std::string field;

@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -20,12 +20,7 @@ const std::string kExamples = GPSALM_EXAMPLES_DIR;
 constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
 constexpr const char* kFatalPrompt = "Press any Key to Quit";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string example(const char* name) { return read_file(kExamples + "/" + name); }
+std::string example(const char* name) { return read_text(kExamples + "/" + name); }
 
 void write_examples(const e2e::TempDir& dir) {
   ASSERT_TRUE(dir.write_file("ALMANAC.TXT", example("ALMANAC.TXT")));

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -27,6 +26,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -41,10 +41,7 @@ constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr Millis kPromptly{3000};
 
 std::string read_proc(pid_t pid, const char* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return read_text("/proc/" + std::to_string(pid) + "/" + name);
 }
 
 // Processor time the process has used, seconds.

@@ -5,8 +5,6 @@
 // line number (summary, xyz and accuracy).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "e2e/command_runner.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -32,16 +31,11 @@ constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr int kBadEpoch = 40;
 constexpr const char* kBadEpochLine = "line 1303";
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The real file with each line of epoch kBadEpoch given to `edit` (its
 // replacement; "" drops the line).
 template <typename Edit>
 std::string edit_bad_epoch(Edit edit) {
-  std::istringstream in(file_bytes(kData + "/" + kSp3));
+  std::istringstream in(read_text(kData + "/" + kSp3));
   std::string out;
   int epoch = -1;
   for (std::string line; std::getline(in, line);) {
