@@ -22,6 +22,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "support/whole_files.h"
 
@@ -30,6 +31,10 @@ namespace {
 using e2e::CommandOptions;
 using e2e::CommandResult;
 using e2e::first_lines;
+using e2e::kLiveHeader;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::StandardInput;
@@ -37,9 +42,6 @@ using e2e::TempDir;
 
 const std::string kData = GPSALM_DATA_DIR;
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 // A key-8 run over a real pair, with room for a slow (sanitizer) build.
 constexpr Millis kReportTimeout{30000};
 
@@ -121,9 +123,9 @@ Key8Run run_key8(const TempDir& dir, const std::string& clock) {
 std::string run_key9(const TempDir& dir, const std::vector<std::string>& prns) {
   e2e::PtyProcess p(dir, e2e::example_clock());
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "9", kPrompt));
+  EXPECT_TRUE(e2e::press(p, "9", kPrnPrompt));
   for (const std::string& prn : prns) {
-    EXPECT_TRUE(e2e::press(p, prn + "\r", kPrompt, kReportTimeout));
+    EXPECT_TRUE(e2e::press(p, prn + "\r", kPrnPrompt, kReportTimeout));
   }
   EXPECT_TRUE(e2e::press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -236,7 +238,7 @@ TEST(CommandsE2e, SkyPrintsOneRefreshOfTheLiveTable) {
   EXPECT_EQ(lines[2], "PC Local Time = Thu Dec 24 12:00:00 2026");
   EXPECT_EQ(lines[3], "GPS Week 2450           Secs 388818");
   EXPECT_EQ(lines[4], "Almanac Epoch   0.19 days in future");
-  EXPECT_EQ(lines[6], "PRN     Az      El          Rel XYZ (Km)      Range (Km)");
+  EXPECT_EQ(lines[6], kLiveHeader);
   const size_t listed = lines.size() - 7;
   const std::string count = "  " + std::to_string(listed) + " SV's";
   EXPECT_EQ(lines.back().substr(lines.back().size() - count.size()), count) << table.out;

@@ -12,14 +12,17 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 
 namespace {
 
+using e2e::kBannerLine;
+using e2e::kListingPrompt;
+using e2e::kMenuLast;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
 using e2e::Millis;
 
-constexpr const char* kBanner =
-    "        Converts GPS YUMA almanac to Satellite Position -  by Quendry";
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
 const std::string kDataDir = GPSALM_DATA_DIR;
 
 std::string example_text(const char* name) {
@@ -72,10 +75,9 @@ struct ProgramRun {
 // The banner on the screen's second row and the whole menu below it: nothing
 // scrolled away, nothing pushed off.
 void expect_banner_and_menu(const e2e::PtyProcess& p) {
-  EXPECT_EQ(p.screen_line(1), kBanner) << p.screen_text();
-  for (const char* line :
-       {"ESC = Quit Program", "  1 = Numeric Display of Sats overhead in real time",
-        "  7 = Display Almanac", kMenuLast}) {
+  EXPECT_EQ(p.screen_line(1), kBannerLine) << p.screen_text();
+  for (const char* line : {kMenuLine, "  1 = Numeric Display of Sats overhead in real time",
+                           "  7 = Display Almanac", kMenuLast}) {
     EXPECT_NE(p.screen_text().find(line), std::string::npos) << line << "\n" << p.screen_text();
   }
 }
@@ -193,14 +195,13 @@ TEST(InputWarningsE2e, AFieldWithoutANumberStillNamesItsRecordInKeyNine) {
   const std::string line = "ALMANAC.TXT PRN 6, SQRT(A) \"inf\": no number, 0 used";
   EXPECT_EQ(p.colour_of_text(line), e2e::kRed) << p.screen_text();
   EXPECT_EQ(p.screen_text().find("not above 0"), std::string::npos) << p.screen_text();
-  constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
   size_t from = p.mark();
   p.send("9");  // sp3.txt is read from here on
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   from = p.mark();
   p.send("6\r");
   ASSERT_TRUE(p.wait_for_output(" lines saved", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.count_in_output(
                 "Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
             1u)
@@ -342,7 +343,7 @@ TEST(InputWarningsE2e, WeekBelow500IsTakenAfter2019OnAClockOf2029) {
     ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
     EXPECT_NE(p.transcript().find(" translates to week 2379"), std::string::npos);
     p.send("7");
-    ASSERT_TRUE(p.wait_for_text("ESC for Menu, any key for next Satellite")) << p.dump();
+    ASSERT_TRUE(p.wait_for_text(kListingPrompt)) << p.dump();
     EXPECT_NE(p.screen_text().find("File Week       331\nActual Week     2379\n"),
               std::string::npos)
         << p.screen_text();

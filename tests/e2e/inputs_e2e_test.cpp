@@ -17,6 +17,7 @@
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "support/whole_files.h"
 
@@ -24,16 +25,17 @@ namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kFatalPrompt;
+using e2e::kListingPrompt;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::TempDir;
 
 const std::string kData = GPSALM_DATA_DIR;
 const std::string kGenerator = GPSALM_MAKE_EXAMPLES;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kFatalPrompt = "Press any Key to Quit";
 constexpr const char* kExampleDay = "2026-12-24 12:00:00";
 // A key-8 run over a real pair, with room for a slow (sanitizer) build.
 constexpr Millis kReportTimeout{30000};
@@ -119,7 +121,7 @@ TEST(InputsE2e, TheMenuListsASemAlmanacAndComparesItAsTheYumaFile) {
   EXPECT_NE(p.screen_text().find("Site: Geodetic Observatory Wettzell"), std::string::npos)
       << p.dump();
   // Key 7: the first record of the SEM file, weeks resolved as YUMA's.
-  ASSERT_TRUE(e2e::press(p, "7", "ESC for Menu, any key for next Satellite")) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7", kListingPrompt)) << p.dump();
   const std::string listing = p.screen_text();
   EXPECT_NE(listing.find("SatId   01"), std::string::npos) << listing;
   EXPECT_NE(listing.find("File Week       402"), std::string::npos) << listing;
@@ -220,8 +222,8 @@ TEST(InputsE2e, TheMenuTakesTheNamesAndMinusCFirst) {
   }
   e2e::PtyProcess p(parent, program(joined({"-C", folder}, kNamedInputs)));
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "9", kPrompt)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "4\r", kPrompt, kReportTimeout)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "4\r", kPrnPrompt, kReportTimeout)) << p.dump();
   EXPECT_NE(p.transcript().find(" 96 lines saved"), std::string::npos) << p.dump();
   ASSERT_TRUE(e2e::press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -484,9 +486,9 @@ TEST(InputsE2e, KeysEightAndNineWarnAfterTheirOutputWhenTheSp3FileEndedEarly) {
 
     e2e::PtyProcess p(dir, program({}, kPairDay));
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-    ASSERT_TRUE(e2e::press(p, "9", kPrompt));
+    ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt));
     const size_t from = p.mark();
-    ASSERT_TRUE(e2e::press(p, "5\r", kPrompt, kReportTimeout));
+    ASSERT_TRUE(e2e::press(p, "5\r", kPrnPrompt, kReportTimeout));
     const std::string after = p.transcript().substr(from);
     EXPECT_NE(after.find(" lines saved\n\n" + warning), std::string::npos) << after;
     ASSERT_TRUE(e2e::press(p, "\r", kMenuLine));

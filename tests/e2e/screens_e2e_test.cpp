@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "input/almanac.h"
 #include "input/site.h"
@@ -33,15 +34,15 @@
 namespace {
 
 using e2e::case_name;
+using e2e::kListingPrompt;
+using e2e::kLiveHeader;
+using e2e::kLiveTitleStart;
+using e2e::kMenuLine;
 using e2e::Millis;
 
 const std::string kDataDir = GPSALM_DATA_DIR;
 const std::string kAlmanacFile = kDataDir + "/yuma_w2379_toa147456.txt";
 const std::string kSp3File = kDataDir + "/sp3c_igs_w2379_day1_20250811.sp3";
-constexpr const char* kTitleStart = "     GPS SV's above LON: ";
-constexpr const char* kHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
 // GPS minus UTC in 2025, seconds.
 constexpr int32_t kGpsUtc = 18;
 
@@ -106,7 +107,7 @@ int month_number(const std::string& name) {
 }
 
 std::optional<Frame> parse_frame(const std::vector<std::string>& lines) {
-  if (lines.size() < 7 || lines[6].rfind(kHeader, 0) != 0) return std::nullopt;
+  if (lines.size() < 7 || lines[6].rfind(kLiveHeader, 0) != 0) return std::nullopt;
   Frame f;
   f.lines = lines;
   char weekday[4] = {}, month[4] = {};
@@ -127,8 +128,8 @@ std::optional<Frame> parse_frame(const std::vector<std::string>& lines) {
 // Every complete refresh in the transcript from `from` on, oldest first.
 std::vector<Frame> frames_in(const std::string& transcript, size_t from = 0) {
   std::vector<Frame> frames;
-  for (size_t at = transcript.find(kTitleStart, from); at != std::string::npos;) {
-    const size_t next = transcript.find(kTitleStart, at + 1);
+  for (size_t at = transcript.find(kLiveTitleStart, from); at != std::string::npos;) {
+    const size_t next = transcript.find(kLiveTitleStart, at + 1);
     std::vector<std::string> lines = split_lines(
         transcript.substr(at, next == std::string::npos ? std::string::npos : next - at));
     // A refresh ends with the count; anything after it belongs to what followed.
@@ -163,7 +164,7 @@ std::vector<std::string> expected_rows(const AlmanacTable& table, const SiteConf
                   enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
     rows.push_back(row);
   }
-  if (rows.empty()) return {std::string(kHeader) + "  0 SV's"};
+  if (rows.empty()) return {std::string(kLiveHeader) + "  0 SV's"};
   rows.back() += "  " + std::to_string(rows.size()) + " SV's";
   return rows;
 }

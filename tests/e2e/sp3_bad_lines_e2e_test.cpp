@@ -11,6 +11,7 @@
 
 #include "e2e/command_runner.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "support/whole_files.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
 using e2e::lines_of;
 using e2e::TempDir;
 
@@ -25,8 +28,6 @@ const std::string kData = GPSALM_DATA_DIR;
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
 constexpr const char* kAlmanac = "yuma_w2379_toa147456.txt";
 constexpr const char* kSp3 = "sp3c_igs_w2379_day1_20250811.sp3";
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 // The epoch the variants change (10:00, mid-file), and the line it is on.
 constexpr int kBadEpoch = 40;
 constexpr const char* kBadEpochLine = "line 1303";
@@ -175,7 +176,7 @@ TEST(Sp3BadLinesE2e, KeyNineOnTheScreenSaysHowManyEpochsItUsed) {
   options.fake_time = "2025-08-11 12:00:00";
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "9", kPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   const int bells = p.bell_count();
   const size_t from = p.mark();
   p.send("5\r");

@@ -16,18 +16,20 @@
 #include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kFatalPrompt;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
 const std::string kData = GPSALM_DATA_DIR;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 
 // Rows of SUMM_LLA.CSV: the lines that begin with a blank.
 std::vector<std::string> summary_rows(const e2e::TempDir& dir) {
@@ -65,7 +67,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
   std::string shown = p.transcript().substr(from);
   EXPECT_NE(shown.find("Write to file full summary of LLA diff (SP3 - Almanac) for all SV's"),
             std::string::npos);
@@ -93,19 +95,19 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   int bells = p.bell_count();
   from = p.mark();
   p.send("abc\r");
   ASSERT_TRUE(p.wait_for_output("Not Valid PRN !, please try again", e2e::default_timeout(), from))
       << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.bell_count(), bells + 1);
 
   from = p.mark();
   p.send("7\r");
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   std::vector<std::string> lines = lines_of(run.dir.read_file("DIFF_XYZ.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 3u + 96u);
   EXPECT_EQ(lines[0], "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 7");
@@ -125,7 +127,7 @@ TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   from = p.mark();
   p.send("\x04");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
@@ -149,7 +151,7 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
   std::vector<std::string> rows = summary_rows(dir);
   ASSERT_EQ(rows.size(), 31u);  // every GPS satellite of the almanac; other systems passed over
   for (const std::string& row : rows) {
@@ -177,7 +179,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
   p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
   const std::string full = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_FALSE(full.empty());
 
@@ -193,7 +195,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   sp3->release();
 
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
+  EXPECT_EQ(p.transcript().find(kSummaryClosing, from), std::string::npos) << p.dump();
   EXPECT_TRUE(p.running());
   const std::string text = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
@@ -210,7 +212,7 @@ TEST(Sp3ReportsE2e, MissingSp3FileEndsOnTheFatalScreen) {
     e2e::PtyProcess p(run.dir, run.options);
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     p.send(key);
-    ASSERT_TRUE(p.wait_for_text("Press any Key to Quit")) << p.dump();
+    ASSERT_TRUE(p.wait_for_text(kFatalPrompt)) << p.dump();
     EXPECT_NE(p.screen_text().find("Fatal Error Detected"), std::string::npos) << p.dump();
     EXPECT_NE(p.screen_text().find("< sp3.txt > File Not Found, Please see < _README_.TXT >"),
               std::string::npos)
@@ -253,7 +255,7 @@ TEST(Sp3ReportsE2e, ReportFileThatCannotBeOpenedOrWrittenEndsWithCode1) {
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     p.send(c.keys);
     if (c.keys[0] == '9') {
-      ASSERT_TRUE(p.wait_for_output(kPrompt)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kPrnPrompt)) << p.dump();
       p.send("7\r");
     }
     e2e::ExitStatus s = p.wait_for_exit();
