@@ -111,8 +111,7 @@ Key8Run run_key8(const TempDir& dir, const std::string& clock) {
   e2e::PtyProcess p(dir, options);
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   run.shown = p.transcript().substr(from);
   quit_from_menu(p);
   run.csv = dir.read_file("SUMM_LLA.CSV").value_or("(no SUMM_LLA.CSV)");

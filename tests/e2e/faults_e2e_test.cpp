@@ -232,10 +232,7 @@ struct SceneStart {
       if (!done) return done;
       start->full_run = dir.read_file(kSummaryFile).value_or("");
       sp3 = e2e::hold_example_sp3(dir);
-      const size_t menu_from = p.mark();
-      p.send("x");
-      ::testing::AssertionResult menu = p.wait_for_output(kMenuLine, e2e::default_timeout(),
-                                                          menu_from);
+      ::testing::AssertionResult menu = e2e::press(p, "x", kMenuLine);
       if (!menu) return menu;
       start->from = p.mark();
       p.send("8");
@@ -249,9 +246,8 @@ struct SceneStart {
       // The file is open for this export; the next prompt opens the FIFO.
       sp3 = e2e::hold_example_sp3(dir);
       const size_t export_from = p.mark();
-      p.send(std::to_string(kExportPrn) + "\r");
       ::testing::AssertionResult saved =
-          p.wait_for_output(" 96 lines saved", e2e::default_timeout(), export_from);
+          e2e::press(p, std::to_string(kExportPrn) + "\r", " 96 lines saved");
       if (!saved) return saved;
       prompt = p.wait_for_output(kPrnPrompt, e2e::default_timeout(), export_from);
       if (!prompt) return prompt;
@@ -502,16 +498,13 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
       ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitleStart, from) >= 2; },
                                "two refreshes after the continue"))
           << p.dump();
-      from = p.mark();
-      p.send("x");
-      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
       break;
     case StopScene::prn_prompt: {
       // "8", the erase key, "5": the answer is 5 where the line is edited.
       const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
       from = p.mark();
-      p.send(std::string("8") + erase + "5\r");
-      ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, std::string("8") + erase + "5\r", " 96 lines saved")) << p.dump();
       EXPECT_TRUE(answer_on_screen(p, "5")) << "the edited answer was not echoed\n" << p.dump();
       const std::string report = dir.read_file(kExportFile).value_or("");
       EXPECT_EQ(report.substr(0, report.find('\n')),

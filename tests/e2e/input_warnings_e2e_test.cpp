@@ -13,6 +13,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
 #include "e2e/screen_texts.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
@@ -175,9 +176,7 @@ TEST(InputWarningsE2e, FindingsShowInRedBelowTheSiteBlockWithOneBell) {
     EXPECT_EQ(p.bell_count(), 1);
 
     // A redraw shows the block again, without another bell.
-    const size_t mark = p.mark();
-    p.send("x");
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+    ASSERT_TRUE(e2e::press(p, "x", kMenuLast));
     EXPECT_NE(p.screen_text().find(c.warnings.back()), std::string::npos) << p.screen_text();
     EXPECT_EQ(p.bell_count(), 1);
     run.quit();
@@ -195,21 +194,16 @@ TEST(InputWarningsE2e, AFieldWithoutANumberStillNamesItsRecordInKeyNine) {
   const std::string line = "ALMANAC.TXT PRN 6, SQRT(A) \"inf\": no number, 0 used";
   EXPECT_EQ(p.colour_of_text(line), e2e::kRed) << p.screen_text();
   EXPECT_EQ(p.screen_text().find("not above 0"), std::string::npos) << p.screen_text();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();  // sp3.txt is read from here on
   size_t from = p.mark();
-  p.send("9");  // sp3.txt is read from here on
-  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("6\r");
-  ASSERT_TRUE(p.wait_for_output(" lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "6\r", " lines saved")) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.count_in_output(
                 "Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
             1u)
       << p.dump();
   EXPECT_EQ(p.transcript().find("SP3 May be faulty", from), std::string::npos) << p.dump();
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\r", kMenuLast)) << p.dump();
   run.quit();
 }
 

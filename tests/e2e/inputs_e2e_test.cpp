@@ -100,8 +100,7 @@ std::string run_key8(const TempDir& dir, const std::vector<std::string>& args,
   e2e::PtyProcess p(dir, program(args, fake_time));
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   if (shown != nullptr) *shown = p.transcript().substr(from);
   EXPECT_TRUE(e2e::press(p, "x", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -129,8 +128,7 @@ TEST(InputsE2e, TheMenuListsASemAlmanacAndComparesItAsTheYumaFile) {
   ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLine));
   // Key 8 reads the compressed SP3 file and writes what the plain set gives.
   const size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   EXPECT_EQ(p.transcript().find("WARNING", from), std::string::npos) << p.dump();
   ASSERT_TRUE(e2e::press(p, "x", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));

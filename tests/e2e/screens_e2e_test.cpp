@@ -478,9 +478,7 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   Session s;
   ASSERT_TRUE(start_at_menu(s, kBoulder, e2e::RunOptions{}));
   e2e::PtyProcess& p = *s.process;
-  const size_t start = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), start));
+  ASSERT_TRUE(e2e::press(p, "1", " SV's"));
   const size_t window_start = p.mark();
   const double cpu_before = cpu_seconds(p.pid());
   p.read_for(Millis{static_cast<int>(kWindowSeconds * 1000)});

@@ -11,6 +11,7 @@
 
 #include "e2e/pty_harness.h"
 #include "e2e/screen_texts.h"
+#include "e2e/session_steps.h"
 #include "support/whole_files.h"
 
 namespace {
@@ -107,9 +108,7 @@ TEST(ShellE2E, ArrowAndOtherKeysOnlyRedraw) {
   const char* const keys[] = {"\x1b[A", "\x1b[D", "\x1bOP", "\x1b[15~", "x", "0", "\r", " "};
   for (const char* key : keys) {
     size_t mark = p.mark();
-    p.send(key);
-    ASSERT_TRUE(p.wait_for_output(kBannerStart, e2e::default_timeout(), mark))
-        << "key " << e2e::escape_bytes(key);
+    ASSERT_TRUE(e2e::press(p, key, kBannerStart)) << "key " << e2e::escape_bytes(key);
     ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
     EXPECT_TRUE(p.running()) << "key " << e2e::escape_bytes(key);
     // The ECEF position is computed again and shows the same values.
@@ -127,8 +126,7 @@ TEST(ShellE2E, KeysTypedBeforeTheMenuLinesAreDiscarded) {
   // "x" redraws; the "7" and ESC behind it arrive while the screen is drawn
   // and are discarded, so neither the listing nor the exit follows.
   size_t mark = p.mark();
-  p.send("x7\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+  ASSERT_TRUE(e2e::press(p, "x7\x1b", kMenuLast));
   EXPECT_TRUE(p.text_stays_absent("SatId", Millis(400), mark));
   EXPECT_TRUE(p.running());
   p.send("\x1b");
@@ -144,8 +142,7 @@ TEST(ShellE2E, TwoQuickEscapesAreTwoKeys) {
   ASSERT_TRUE(p.wait_for_text(kListingPrompt));
   // A double-tapped ESC in one read: the first leaves the listing.
   size_t mark = p.mark();
-  p.send("\x1b\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+  ASSERT_TRUE(e2e::press(p, "\x1b\x1b", kMenuLast));
   EXPECT_EQ(p.transcript().find("SatId", mark), std::string::npos);
   p.send("\x1b");
   EXPECT_EQ(p.wait_for_exit().code, 0);
@@ -157,9 +154,7 @@ TEST(ShellE2E, CtrlSAndCtrlQAreKeysNotFlowControl) {
   e2e::PtyProcess p(dir);
   ASSERT_TRUE(p.wait_for_text(kMenuLast));
   for (const char* key : {"\x13", "\x11"}) {
-    size_t mark = p.mark();
-    p.send(key);
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << e2e::escape_bytes(key);
+    ASSERT_TRUE(e2e::press(p, key, kMenuLast)) << e2e::escape_bytes(key);
   }
   p.send("\x1b");
   EXPECT_EQ(p.wait_for_exit().code, 0);

@@ -261,9 +261,7 @@ TEST_P(SignalsTerminatingE2e, EndsByTheSignalWithTheTerminalRestored) {
     e2e::PtyProcess p(dir, without_core_dumps());
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     if (live) {
-      const size_t from = p.mark();
-      p.send("1");
-      ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
     }
     p.send_signal(c.signal);
     const e2e::ExitStatus s = p.wait_for_exit(kPromptly);
@@ -375,9 +373,7 @@ TEST(SignalsBlockedReportE2e, OneSignalEndsAProgramBlockedWritingAReport) {
   ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   e2e::PtyProcess p(dir, e2e::example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  const size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   p.send("5\r");  // 96 rows, some 5 kB
   ASSERT_TRUE(p.wait_until([&] { return p.blocked_writing(report); },
                            "the program blocked writing DIFF_XYZ.CSV"))

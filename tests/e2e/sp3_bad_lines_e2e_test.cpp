@@ -179,8 +179,7 @@ TEST(Sp3BadLinesE2e, KeyNineOnTheScreenSaysHowManyEpochsItUsed) {
   ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   const int bells = p.bell_count();
   const size_t from = p.mark();
-  p.send("5\r");
-  ASSERT_TRUE(p.wait_for_output(" 95 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "5\r", " 95 lines saved")) << p.dump();
   EXPECT_EQ(p.count_in_output(
                 "WARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file skipped",
                 from),

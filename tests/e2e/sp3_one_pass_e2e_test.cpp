@@ -186,8 +186,7 @@ TEST(Sp3OnePassE2e, FileWithoutAnEpochTheProgramCanReadIsNamedByBothKeys) {
 
     ASSERT_TRUE(press(p, "9", kPrnPrompt));
     const size_t from = p.mark();
-    p.send("5\r");
-    ASSERT_TRUE(p.wait_for_output(kNoEpoch, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(press(p, "5\r", kNoEpoch)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
     EXPECT_EQ(s.dir.read_file("DIFF_XYZ.CSV").value_or(""), "");
     ASSERT_TRUE(press(p, "\r", kMenuLine));
@@ -228,8 +227,7 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   // Key 9 names it once and writes the rows as they come out.
   ASSERT_TRUE(press(p, "9", kPrnPrompt));
   from = p.mark();
-  p.send("1\r");
-  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(press(p, "1\r", " 96 lines saved")) << p.dump();
   EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
             1u)
       << p.dump();
@@ -316,8 +314,7 @@ SessionOutput run_session(const e2e::RunOptions& options) {
   EXPECT_TRUE(press(p, "x", kMenuLine));
   EXPECT_TRUE(press(p, "9", kPrnPrompt));
   const size_t from = p.mark();
-  p.send("5\r");
-  EXPECT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(press(p, "5\r", " 96 lines saved")) << p.dump();
   EXPECT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.export_screen = p.screen_text();

@@ -66,8 +66,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   std::string shown = p.transcript().substr(from);
   EXPECT_NE(shown.find("Write to file full summary of LLA diff (SP3 - Almanac) for all SV's"),
             std::string::npos);
@@ -82,9 +81,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   EXPECT_EQ(lines[2], "96 x 15 min samples per satellite");
   for (size_t i = 6; i < lines.size(); ++i) EXPECT_TRUE(complete_row(lines[i])) << lines[i];
 
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -93,20 +90,15 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   ASSERT_TRUE(run.ready);
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   int bells = p.bell_count();
-  from = p.mark();
-  p.send("abc\r");
-  ASSERT_TRUE(p.wait_for_output("Not Valid PRN !, please try again", e2e::default_timeout(), from))
-      << p.dump();
+  size_t from = p.mark();
+  ASSERT_TRUE(e2e::press(p, "abc\r", "Not Valid PRN !, please try again")) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.bell_count(), bells + 1);
 
   from = p.mark();
-  p.send("7\r");
-  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7\r", " 96 lines saved")) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   std::vector<std::string> lines = lines_of(run.dir.read_file("DIFF_XYZ.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 3u + 96u);
@@ -114,9 +106,7 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   EXPECT_EQ(lines[2], "Date,X diff,Y diff,Z diff");
   EXPECT_EQ(lines[3].substr(0, 25), "Thu Dec 24 00:00:00 2026,");
 
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\r", kMenuLine)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -125,17 +115,11 @@ TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
   ASSERT_TRUE(run.ready);
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("\x04");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\x04", kMenuLine)) << p.dump();
   EXPECT_FALSE(run.dir.exists("DIFF_XYZ.CSV"));
   // The keyboard still works: a key redraws, ESC quits.
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
   EXPECT_TRUE(p.running());
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -150,8 +134,7 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   std::vector<std::string> rows = summary_rows(dir);
   ASSERT_EQ(rows.size(), 31u);  // every GPS satellite of the almanac; other systems passed over
   for (const std::string& row : rows) {
@@ -177,17 +160,13 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   std::unique_ptr<e2e::HeldFifo> sp3;  // outlives the program
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   const std::string full = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_FALSE(full.empty());
 
   sp3 = e2e::hold_example_sp3(run.dir);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
+  size_t from = p.mark();
   p.send("8");
   ASSERT_TRUE(e2e::wait_for_hold(p, *sp3)) << p.dump();
   p.send("x");

@@ -74,18 +74,14 @@ TEST(TerminalKeysE2e, AKeyLeavesTheLiveDisplayBeforeItsNextRefresh) {
   options.key_gap = Millis{500};  // "7" half a second after "x"
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
   size_t from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, kBeforeTheNextRefresh, from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLast, kBeforeTheNextRefresh)) << p.dump();
   // The menu takes the next key as usual.
   p.send("7");
   ASSERT_TRUE(p.wait_for_output(kListingPrompt, kBeforeTheNextRefresh, from)) << p.dump();
   EXPECT_EQ(p.count_in_output(kPcTime, from), 0u) << "the display refreshed before it ended";
-  p.send("\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), p.mark()));
+  ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLast));
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -144,9 +140,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   // The live display: the same second drawn again, before the next refresh.
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const std::string shown_time = p.screen_line(2);
   from = p.mark();
@@ -161,9 +155,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   // The listing: the record and its prompt again.
   p.send("x");
   ASSERT_TRUE(p.wait_for_output("  9 = Write to file XYZ diff", e2e::default_timeout(), from));
-  from = p.mark();
-  p.send("7");
-  ASSERT_TRUE(p.wait_for_output(kListingPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7", kListingPrompt)) << p.dump();
   from = p.mark();
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for_output(kListingPrompt, e2e::default_timeout(), from)) << p.dump();
@@ -378,8 +370,7 @@ TEST(TerminalDaylightSavingE2e, TheNoteShowsWhenTheClockChangesToSummerTime) {
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
   EXPECT_EQ(row_of(p, "Note:"), -1) << p.dump();
   size_t from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output("PC Local Time = Sun Mar 29 03:00:00 2026", Millis{15000}, from))
+  ASSERT_TRUE(e2e::press(p, "1", "PC Local Time = Sun Mar 29 03:00:00 2026", Millis{15000}))
       << p.dump();
   ASSERT_TRUE(p.wait_for_text(note)) << p.dump();
   // Below the count line.
@@ -398,9 +389,7 @@ TEST(TerminalDaylightSavingE2e, TheNoteShowsWhenTheClockChangesToSummerTime) {
     return std::stod(text.substr(secs + 5, 7));
   };
   EXPECT_EQ(seconds_after(after) - seconds_after(before), 3601.0);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLast)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const int last_menu_row = row_of(p, kMenuLast);
   ASSERT_GE(last_menu_row, 0);
@@ -488,9 +477,7 @@ TEST(TerminalExitE2e, TheShellsPromptStartsALineOfItsOwn) {
     ASSERT_TRUE(e2e::write_example_set(dir));
     e2e::PtyProcess p(dir, e2e::example_clock());
     ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
-    const size_t from = p.mark();
-    p.send("1");
-    ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
     p.send_signal(SIGTERM);
     EXPECT_EQ(p.wait_for_exit().signal, SIGTERM);
     EXPECT_EQ(p.screen().cursor().col, 0) << p.dump();
