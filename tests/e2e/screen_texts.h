@@ -1,7 +1,8 @@
 // The texts of the program's screens that the end-to-end tests wait for and
-// look for, each exactly as the program writes it (a test that cuts one to a
-// narrow window says so where it cuts). A screen whose text changes is one
-// edit here, and the golden files show the change byte for byte.
+// look for, each exactly as the program writes it. A screen whose text
+// changes is one edit here, and the golden files show the change byte for
+// byte. A test that needs only the part of a text a narrow window shows
+// spells that part out where it waits for it.
 //
 //   ASSERT_TRUE(e2e::press(p, "9", e2e::kPrnPrompt)) << p.dump();
 #pragma once
