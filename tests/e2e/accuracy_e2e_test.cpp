@@ -13,14 +13,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "e2e/command_runner.h"
 #include "e2e/pty_harness.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -42,11 +41,6 @@ CommandResult accuracy(const std::string& cwd, std::vector<std::string> args) {
   options.args = {"accuracy"};
   options.args.insert(options.args.end(), args.begin(), args.end());
   return e2e::run_command(cwd, options);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The almanacs and SP3 files of tests/data, by name, sorted (SOURCES.md left out).
@@ -324,13 +318,13 @@ TEST(AccuracyE2e, TheWholeOfTestsDataAsOneArchiveMatchesItsGoldenFile) {
   const std::string golden = kGolden + "/tests_data.out";
   const char* update = std::getenv("GPSALM_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << r.out;
+    write_text(golden, r.out);
     std::printf("wrote %s\n", golden.c_str());
     return;
   }
   ASSERT_TRUE(fs::exists(golden)) << "no " << golden
                                   << "; GPSALM_UPDATE_GOLDEN=1 writes it (then read it)";
-  EXPECT_EQ(r.out, file_bytes(golden));
+  EXPECT_EQ(r.out, read_text(golden));
   // What the issue names: the 2019 almanac against the orbits of 2000.
   EXPECT_NE(r.out.find("  yuma_w2063_toa319488.txt with sp3a_igs_w1043_day4_20000106.sp3: median "
                        "41389 km"),

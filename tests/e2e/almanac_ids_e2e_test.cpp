@@ -11,10 +11,11 @@
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 
 namespace {
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
+using e2e::kMenuLast;
 
 const std::vector<std::string> kFindings = {
     "ALMANAC.TXT record 3, ID \"99999\": not a PRN (1-32, 193-202), not used",

@@ -10,21 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "support/whole_files.h"
 
 namespace e2e {
 
 namespace {
 
 constexpr std::chrono::seconds kRunLimit{120};
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::vector<std::string> environment(const CommandOptions& options, const std::string& home) {
   ChildEnvironment env(home, options.tz);
@@ -120,8 +113,8 @@ CommandResult run_command(const std::string& dir, const CommandOptions& options)
   }
   close(out_fd);
   close(err_fd);
-  result.out = file_text(out_path);
-  result.err = file_text(err_path);
+  result.out = read_text(out_path);
+  result.err = read_text(err_path);
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return result;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -23,13 +22,19 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
 using e2e::first_lines;
+using e2e::kLiveHeader;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::StandardInput;
@@ -37,9 +42,6 @@ using e2e::TempDir;
 
 const std::string kData = GPSALM_DATA_DIR;
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 // A key-8 run over a real pair, with room for a slow (sanitizer) build.
 constexpr Millis kReportTimeout{30000};
 
@@ -49,11 +51,6 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
   options.args = std::move(args);
   options.input = input;
   return e2e::run_command(dir.path(), options);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // What a command must never write: escape codes, bells, carriage returns.
@@ -88,10 +85,8 @@ const Pair kPairC{"yuma_w1043_toa503808_crlf.txt", "sp3a_igs_w1043_day4_20000106
 
 bool write_pair(const std::string& folder, const Pair& pair) {
   auto copy = [&folder](const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(folder + "/" + to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
+    const std::string bytes = read_text(from);
+    return !bytes.empty() && write_text(folder + "/" + to, bytes);
   };
   return copy(kData + "/" + pair.almanac, "ALMANAC.TXT") &&
          copy(kData + "/" + pair.sp3, "sp3.txt") && copy(kExamples + "/SITE.TXT", "SITE.TXT");
@@ -116,8 +111,7 @@ Key8Run run_key8(const TempDir& dir, const std::string& clock) {
   e2e::PtyProcess p(dir, options);
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   run.shown = p.transcript().substr(from);
   quit_from_menu(p);
   run.csv = dir.read_file("SUMM_LLA.CSV").value_or("(no SUMM_LLA.CSV)");
@@ -128,9 +122,9 @@ Key8Run run_key8(const TempDir& dir, const std::string& clock) {
 std::string run_key9(const TempDir& dir, const std::vector<std::string>& prns) {
   e2e::PtyProcess p(dir, e2e::example_clock());
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "9", kPrompt));
+  EXPECT_TRUE(e2e::press(p, "9", kPrnPrompt));
   for (const std::string& prn : prns) {
-    EXPECT_TRUE(e2e::press(p, prn + "\r", kPrompt, kReportTimeout));
+    EXPECT_TRUE(e2e::press(p, prn + "\r", kPrnPrompt, kReportTimeout));
   }
   EXPECT_TRUE(e2e::press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -243,7 +237,7 @@ TEST(CommandsE2e, SkyPrintsOneRefreshOfTheLiveTable) {
   EXPECT_EQ(lines[2], "PC Local Time = Thu Dec 24 12:00:00 2026");
   EXPECT_EQ(lines[3], "GPS Week 2450           Secs 388818");
   EXPECT_EQ(lines[4], "Almanac Epoch   0.19 days in future");
-  EXPECT_EQ(lines[6], "PRN     Az      El          Rel XYZ (Km)      Range (Km)");
+  EXPECT_EQ(lines[6], kLiveHeader);
   // The example's PRN 10 is unhealthy: key 1's line for it follows the count.
   EXPECT_EQ(lines.back(), "Unhealthy in the almanac: PRN 10") << table.out;
   const size_t listed = lines.size() - 8;
@@ -390,7 +384,7 @@ TEST(CommandsE2e, ABadArgumentIsOneLineNamingItWithExitCodeTwo) {
 
 TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne) {
   const std::string not_found = " File Not Found, Please see < _README_.TXT >";
-  std::string corrupted = file_bytes(kExamples + "/ALMANAC.TXT");
+  std::string corrupted = read_text(kExamples + "/ALMANAC.TXT");
   const size_t week = corrupted.find("week:");
   ASSERT_NE(week, std::string::npos);
   corrupted.replace(week, 5, "week ");
@@ -423,7 +417,7 @@ TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne)
        "Here\n1.0\n2.0\n3.0\n0.0\n0\n",
        "gpsalm: SITE.TXT: Suspect Faulty USER File, \"utc2gps\" Value was detected as 0"},
       {"summary, sp3 of 1992", {"summary"}, nullptr, "sp3.txt",
-       file_bytes(kData + "/sp3_noversion_sio_w649_19920615.sp3"),
+       read_text(kData + "/sp3_noversion_sio_w649_19920615.sp3"),
        "gpsalm: sp3.txt: first epoch in 1992, a year the almanac's weeks cannot be resolved in "
        "(1999 to 2036); give --year"},
   };

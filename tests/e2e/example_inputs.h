@@ -2,11 +2,10 @@
 // the seven-day benchmark pair, and the clock of the example day.
 #pragma once
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "support/whole_files.h"
 
 namespace e2e {
 
@@ -23,8 +22,7 @@ inline RunOptions example_clock() {
 
 // The bytes of examples/`name`.
 inline std::string read_example(const std::string& name) {
-  std::ifstream in(kExampleDir + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return read_text(kExampleDir + "/" + name);
 }
 
 // ALMANAC.TXT, SITE.TXT and sp3.txt of examples/.

@@ -27,6 +27,7 @@
 #include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,13 +41,13 @@
 namespace {
 
 using e2e::case_name;
+using e2e::kListingPrompt;
+using e2e::kLiveTitleStart;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::Millis;
 
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kLiveTitle = "GPS SV's above LON:";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
 constexpr const char* kSummaryFile = "SUMM_LLA.CSV";
 constexpr const char* kExportFile = "DIFF_XYZ.CSV";
 
@@ -222,19 +223,16 @@ struct SceneStart {
       return ::testing::AssertionSuccess();
     case Scene::live_display:
       p.send("1");
-      return p.wait_until([&] { return p.count_in_output(kLiveTitle, start->from) >= 2; },
+      return p.wait_until([&] { return p.count_in_output(kLiveTitleStart, start->from) >= 2; },
                           "two refreshes of the live display");
     case Scene::lla_summary: {
       p.send("8");
-      ::testing::AssertionResult done = p.wait_for_output(kClosing, e2e::default_timeout(),
-                                                          start->from);
+      ::testing::AssertionResult done =
+          p.wait_for_output(kSummaryClosing, e2e::default_timeout(), start->from);
       if (!done) return done;
       start->full_run = dir.read_file(kSummaryFile).value_or("");
       sp3 = e2e::hold_example_sp3(dir);
-      const size_t menu_from = p.mark();
-      p.send("x");
-      ::testing::AssertionResult menu = p.wait_for_output(kMenuLine, e2e::default_timeout(),
-                                                          menu_from);
+      ::testing::AssertionResult menu = e2e::press(p, "x", kMenuLine);
       if (!menu) return menu;
       start->from = p.mark();
       p.send("8");
@@ -243,16 +241,15 @@ struct SceneStart {
     case Scene::xyz_export: {
       p.send("9");
       ::testing::AssertionResult prompt =
-          p.wait_for_output(kPrompt, e2e::default_timeout(), start->from);
+          p.wait_for_output(kPrnPrompt, e2e::default_timeout(), start->from);
       if (!prompt) return prompt;
       // The file is open for this export; the next prompt opens the FIFO.
       sp3 = e2e::hold_example_sp3(dir);
       const size_t export_from = p.mark();
-      p.send(std::to_string(kExportPrn) + "\r");
       ::testing::AssertionResult saved =
-          p.wait_for_output(" 96 lines saved", e2e::default_timeout(), export_from);
+          e2e::press(p, std::to_string(kExportPrn) + "\r", " 96 lines saved");
       if (!saved) return saved;
-      prompt = p.wait_for_output(kPrompt, e2e::default_timeout(), export_from);
+      prompt = p.wait_for_output(kPrnPrompt, e2e::default_timeout(), export_from);
       if (!prompt) return prompt;
       start->full_run = dir.read_file(kExportFile).value_or("");
       start->from = p.mark();
@@ -295,7 +292,7 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
     case Scene::lla_summary: {
       // The run stopped: no closing lines, and after the full run's block
       // only whole lines of that block, in its order.
-      EXPECT_EQ(p.transcript().find(kClosing, start.from), std::string::npos) << p.dump();
+      EXPECT_EQ(p.transcript().find(kSummaryClosing, start.from), std::string::npos) << p.dump();
       const std::string text = dir.read_file(kSummaryFile).value_or("");
       ASSERT_EQ(text.compare(0, start.full_run.size(), start.full_run), 0)
           << "the full run's lines changed";
@@ -379,7 +376,7 @@ TEST_P(FaultsFullDiskE2e, ReportsTheFailedWriteEndsWithCode1AndKeepsTheRowsBefor
   const size_t from = p.mark();
   p.send(c.key);
   if (c.key[0] == '9') {
-    ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
     p.send(std::to_string(kExportPrn) + "\r");
   }
   const e2e::ExitStatus s = p.wait_for_exit();
@@ -429,7 +426,7 @@ class FaultsJobControlE2e : public ::testing::TestWithParam<StopCase> {};
 // True when a prompt row on the screen shows `answer` after it, the
 // terminal's "^Z" echo of the stop key left out.
 bool answer_on_screen(const e2e::PtyProcess& p, const std::string& answer) {
-  const std::string prompt = kPrompt;
+  const std::string prompt = kPrnPrompt;
   for (int row = 0; row < p.screen().rows(); ++row) {
     std::string line = p.screen_line(row);
     if (line.rfind(prompt, 0) != 0) continue;
@@ -462,11 +459,11 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
       break;
     case StopScene::live_display:
       p.send("1");
-      ASSERT_TRUE(p.wait_for_output(kLiveTitle, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kLiveTitleStart, e2e::default_timeout(), from)) << p.dump();
       break;
     case StopScene::prn_prompt:
       p.send("9");
-      ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
       break;
   }
   ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode"))
@@ -483,7 +480,7 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
     // Stopped, it draws nothing, though a clock second passes.
     from = p.mark();
     p.read_for(Millis{1200});
-    EXPECT_EQ(p.count_in_output(kLiveTitle, from), 0u) << p.dump();
+    EXPECT_EQ(p.count_in_output(kLiveTitleStart, from), 0u) << p.dump();
   }
   p.resume();
   // The continue handler takes keys mode back before anything else.
@@ -498,24 +495,21 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
       break;
     case StopScene::live_display:
       from = p.mark();
-      ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
+      ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitleStart, from) >= 2; },
                                "two refreshes after the continue"))
           << p.dump();
-      from = p.mark();
-      p.send("x");
-      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
       break;
     case StopScene::prn_prompt: {
       // "8", the erase key, "5": the answer is 5 where the line is edited.
       const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
       from = p.mark();
-      p.send(std::string("8") + erase + "5\r");
-      ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, std::string("8") + erase + "5\r", " 96 lines saved")) << p.dump();
       EXPECT_TRUE(answer_on_screen(p, "5")) << "the edited answer was not echoed\n" << p.dump();
       const std::string report = dir.read_file(kExportFile).value_or("");
       EXPECT_EQ(report.substr(0, report.find('\n')),
                 "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 5");
-      ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
       p.send("\r");
       ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
       break;
@@ -584,7 +578,7 @@ TEST(FaultsValgrindE2e, WholeSessionHasNoMemoryErrorsAndNoDefiniteLeaks) {
 
   from = p.mark();
   type_after_screen(p, "1");
-  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitle, from) >= 2; },
+  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitleStart, from) >= 2; },
                            "two refreshes of the live display", kSlow))
       << p.dump();
   p.send("x");
@@ -592,17 +586,17 @@ TEST(FaultsValgrindE2e, WholeSessionHasNoMemoryErrorsAndNoDefiniteLeaks) {
 
   from = p.mark();
   type_after_screen(p, "8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, kSlow, from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, kSlow, from)) << p.dump();
   type_after_screen(p, "x");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, kSlow, from)) << p.dump();
 
   from = p.mark();
   type_after_screen(p, "9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, kSlow, from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, kSlow, from)) << p.dump();
   from = p.mark();
   type_after_screen(p, "5\r");
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", kSlow, from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, kSlow, from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, kSlow, from)) << p.dump();
   type_after_screen(p, "\r");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, kSlow, from)) << p.dump();
 

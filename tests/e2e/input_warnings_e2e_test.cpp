@@ -12,14 +12,18 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kBannerLine;
+using e2e::kListingPrompt;
+using e2e::kMenuLast;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
 using e2e::Millis;
 
-constexpr const char* kBanner =
-    "        Converts GPS YUMA almanac to Satellite Position -  by Quendry";
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
 const std::string kDataDir = GPSALM_DATA_DIR;
 
 std::string example_text(const char* name) {
@@ -72,10 +76,9 @@ struct ProgramRun {
 // The banner on the screen's second row and the whole menu below it: nothing
 // scrolled away, nothing pushed off.
 void expect_banner_and_menu(const e2e::PtyProcess& p) {
-  EXPECT_EQ(p.screen_line(1), kBanner) << p.screen_text();
-  for (const char* line :
-       {"ESC = Quit Program", "  1 = Numeric Display of Sats overhead in real time",
-        "  7 = Display Almanac", kMenuLast}) {
+  EXPECT_EQ(p.screen_line(1), kBannerLine) << p.screen_text();
+  for (const char* line : {kMenuLine, "  1 = Numeric Display of Sats overhead in real time",
+                           "  7 = Display Almanac", kMenuLast}) {
     EXPECT_NE(p.screen_text().find(line), std::string::npos) << line << "\n" << p.screen_text();
   }
 }
@@ -173,9 +176,7 @@ TEST(InputWarningsE2e, FindingsShowInRedBelowTheSiteBlockWithOneBell) {
     EXPECT_EQ(p.bell_count(), 1);
 
     // A redraw shows the block again, without another bell.
-    const size_t mark = p.mark();
-    p.send("x");
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+    ASSERT_TRUE(e2e::press(p, "x", kMenuLast));
     EXPECT_NE(p.screen_text().find(c.warnings.back()), std::string::npos) << p.screen_text();
     EXPECT_EQ(p.bell_count(), 1);
     run.quit();
@@ -193,22 +194,16 @@ TEST(InputWarningsE2e, AFieldWithoutANumberStillNamesItsRecordInKeyNine) {
   const std::string line = "ALMANAC.TXT PRN 6, SQRT(A) \"inf\": no number, 0 used";
   EXPECT_EQ(p.colour_of_text(line), e2e::kRed) << p.screen_text();
   EXPECT_EQ(p.screen_text().find("not above 0"), std::string::npos) << p.screen_text();
-  constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();  // sp3.txt is read from here on
   size_t from = p.mark();
-  p.send("9");  // sp3.txt is read from here on
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("6\r");
-  ASSERT_TRUE(p.wait_for_output(" lines saved", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "6\r", " lines saved")) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.count_in_output(
                 "Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
             1u)
       << p.dump();
   EXPECT_EQ(p.transcript().find("SP3 May be faulty", from), std::string::npos) << p.dump();
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\r", kMenuLast)) << p.dump();
   run.quit();
 }
 
@@ -342,7 +337,7 @@ TEST(InputWarningsE2e, WeekBelow500IsTakenAfter2019OnAClockOf2029) {
     ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
     EXPECT_NE(p.transcript().find(" translates to week 2379"), std::string::npos);
     p.send("7");
-    ASSERT_TRUE(p.wait_for_text("ESC for Menu, any key for next Satellite")) << p.dump();
+    ASSERT_TRUE(p.wait_for_text(kListingPrompt)) << p.dump();
     EXPECT_NE(p.screen_text().find("File Week       331\nActual Week     2379\n"),
               std::string::npos)
         << p.screen_text();

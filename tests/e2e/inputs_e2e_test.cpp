@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,22 +17,25 @@
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kFatalPrompt;
+using e2e::kListingPrompt;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::TempDir;
 
 const std::string kData = GPSALM_DATA_DIR;
 const std::string kGenerator = GPSALM_MAKE_EXAMPLES;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kFatalPrompt = "Press any Key to Quit";
 constexpr const char* kExampleDay = "2026-12-24 12:00:00";
 // A key-8 run over a real pair, with room for a slow (sanitizer) build.
 constexpr Millis kReportTimeout{30000};
@@ -61,11 +62,6 @@ bool compress_into(const TempDir& dir, const std::string& compression, const std
 // The YUMA file `source` written out as SEM as `name` in `dir`.
 bool sem_into(const TempDir& dir, const std::string& source, const std::string& name) {
   return generate("--yuma-to-sem " + quoted(source) + " " + quoted(dir.file_path(name)));
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
@@ -104,8 +100,7 @@ std::string run_key8(const TempDir& dir, const std::vector<std::string>& args,
   e2e::PtyProcess p(dir, program(args, fake_time));
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   const size_t from = p.mark();
-  p.send("8");
-  EXPECT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   if (shown != nullptr) *shown = p.transcript().substr(from);
   EXPECT_TRUE(e2e::press(p, "x", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -125,7 +120,7 @@ TEST(InputsE2e, TheMenuListsASemAlmanacAndComparesItAsTheYumaFile) {
   EXPECT_NE(p.screen_text().find("Site: Geodetic Observatory Wettzell"), std::string::npos)
       << p.dump();
   // Key 7: the first record of the SEM file, weeks resolved as YUMA's.
-  ASSERT_TRUE(e2e::press(p, "7", "ESC for Menu, any key for next Satellite")) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7", kListingPrompt)) << p.dump();
   const std::string listing = p.screen_text();
   EXPECT_NE(listing.find("SatId   01"), std::string::npos) << listing;
   EXPECT_NE(listing.find("File Week       402"), std::string::npos) << listing;
@@ -133,8 +128,7 @@ TEST(InputsE2e, TheMenuListsASemAlmanacAndComparesItAsTheYumaFile) {
   ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLine));
   // Key 8 reads the compressed SP3 file and writes what the plain set gives.
   const size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, kReportTimeout, from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing, kReportTimeout)) << p.dump();
   EXPECT_EQ(p.transcript().find("WARNING", from), std::string::npos) << p.dump();
   ASSERT_TRUE(e2e::press(p, "x", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -173,7 +167,7 @@ TEST(InputsE2e, RealSemFilesThroughTheCommands) {
 TEST(InputsE2e, ASemFilesFindingsOnTheMenuAndOnStandardError) {
   // The 2007 file cut inside its last record (PRN 31), its count left at 30,
   // and one token without a number.
-  std::string sem = file_bytes(kData + "/sem_w387_toa589824_30sats.al3");
+  std::string sem = read_text(kData + "/sem_w387_toa589824_30sats.al3");
   const std::string prn1_sqrt_a = " 0.51536845703125E+0004";
   const size_t first_sqrt_a = sem.find(prn1_sqrt_a);
   ASSERT_NE(first_sqrt_a, std::string::npos);
@@ -226,8 +220,8 @@ TEST(InputsE2e, TheMenuTakesTheNamesAndMinusCFirst) {
   }
   e2e::PtyProcess p(parent, program(joined({"-C", folder}, kNamedInputs)));
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "9", kPrompt)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "4\r", kPrompt, kReportTimeout)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "4\r", kPrnPrompt, kReportTimeout)) << p.dump();
   EXPECT_NE(p.transcript().find(" 96 lines saved"), std::string::npos) << p.dump();
   ASSERT_TRUE(e2e::press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -404,7 +398,7 @@ const Damaged kDamaged[] = {{"cut", "truncated gzip input", 58},
                             {"damaged", "gzip decompression failed", 48}};
 
 bool write_damaged_sp3(const TempDir& dir, const std::string& how, const std::string& name) {
-  const std::string text = file_bytes(kPairSp3);
+  const std::string text = read_text(kPairSp3);
   if (how == "cut") {
     if (!compress_into(dir, "gzip", kPairSp3, "whole.gz")) return false;
     const std::string bytes = dir.read_file("whole.gz").value_or("");
@@ -490,9 +484,9 @@ TEST(InputsE2e, KeysEightAndNineWarnAfterTheirOutputWhenTheSp3FileEndedEarly) {
 
     e2e::PtyProcess p(dir, program({}, kPairDay));
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-    ASSERT_TRUE(e2e::press(p, "9", kPrompt));
+    ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt));
     const size_t from = p.mark();
-    ASSERT_TRUE(e2e::press(p, "5\r", kPrompt, kReportTimeout));
+    ASSERT_TRUE(e2e::press(p, "5\r", kPrnPrompt, kReportTimeout));
     const std::string after = p.transcript().substr(from);
     EXPECT_NE(after.find(" lines saved\n\n" + warning), std::string::npos) << after;
     ASSERT_TRUE(e2e::press(p, "\r", kMenuLine));

@@ -18,18 +18,19 @@
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::TempDir;
 
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kSummaryTitle =
     "SP3 - Almanac Position difference in Sub Satellite LLA (Latitude:Longitude:Altitude)";
 constexpr const char* kXyzTitle = "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN ";
@@ -138,11 +139,11 @@ TEST(ReportLocksE2e, CommandsAndTheProgramAtOnceInOneFolderKeepEveryBlockWhole) 
   e2e::RunOptions program = e2e::example_clock();
   e2e::PtyProcess p(dir, program);
   EXPECT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "8", kClosing, kRunTimeout)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "8", kSummaryClosing, kRunTimeout)) << p.dump();
   EXPECT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "9", kPrompt)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "5\r", kPrompt, kRunTimeout)) << p.dump();
-  EXPECT_TRUE(e2e::press(p, "21\r", kPrompt, kRunTimeout)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "5\r", kPrnPrompt, kRunTimeout)) << p.dump();
+  EXPECT_TRUE(e2e::press(p, "21\r", kPrnPrompt, kRunTimeout)) << p.dump();
   EXPECT_TRUE(e2e::press(p, "\r", kMenuLine)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
   runs.join();
@@ -188,7 +189,7 @@ class ReportLockHeld : public ::testing::TestWithParam<HeldCase> {
   static void start_at_the_menu(e2e::PtyProcess& p, const char* key) {
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     if (key[0] == '9') {
-      ASSERT_TRUE(e2e::press(p, key, kPrompt)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, key, kPrnPrompt)) << p.dump();
       p.send("7\r");
     } else {
       p.send(key);
@@ -210,7 +211,7 @@ TEST_P(ReportLockHeld, TheRunSaysOnceThatItWaitsAndGoesOnWhenReleased) {
   EXPECT_EQ(dir.read_file(c.report).value_or("?"), "");
   other.release("the other run's line\n");
   if (c.args.empty()) {
-    ASSERT_TRUE(p.wait_for_output(c.keys[0] == '8' ? kClosing : "lines saved", kRunTimeout))
+    ASSERT_TRUE(p.wait_for_output(c.keys[0] == '8' ? kSummaryClosing : "lines saved", kRunTimeout))
         << p.dump();
   } else {
     const e2e::ExitStatus s = p.wait_for_exit();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "input/almanac.h"
 #include "input/site.h"
@@ -26,21 +27,22 @@
 #include "orbit/gps_time.h"
 #include "orbit/satellite_position.h"
 #include "support/scripted_platform.h"
+#include "support/whole_files.h"
 #include "platform/text_file.h"
 #include "shell/startup.h"
 
 namespace {
 
 using e2e::case_name;
+using e2e::kListingPrompt;
+using e2e::kLiveHeader;
+using e2e::kLiveTitleStart;
+using e2e::kMenuLine;
 using e2e::Millis;
 
 const std::string kDataDir = GPSALM_DATA_DIR;
 const std::string kAlmanacFile = kDataDir + "/yuma_w2379_toa147456.txt";
 const std::string kSp3File = kDataDir + "/sp3c_igs_w2379_day1_20250811.sp3";
-constexpr const char* kTitleStart = "     GPS SV's above LON: ";
-constexpr const char* kHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
 // GPS minus UTC in 2025, seconds.
 constexpr int32_t kGpsUtc = 18;
 
@@ -105,7 +107,7 @@ int month_number(const std::string& name) {
 }
 
 std::optional<Frame> parse_frame(const std::vector<std::string>& lines) {
-  if (lines.size() < 7 || lines[6].rfind(kHeader, 0) != 0) return std::nullopt;
+  if (lines.size() < 7 || lines[6].rfind(kLiveHeader, 0) != 0) return std::nullopt;
   Frame f;
   f.lines = lines;
   char weekday[4] = {}, month[4] = {};
@@ -126,8 +128,8 @@ std::optional<Frame> parse_frame(const std::vector<std::string>& lines) {
 // Every complete refresh in the transcript from `from` on, oldest first.
 std::vector<Frame> frames_in(const std::string& transcript, size_t from = 0) {
   std::vector<Frame> frames;
-  for (size_t at = transcript.find(kTitleStart, from); at != std::string::npos;) {
-    const size_t next = transcript.find(kTitleStart, at + 1);
+  for (size_t at = transcript.find(kLiveTitleStart, from); at != std::string::npos;) {
+    const size_t next = transcript.find(kLiveTitleStart, at + 1);
     std::vector<std::string> lines = split_lines(
         transcript.substr(at, next == std::string::npos ? std::string::npos : next - at));
     // A refresh ends with the count; anything after it belongs to what followed.
@@ -162,7 +164,7 @@ std::vector<std::string> expected_rows(const AlmanacTable& table, const SiteConf
                   enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
     rows.push_back(row);
   }
-  if (rows.empty()) return {std::string(kHeader) + "  0 SV's"};
+  if (rows.empty()) return {std::string(kLiveHeader) + "  0 SV's"};
   rows.back() += "  " + std::to_string(rows.size()) + " SV's";
   return rows;
 }
@@ -458,8 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreensPagingE2e, ::testing::ValuesIn(kPaging)
 
 // utime + stime of a process, seconds.
 double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
   // Fields after the command name, which is in parentheses and may hold blanks.
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
   std::string field;
@@ -477,9 +478,7 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   Session s;
   ASSERT_TRUE(start_at_menu(s, kBoulder, e2e::RunOptions{}));
   e2e::PtyProcess& p = *s.process;
-  const size_t start = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), start));
+  ASSERT_TRUE(e2e::press(p, "1", " SV's"));
   const size_t window_start = p.mark();
   const double cpu_before = cpu_seconds(p.pid());
   p.read_for(Millis{static_cast<int>(kWindowSeconds * 1000)});

@@ -1,7 +1,7 @@
 // Steps the end-to-end tests take with the program in a pseudo-terminal, and
 // the small text helpers they share:
 //
-//   ASSERT_TRUE(e2e::press(p, "8", "Press any Key to return to Menu...")) << p.dump();
+//   ASSERT_TRUE(e2e::press(p, "8", e2e::kSummaryClosing)) << p.dump();  // screen_texts.h
 //   EXPECT_TRUE(e2e::quit_at_menu(p));   // ESC, exit code 0, the terminal given back
 #pragma once
 #include <gtest/gtest.h>

@@ -6,26 +6,28 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
+#include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
+using e2e::kBannerLine;
+using e2e::kBannerStart;
+using e2e::kFatalPrompt;
+using e2e::kListingPrompt;
+using e2e::kMenuKey8;
+using e2e::kMenuLast;
+using e2e::kMenuLine;
 using e2e::Millis;
 
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kFatalPrompt = "Press any Key to Quit";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string example(const char* name) { return read_file(kExamples + "/" + name); }
+std::string example(const char* name) { return read_text(kExamples + "/" + name); }
 
 void write_examples(const e2e::TempDir& dir) {
   ASSERT_TRUE(dir.write_file("ALMANAC.TXT", example("ALMANAC.TXT")));
@@ -65,7 +67,7 @@ TEST(ShellE2E, StartUpScreenAndEscape) {
   ASSERT_TRUE(p.wait_for_text(kMenuLast));
   const std::string screen = p.screen_text();
   const char* const lines[] = {
-      "        Converts GPS YUMA almanac to Satellite Position -  by Quendry",
+      kBannerLine,
       "    Site: Geodetic Observatory Wettzell",
       "Site LON: 12.878900 (d)",
       "Site LAT: 49.144200 (d)",
@@ -73,20 +75,20 @@ TEST(ShellE2E, StartUpScreenAndEscape) {
       "UTC to Local Time: 0.00 (Hrs)",
       "          GPS-UTC: 18 (Sec)",
       "Site ECEF XYZ:  4075581  931853  4801568  (metres)",
-      "ESC = Quit Program",
+      kMenuLine,
       "  1 = Numeric Display of Sats overhead in real time",
       "  7 = Display Almanac",
-      "  8 = Write to file full summary of LLA diff (SP3 - Almanac) for all SV's",
+      kMenuKey8,
       kMenuLast,
   };
   for (const char* line : lines) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
   // Banner yellow, site block light cyan, menu in the terminal's default colour.
-  EXPECT_EQ(p.colour_of_text("Converts GPS YUMA"), e2e::kBrightYellow);
+  EXPECT_EQ(p.colour_of_text(kBannerStart), e2e::kBrightYellow);
   EXPECT_EQ(p.colour_of_text("Site LON:"), e2e::kBrightCyan);
   EXPECT_EQ(p.colour_of_text("Site ECEF XYZ:"), e2e::kBrightCyan);
-  EXPECT_EQ(p.colour_of_text("ESC = Quit Program"), e2e::kColourDefault);
+  EXPECT_EQ(p.colour_of_text(kMenuLine), e2e::kColourDefault);
   EXPECT_FALSE(p.screen().alternate_screen_used());
 
   p.send("\x1b");
@@ -106,9 +108,7 @@ TEST(ShellE2E, ArrowAndOtherKeysOnlyRedraw) {
   const char* const keys[] = {"\x1b[A", "\x1b[D", "\x1bOP", "\x1b[15~", "x", "0", "\r", " "};
   for (const char* key : keys) {
     size_t mark = p.mark();
-    p.send(key);
-    ASSERT_TRUE(p.wait_for_output("Converts GPS YUMA", e2e::default_timeout(), mark))
-        << "key " << e2e::escape_bytes(key);
+    ASSERT_TRUE(e2e::press(p, key, kBannerStart)) << "key " << e2e::escape_bytes(key);
     ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
     EXPECT_TRUE(p.running()) << "key " << e2e::escape_bytes(key);
     // The ECEF position is computed again and shows the same values.
@@ -126,8 +126,7 @@ TEST(ShellE2E, KeysTypedBeforeTheMenuLinesAreDiscarded) {
   // "x" redraws; the "7" and ESC behind it arrive while the screen is drawn
   // and are discarded, so neither the listing nor the exit follows.
   size_t mark = p.mark();
-  p.send("x7\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+  ASSERT_TRUE(e2e::press(p, "x7\x1b", kMenuLast));
   EXPECT_TRUE(p.text_stays_absent("SatId", Millis(400), mark));
   EXPECT_TRUE(p.running());
   p.send("\x1b");
@@ -140,11 +139,10 @@ TEST(ShellE2E, TwoQuickEscapesAreTwoKeys) {
   e2e::PtyProcess p(dir);
   ASSERT_TRUE(p.wait_for_text(kMenuLast));
   p.send("7");
-  ASSERT_TRUE(p.wait_for_text("ESC for Menu, any key for next Satellite"));
+  ASSERT_TRUE(p.wait_for_text(kListingPrompt));
   // A double-tapped ESC in one read: the first leaves the listing.
   size_t mark = p.mark();
-  p.send("\x1b\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark));
+  ASSERT_TRUE(e2e::press(p, "\x1b\x1b", kMenuLast));
   EXPECT_EQ(p.transcript().find("SatId", mark), std::string::npos);
   p.send("\x1b");
   EXPECT_EQ(p.wait_for_exit().code, 0);
@@ -156,9 +154,7 @@ TEST(ShellE2E, CtrlSAndCtrlQAreKeysNotFlowControl) {
   e2e::PtyProcess p(dir);
   ASSERT_TRUE(p.wait_for_text(kMenuLast));
   for (const char* key : {"\x13", "\x11"}) {
-    size_t mark = p.mark();
-    p.send(key);
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), mark)) << e2e::escape_bytes(key);
+    ASSERT_TRUE(e2e::press(p, key, kMenuLast)) << e2e::escape_bytes(key);
   }
   p.send("\x1b");
   EXPECT_EQ(p.wait_for_exit().code, 0);
@@ -209,7 +205,7 @@ TEST(ShellE2E, NoColourWhenAskedOrWhenNotATerminal) {
     EXPECT_EQ(p.wait_for_exit().code, 0);
     EXPECT_EQ(p.raw_output().find("\x1b["), p.raw_output().find("\x1b[H"));  // clears only
     EXPECT_EQ(p.raw_output().find("m\x1b"), std::string::npos);
-    EXPECT_EQ(p.colour_of_text("Converts GPS YUMA"), e2e::kColourDefault);
+    EXPECT_EQ(p.colour_of_text(kBannerStart), e2e::kColourDefault);
   }
   {
     e2e::RunOptions options;

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -26,25 +25,23 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
 using e2e::case_name;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
 using e2e::Millis;
-
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 
 // A program ended by a signal takes a fraction of a second to go; this leaves
 // a loaded machine room.
 constexpr Millis kPromptly{3000};
 
 std::string read_proc(pid_t pid, const char* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return read_text("/proc/" + std::to_string(pid) + "/" + name);
 }
 
 // Processor time the process has used, seconds.
@@ -132,7 +129,7 @@ TEST_P(SignalsInputE2e, TheFirstSignalEndsTheProgram) {
     // Key 9 opens sp3.txt before its prompt: a FIFO there holds it before.
     const bool prompted = !(c.obstacle == Obstacle::fifo && std::string(c.file) == "sp3.txt");
     if (c.scene == Scene::export_prn && prompted) {
-      ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
       p.send("5\r");
     }
   }
@@ -196,7 +193,7 @@ TEST_P(SignalsFileSizeLimitE2e, IsReportedAsAFullDiskWithWholeRows) {
   const size_t from = p.mark();
   p.send(c.key);
   if (c.key[0] == '9') {
-    ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
     p.send("5\r");
   }
   const e2e::ExitStatus s = p.wait_for_exit();
@@ -264,9 +261,7 @@ TEST_P(SignalsTerminatingE2e, EndsByTheSignalWithTheTerminalRestored) {
     e2e::PtyProcess p(dir, without_core_dumps());
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     if (live) {
-      const size_t from = p.mark();
-      p.send("1");
-      ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
     }
     p.send_signal(c.signal);
     const e2e::ExitStatus s = p.wait_for_exit(kPromptly);
@@ -378,9 +373,7 @@ TEST(SignalsBlockedReportE2e, OneSignalEndsAProgramBlockedWritingAReport) {
   ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   e2e::PtyProcess p(dir, e2e::example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  const size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   p.send("5\r");  // 96 rows, some 5 kB
   ASSERT_TRUE(p.wait_until([&] { return p.blocked_writing(report); },
                            "the program blocked writing DIFF_XYZ.CSV"))

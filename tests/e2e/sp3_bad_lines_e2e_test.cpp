@@ -5,20 +5,22 @@
 // line number (summary, xyz and accuracy).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/command_runner.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
 using e2e::lines_of;
 using e2e::TempDir;
 
@@ -26,22 +28,15 @@ const std::string kData = GPSALM_DATA_DIR;
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
 constexpr const char* kAlmanac = "yuma_w2379_toa147456.txt";
 constexpr const char* kSp3 = "sp3c_igs_w2379_day1_20250811.sp3";
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 // The epoch the variants change (10:00, mid-file), and the line it is on.
 constexpr int kBadEpoch = 40;
 constexpr const char* kBadEpochLine = "line 1303";
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The real file with each line of epoch kBadEpoch given to `edit` (its
 // replacement; "" drops the line).
 template <typename Edit>
 std::string edit_bad_epoch(Edit edit) {
-  std::istringstream in(file_bytes(kData + "/" + kSp3));
+  std::istringstream in(read_text(kData + "/" + kSp3));
   std::string out;
   int epoch = -1;
   for (std::string line; std::getline(in, line);) {
@@ -181,11 +176,10 @@ TEST(Sp3BadLinesE2e, KeyNineOnTheScreenSaysHowManyEpochsItUsed) {
   options.fake_time = "2025-08-11 12:00:00";
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  ASSERT_TRUE(e2e::press(p, "9", kPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   const int bells = p.bell_count();
   const size_t from = p.mark();
-  p.send("5\r");
-  ASSERT_TRUE(p.wait_for_output(" 95 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "5\r", " 95 lines saved")) << p.dump();
   EXPECT_EQ(p.count_in_output(
                 "WARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file skipped",
                 from),

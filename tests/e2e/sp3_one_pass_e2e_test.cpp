@@ -21,18 +21,20 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kMenuLast;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::press;
 using e2e::read_example;
 
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kNoEpoch = "WARNING  --  sp3.txt holds no epoch line the program can read...";
 constexpr const char* kSp3Blamed = "SP3 May be faulty";
 
@@ -66,7 +68,7 @@ struct Session {
 
 // Key 8 to its closing prompt and back to the menu; the report it wrote.
 std::string full_summary(e2e::PtyProcess& p, const e2e::TempDir& dir) {
-  EXPECT_TRUE(press(p, "8", kClosing));
+  EXPECT_TRUE(press(p, "8", kSummaryClosing));
   EXPECT_TRUE(press(p, "x", kMenuLine));
   return dir.read_file("SUMM_LLA.CSV").value_or("");
 }
@@ -99,7 +101,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
   // is back because of the key.
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
   const std::string shown = p.transcript().substr(from);
-  EXPECT_EQ(shown.find(kClosing), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(kSummaryClosing), std::string::npos) << shown;
   EXPECT_EQ(p.count_in_output("*", from), 2u) << shown;
   EXPECT_EQ(p.count_in_output(kSp3Blamed, from), 2u) << shown;
   // After the full run's block: its header and its first two rows, the same.
@@ -137,7 +139,7 @@ TEST(Sp3OnePassE2e, ExportRowsAreOnDiskBeforeTheProgramWaitsForMoreOfTheFile) {
   e2e::HeldFifo fifo(s.dir.file_path("sp3.txt"), sp3, {e2e::offset_of_line(sp3, '*', 48)});
   e2e::PtyProcess p(s.dir, s.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  ASSERT_TRUE(press(p, "9", kPrompt));
+  ASSERT_TRUE(press(p, "9", kPrnPrompt));
   p.send("5\r");
   ASSERT_TRUE(e2e::wait_for_hold(p, fifo)) << p.dump();
   // 48 epochs read whole: the header and their 48 rows are in the file.
@@ -148,7 +150,7 @@ TEST(Sp3OnePassE2e, ExportRowsAreOnDiskBeforeTheProgramWaitsForMoreOfTheFile) {
   const size_t from = p.mark();
   fifo.release();
   ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(lines_of(s.dir.read_file("DIFF_XYZ.CSV").value_or("")).size(), 3u + 96u);
   ASSERT_TRUE(press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -177,16 +179,15 @@ TEST(Sp3OnePassE2e, FileWithoutAnEpochTheProgramCanReadIsNamedByBothKeys) {
     }
     e2e::PtyProcess p(s.dir, s.options);
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-    ASSERT_TRUE(press(p, "8", kClosing));
+    ASSERT_TRUE(press(p, "8", kSummaryClosing));
     EXPECT_TRUE(p.wait_for_text(kNoEpoch)) << p.dump();
     EXPECT_FALSE(s.dir.exists("SUMM_LLA.CSV"));
     ASSERT_TRUE(press(p, "x", kMenuLine));
 
-    ASSERT_TRUE(press(p, "9", kPrompt));
+    ASSERT_TRUE(press(p, "9", kPrnPrompt));
     const size_t from = p.mark();
-    p.send("5\r");
-    ASSERT_TRUE(p.wait_for_output(kNoEpoch, e2e::default_timeout(), from)) << p.dump();
-    ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(press(p, "5\r", kNoEpoch)) << p.dump();
+    ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
     EXPECT_EQ(s.dir.read_file("DIFF_XYZ.CSV").value_or(""), "");
     ASSERT_TRUE(press(p, "\r", kMenuLine));
     EXPECT_TRUE(e2e::quit_at_menu(p));
@@ -211,7 +212,7 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   e2e::PtyProcess p(s.dir, s.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  ASSERT_TRUE(press(p, "8", kClosing));
+  ASSERT_TRUE(press(p, "8", kSummaryClosing));
   const std::string shown = p.transcript().substr(from);
   EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from), 1u)
       << shown;
@@ -224,17 +225,16 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   ASSERT_TRUE(press(p, "x", kMenuLine));
 
   // Key 9 names it once and writes the rows as they come out.
-  ASSERT_TRUE(press(p, "9", kPrompt));
+  ASSERT_TRUE(press(p, "9", kPrnPrompt));
   from = p.mark();
-  p.send("1\r");
-  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(press(p, "1\r", " 96 lines saved")) << p.dump();
   EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
             1u)
       << p.dump();
   const std::vector<std::string> rows = lines_of(s.dir.read_file("DIFF_XYZ.CSV").value_or(""));
   ASSERT_EQ(rows.size(), 3u + 96u);
   EXPECT_NE(rows[3].find("nan"), std::string::npos) << rows[3];
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(press(p, "\r", kMenuLine));
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -304,20 +304,18 @@ SessionOutput run_session(const e2e::RunOptions& options) {
   EXPECT_TRUE(e2e::write_example_set(dir));
   e2e::PtyProcess p(dir, options);
   // The menu's last line, then nothing more: the whole screen is drawn.
-  EXPECT_TRUE(p.wait_for_text("  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV"))
-      << p.dump();
+  EXPECT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
   EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.menu = p.screen_text();
-  EXPECT_TRUE(press(p, "8", kClosing));
-  EXPECT_TRUE(p.wait_for_text(kClosing)) << p.dump();
+  EXPECT_TRUE(press(p, "8", kSummaryClosing));
+  EXPECT_TRUE(p.wait_for_text(kSummaryClosing)) << p.dump();
   out.summary = p.screen_text();
   out.summary_file = dir.read_file("SUMM_LLA.CSV").value_or("");
   EXPECT_TRUE(press(p, "x", kMenuLine));
-  EXPECT_TRUE(press(p, "9", kPrompt));
+  EXPECT_TRUE(press(p, "9", kPrnPrompt));
   const size_t from = p.mark();
-  p.send("5\r");
-  EXPECT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  EXPECT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  EXPECT_TRUE(press(p, "5\r", " 96 lines saved")) << p.dump();
+  EXPECT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(p.wait_for_idle()) << p.dump();
   out.export_screen = p.screen_text();
   out.export_file = dir.read_file("DIFF_XYZ.CSV").value_or("");

@@ -16,18 +16,20 @@
 #include "e2e/held_fifo.h"
 #include "e2e/held_sp3.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kFatalPrompt;
+using e2e::kMenuLine;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::lines_of;
 using e2e::Millis;
 
 const std::string kExamples = GPSALM_EXAMPLES_DIR;
 const std::string kData = GPSALM_DATA_DIR;
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrompt = "Please Input PRN of satellite you require > ";
 
 // Rows of SUMM_LLA.CSV: the lines that begin with a blank.
 std::vector<std::string> summary_rows(const e2e::TempDir& dir) {
@@ -64,8 +66,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   std::string shown = p.transcript().substr(from);
   EXPECT_NE(shown.find("Write to file full summary of LLA diff (SP3 - Almanac) for all SV's"),
             std::string::npos);
@@ -80,9 +81,7 @@ TEST(Sp3ReportsE2e, Key8WritesTheSummaryAndReturnsToTheMenu) {
   EXPECT_EQ(lines[2], "96 x 15 min samples per satellite");
   for (size_t i = 6; i < lines.size(); ++i) EXPECT_TRUE(complete_row(lines[i])) << lines[i];
 
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -91,30 +90,23 @@ TEST(Sp3ReportsE2e, Key9RefusesABadAnswerExportsAndReturnsOnAnEmptyAnswer) {
   ASSERT_TRUE(run.ready);
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   int bells = p.bell_count();
-  from = p.mark();
-  p.send("abc\r");
-  ASSERT_TRUE(p.wait_for_output("Not Valid PRN !, please try again", e2e::default_timeout(), from))
-      << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  size_t from = p.mark();
+  ASSERT_TRUE(e2e::press(p, "abc\r", "Not Valid PRN !, please try again")) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   EXPECT_EQ(p.bell_count(), bells + 1);
 
   from = p.mark();
-  p.send("7\r");
-  ASSERT_TRUE(p.wait_for_output(" 96 lines saved", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7\r", " 96 lines saved")) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
   std::vector<std::string> lines = lines_of(run.dir.read_file("DIFF_XYZ.CSV").value_or(""));
   ASSERT_EQ(lines.size(), 3u + 96u);
   EXPECT_EQ(lines[0], "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 7");
   EXPECT_EQ(lines[2], "Date,X diff,Y diff,Z diff");
   EXPECT_EQ(lines[3].substr(0, 25), "Thu Dec 24 00:00:00 2026,");
 
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\r", kMenuLine)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -123,17 +115,11 @@ TEST(Sp3ReportsE2e, CtrlDAtThePromptIsAnEmptyAnswerNotTheEndOfInput) {
   ASSERT_TRUE(run.ready);
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(p.wait_for_output(kPrompt, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("\x04");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "\x04", kMenuLine)) << p.dump();
   EXPECT_FALSE(run.dir.exists("DIFF_XYZ.CSV"));
   // The keyboard still works: a key redraws, ESC quits.
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
   EXPECT_TRUE(p.running());
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
@@ -148,8 +134,7 @@ TEST(Sp3ReportsE2e, RealPairGivesNarrowWidthsForEverySatellite) {
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   std::vector<std::string> rows = summary_rows(dir);
   ASSERT_EQ(rows.size(), 31u);  // every GPS satellite of the almanac; other systems passed over
   for (const std::string& row : rows) {
@@ -175,17 +160,13 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   std::unique_ptr<e2e::HeldFifo> sp3;  // outlives the program
   e2e::PtyProcess p(run.dir, run.options);
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(p.wait_for_output(kClosing, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "8", kSummaryClosing)) << p.dump();
   const std::string full = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_FALSE(full.empty());
 
   sp3 = e2e::hold_example_sp3(run.dir);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
+  size_t from = p.mark();
   p.send("8");
   ASSERT_TRUE(e2e::wait_for_hold(p, *sp3)) << p.dump();
   p.send("x");
@@ -193,7 +174,7 @@ TEST(Sp3ReportsE2e, KeyDuringTheSummaryStopsItWithWholeRows) {
   sp3->release();
 
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_EQ(p.transcript().find(kClosing, from), std::string::npos) << p.dump();
+  EXPECT_EQ(p.transcript().find(kSummaryClosing, from), std::string::npos) << p.dump();
   EXPECT_TRUE(p.running());
   const std::string text = run.dir.read_file("SUMM_LLA.CSV").value_or("");
   ASSERT_EQ(text.compare(0, full.size(), full), 0) << "the full run's lines changed";
@@ -210,7 +191,7 @@ TEST(Sp3ReportsE2e, MissingSp3FileEndsOnTheFatalScreen) {
     e2e::PtyProcess p(run.dir, run.options);
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     p.send(key);
-    ASSERT_TRUE(p.wait_for_text("Press any Key to Quit")) << p.dump();
+    ASSERT_TRUE(p.wait_for_text(kFatalPrompt)) << p.dump();
     EXPECT_NE(p.screen_text().find("Fatal Error Detected"), std::string::npos) << p.dump();
     EXPECT_NE(p.screen_text().find("< sp3.txt > File Not Found, Please see < _README_.TXT >"),
               std::string::npos)
@@ -253,7 +234,7 @@ TEST(Sp3ReportsE2e, ReportFileThatCannotBeOpenedOrWrittenEndsWithCode1) {
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
     p.send(c.keys);
     if (c.keys[0] == '9') {
-      ASSERT_TRUE(p.wait_for_output(kPrompt)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kPrnPrompt)) << p.dump();
       p.send("7\r");
     }
     e2e::ExitStatus s = p.wait_for_exit();

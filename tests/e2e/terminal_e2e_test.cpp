@@ -15,21 +15,26 @@
 #include "e2e/example_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::case_name;
+using e2e::kBannerStart;
+using e2e::kFatalPrompt;
+using e2e::kListingPrompt;
+using e2e::kMenuKey8;
+using e2e::kMenuLast;
+using e2e::kMenuLine;
+using e2e::kPcTime;
+using e2e::kPrnPrompt;
+using e2e::kSummaryClosing;
 using e2e::Millis;
 using e2e::stop_and_continue;
 
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kTitle = "     GPS SV's above LON: 12.878900 LAT: 49.144200   - any Key to Quit";
-constexpr const char* kPcTime = "PC Local Time = ";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
-constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kClosing = "Press any Key to return to Menu...";
+constexpr const char* kTitle =
+    "     GPS SV's above LON: 12.878900 LAT: 49.144200   - any Key to Quit";
 
 // The example set's clock running at a tenth of real speed: a second of the
 // PC clock lasts ten, so "before the next refresh" does not depend on the
@@ -69,18 +74,14 @@ TEST(TerminalKeysE2e, AKeyLeavesTheLiveDisplayBeforeItsNextRefresh) {
   options.key_gap = Millis{500};  // "7" half a second after "x"
   e2e::PtyProcess p(dir, options);
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
   size_t from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, kBeforeTheNextRefresh, from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLast, kBeforeTheNextRefresh)) << p.dump();
   // The menu takes the next key as usual.
   p.send("7");
   ASSERT_TRUE(p.wait_for_output(kListingPrompt, kBeforeTheNextRefresh, from)) << p.dump();
   EXPECT_EQ(p.count_in_output(kPcTime, from), 0u) << "the display refreshed before it ended";
-  p.send("\x1b");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), p.mark()));
+  ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLast));
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -97,7 +98,7 @@ TEST(TerminalWindowE2e, ASmallWindowKeepsTheHeaderAndCutsLines) {
   // Menu lines cut at the width, not wrapped into the next line.
   const int eight = row_of(p, "  8 = Write to file full summary");
   ASSERT_GE(eight, 0) << p.dump();
-  EXPECT_EQ(p.screen_line(eight), std::string("  8 = Write to file full summary of LLA diff (SP3 - Almanac) for all SV's").substr(0, 60));
+  EXPECT_EQ(p.screen_line(eight), std::string(kMenuKey8).substr(0, 60));
   EXPECT_EQ(p.screen_line(eight + 1).rfind("  9 = ", 0), 0u) << p.dump();
 
   const size_t from = p.mark();
@@ -141,9 +142,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   // The live display: the same second drawn again, before the next refresh.
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const std::string shown_time = p.screen_line(2);
   from = p.mark();
@@ -158,9 +157,7 @@ TEST(TerminalWindowE2e, AResizeRedrawsTheCurrentScreenAtOnce) {
   // The listing: the record and its prompt again.
   p.send("x");
   ASSERT_TRUE(p.wait_for_output("  9 = Write to file XYZ diff", e2e::default_timeout(), from));
-  from = p.mark();
-  p.send("7");
-  ASSERT_TRUE(p.wait_for_output(kListingPrompt, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "7", kListingPrompt)) << p.dump();
   from = p.mark();
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for_output(kListingPrompt, e2e::default_timeout(), from)) << p.dump();
@@ -264,8 +261,8 @@ TEST(TerminalColourE2e, WhiteIsTheTerminalsDefaultForeground) {
   e2e::TempDir dir;
   ASSERT_TRUE(dir.copy_in(e2e::kExampleDir + "/SITE.TXT"));
   e2e::PtyProcess p(dir);
-  ASSERT_TRUE(p.wait_for_text("Press any Key to Quit")) << p.dump();
-  EXPECT_EQ(p.colour_of_text("Press any Key to Quit"), e2e::kColourDefault);
+  ASSERT_TRUE(p.wait_for_text(kFatalPrompt)) << p.dump();
+  EXPECT_EQ(p.colour_of_text(kFatalPrompt), e2e::kColourDefault);
   EXPECT_EQ(p.colour_of_text("Fatal Error Detected"), e2e::kBrightYellow);
   EXPECT_EQ(p.raw_output().find("\x1b[97m"), std::string::npos);
   EXPECT_NE(p.raw_output().find("\x1b[39m"), std::string::npos);
@@ -285,7 +282,7 @@ TEST(TerminalContinueE2e, TheMenuTheListingAndThePromptAreDrawnAgain) {
   size_t from = p.mark();
   ASSERT_TRUE(stop_and_continue(p)) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 1u);
+  EXPECT_EQ(p.count_in_output(kBannerStart, from), 1u);
 
   // The listing: the record shown and its prompt.
   p.send("7");
@@ -341,12 +338,12 @@ TEST(TerminalContinueE2e, TheSummaryGoesOnUndisturbed) {
   ASSERT_TRUE(e2e::wait_for_hold(p, held)) << p.dump();
   p.send_signal(SIGTSTP);
   ASSERT_TRUE(p.wait_for_stop()) << p.dump();
-  ASSERT_EQ(p.transcript().find(kClosing, from), std::string::npos)
+  ASSERT_EQ(p.transcript().find(kSummaryClosing, from), std::string::npos)
       << "the summary had ended before the stop";
   p.resume();
   held.release();
-  ASSERT_TRUE(p.wait_for_output(kClosing, Millis{20000}, from)) << p.dump();
-  EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 0u);
+  ASSERT_TRUE(p.wait_for_output(kSummaryClosing, Millis{20000}, from)) << p.dump();
+  EXPECT_EQ(p.count_in_output(kBannerStart, from), 0u);
   EXPECT_EQ(p.count_in_output("Write to file full summary of LLA diff", from), 1u);
   EXPECT_EQ(p.count_in_output("*", from), 32u);
   p.send("x");
@@ -375,8 +372,7 @@ TEST(TerminalDaylightSavingE2e, TheNoteShowsWhenTheClockChangesToSummerTime) {
   ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
   EXPECT_EQ(row_of(p, "Note:"), -1) << p.dump();
   size_t from = p.mark();
-  p.send("1");
-  ASSERT_TRUE(p.wait_for_output("PC Local Time = Sun Mar 29 03:00:00 2026", Millis{15000}, from))
+  ASSERT_TRUE(e2e::press(p, "1", "PC Local Time = Sun Mar 29 03:00:00 2026", Millis{15000}))
       << p.dump();
   ASSERT_TRUE(p.wait_for_text(note)) << p.dump();
   // Below the count line.
@@ -395,9 +391,7 @@ TEST(TerminalDaylightSavingE2e, TheNoteShowsWhenTheClockChangesToSummerTime) {
     return std::stod(text.substr(secs + 5, 7));
   };
   EXPECT_EQ(seconds_after(after) - seconds_after(before), 3601.0);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "x", kMenuLast)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const int last_menu_row = row_of(p, kMenuLast);
   ASSERT_GE(last_menu_row, 0);
@@ -485,9 +479,7 @@ TEST(TerminalExitE2e, TheShellsPromptStartsALineOfItsOwn) {
     ASSERT_TRUE(e2e::write_example_set(dir));
     e2e::PtyProcess p(dir, e2e::example_clock());
     ASSERT_TRUE(p.wait_for_text(kMenuLast)) << p.dump();
-    const size_t from = p.mark();
-    p.send("1");
-    ASSERT_TRUE(p.wait_for_output(" SV's", e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(e2e::press(p, "1", " SV's")) << p.dump();
     p.send_signal(SIGTERM);
     EXPECT_EQ(p.wait_for_exit().signal, SIGTERM);
     EXPECT_EQ(p.screen().cursor().col, 0) << p.dump();

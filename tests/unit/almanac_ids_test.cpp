@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,10 +173,7 @@ TEST(AlmanacIds, TheMenuNamesEachRecordLeftOutByItsPlaceAndItsText) {
 TEST(AlmanacIds, TheAccuracyRunLeavesTheSameRecordsOut) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("gpsalm_ids_" + std::to_string(::getpid()));
-  {
-    std::ofstream out(path);
-    out << yuma("4") + yuma("17.9") + yuma("04") + yuma("9");
-  }
+  write_text(path.string(), yuma("4") + yuma("17.9") + yuma("04") + yuma("9"));
   AlmanacInput input;
   const Failure failure = read_almanac_input(path.string(), &input);
   std::filesystem::remove(path);
@@ -201,23 +196,17 @@ class DuplicatedRecord : public WorkFolderTest {
   // among them: counted twice, its PDOP was 1.31 instead of 1.36.
   static constexpr ClockReading kInstant = {2025, 8, 13, 8, 50, 0};
 
-  static std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Starts the program on the almanac, with PRN 4's record appended again
   // when `twice`, and the example site.
   static Session started(bool twice) {
-    std::string almanac = file_text(kData + "/yuma_w2379_toa319488.txt");
+    std::string almanac = read_text(kData + "/yuma_w2379_toa319488.txt");
     if (twice) {
       const size_t start = almanac.find("******** Week 331 almanac for PRN-04");
       const size_t end = almanac.find("\n********", start);
       almanac += "\n" + almanac.substr(start, end - start);
     }
-    std::ofstream(std::string("ALMANAC.TXT"), std::ios::binary) << almanac;
-    std::ofstream(std::string("SITE.TXT"), std::ios::binary)
-        << file_text(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT");
+    write_text("ALMANAC.TXT", almanac);
+    write_text("SITE.TXT", read_text(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT"));
     scripted_reset();
     scripted_set_clock(kInstant);
     Session session = start_up();

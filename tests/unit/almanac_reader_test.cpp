@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "fixtures/almanac_prn01_w2379.h"
 #include "input/almanac.h"
 #include "orbit/satellite_position.h"
+#include "support/whole_files.h"
 #include "unit/reader_support.h"
 
 namespace {
@@ -341,9 +341,8 @@ TEST(AlmanacReader, RealFiles) {
       {"yuma_qzss_w2039_4sats_prn193to199.txt", 2019, 4, 2039, 193},
   };
   for (const RealAlmanac& c : cases) {
-    std::ifstream in(dir + "/" + c.file, std::ios::binary);
-    ASSERT_TRUE(in) << c.file;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = read_text(dir + "/" + c.file);
+    ASSERT_FALSE(text.empty()) << c.file;
     Loaded run = load_text(text, c.year);
     ASSERT_FALSE(failed(run.failure)) << c.file << "\n" << run.failure.message;
     EXPECT_EQ(run.table.count, c.count) << c.file;
@@ -356,9 +355,8 @@ TEST(AlmanacReader, RealFiles) {
 
 TEST(AlmanacReader, RealTruncatedFileStopsOnTheMissingKeyword) {
   const std::string path = std::string(GPSALM_DATA_DIR) + "/yuma_w2063_truncated_lastrecord.txt";
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_text(path);
+  ASSERT_FALSE(text.empty()) << path;
   Loaded run = load_text(text, 2026);
   EXPECT_EQ(run.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(run.failure.message, "\r\nNO < Right Ascen at > keyword found for PRN 32 ...");

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +25,7 @@
 #include "platform/text_file.h"
 #include "sp3/sp3_reader.h"
 #include "support/scripted_platform.h"
+#include "support/whole_files.h"
 #include "unit/reader_support.h"
 
 namespace {
@@ -37,11 +37,6 @@ constexpr int kExampleSatellites = 31;
 constexpr int kBenchSatellites = 32;
 constexpr int16_t kExampleWeek = 2450;  // full GPS week of the example almanac
 constexpr double kExampleToa = 405504.0;
-
-std::string read_whole_file(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 // Runs make_examples with the given arguments (already quoted where needed);
 // its exit status, or -1 when it did not exit normally.
@@ -94,8 +89,8 @@ class ExamplesTest : public ::testing::Test {
 TEST_F(ExamplesTest, CommittedFilesAreWhatTheGeneratorWrites) {
   ASSERT_EQ(run_generator("'" + temp_dir_ + "' >/dev/null"), 0);
   for (const char* name : {"SITE.TXT", "ALMANAC.TXT", "sp3.txt"}) {
-    const std::string committed = read_whole_file(kExamplesDir + "/" + name);
-    const std::string generated = read_whole_file(temp_dir_ + "/" + name);
+    const std::string committed = read_text(kExamplesDir + "/" + name);
+    const std::string generated = read_text(temp_dir_ + "/" + name);
     ASSERT_FALSE(generated.empty()) << name << " was not generated";
     EXPECT_TRUE(committed == generated)
         << name << " differs from make_examples' output (regenerate examples/): "
@@ -128,7 +123,7 @@ TEST_F(ExamplesTest, BadCommandLinesGetTheUsage) {
   const std::string errors = temp_dir_ + "/stderr.txt";
   for (const auto& c : cases) {
     EXPECT_EQ(run_generator(c.arguments + " >/dev/null 2>'" + errors + "'"), 2) << c.what;
-    EXPECT_NE(read_whole_file(errors).find("usage: make_examples"), std::string::npos) << c.what;
+    EXPECT_NE(read_text(errors).find("usage: make_examples"), std::string::npos) << c.what;
     EXPECT_FALSE(std::filesystem::exists(temp_dir_ + "/out")) << c.what;
   }
   EXPECT_EQ(run_generator("--help >/dev/null"), 0);

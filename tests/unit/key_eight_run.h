@@ -7,7 +7,7 @@
 
 #include "common/failure.h"
 #include "support/scripted_platform.h"
-#include "unit/whole_files.h"
+#include "support/whole_files.h"
 
 struct KeyEightRun {
   Failure failure;

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/terminal_caps.h"
 #include "platform/terminal_output.h"
 #include "platform/text_file.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -328,8 +328,7 @@ TEST(TextFile, EndingMidLineWritesOnlyWholeLines) {
     text_file_printf(file, "first row\nsecond ");
     text_file_printf(file, "row, still open");
     close_all();
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = read_text(path);
     std::remove(path);
     EXPECT_EQ(text, "first row\n");
   }
@@ -387,8 +386,7 @@ TEST(TextFile, FullDiskLeavesOnlyWholeLines) {
 
   EXPECT_LT(accepted, 100);
   EXPECT_FALSE(closed);
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_text(path);
   std::remove(path);
   ASSERT_FALSE(text.empty());
   EXPECT_LE(text.size(), 1000u);

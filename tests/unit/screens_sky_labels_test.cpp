@@ -1,7 +1,9 @@
 // The sky plot's label placement, on its own properties: every satellite
 // gets one label or is counted as left out, labels on a row keep a blank cell
 // between them, each stays inside the horizon and the plot's columns, and no
-// free place was nearer its satellite than the one it got.
+// free place was nearer its satellite than the one it got. The horizon rule
+// these checks (and sky_plot_check.h's) take from the program,
+// sky_cell_inside, is checked here on its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,37 @@ bool free_place(const SkyGeometry& g, const std::vector<PlacedLabel>& placed, in
   if (!sky_cell_inside(g, dx, dy)) return false;
   return std::none_of(placed.begin(), placed.end(),
                       [&](const PlacedLabel& p) { return touches(p, row, first, last); });
+}
+
+// sky_cell_inside against what it promises: a cell passes when some point of
+// it lies in the horizon ellipse (found here among the cell's points a
+// twentieth of a cell apart, its edges among them, so the point nearest the
+// centre is one of them), and every cell an azimuth and elevation give passes.
+void expect_horizon_rule(const SkyGeometry& g) {
+  constexpr int kSteps = 20;
+  const double rh = g.horizontal_radius;
+  const double rv = g.vertical_radius;
+  for (int dy = -g.vertical_radius - 2; dy <= g.vertical_radius + 2; ++dy) {
+    for (int dx = -g.horizontal_radius - 3; dx <= g.horizontal_radius + 3; ++dx) {
+      bool touches = false;
+      for (int i = 0; i <= kSteps && !touches; ++i) {
+        for (int j = 0; j <= kSteps && !touches; ++j) {
+          const double x = (dx - 0.5 + static_cast<double>(i) / kSteps) / rh;
+          const double y = (dy - 0.5 + static_cast<double>(j) / kSteps) / rv;
+          touches = x * x + y * y <= 1.0;
+        }
+      }
+      EXPECT_EQ(sky_cell_inside(g, dx, dy), touches) << "cell (" << dx << ", " << dy << ")";
+    }
+  }
+  for (int azimuth = 0; azimuth < 360; ++azimuth) {
+    for (int elevation = 0; elevation <= 90; ++elevation) {
+      const SkyCellOffset cell = sky_cell_offset(g, azimuth, elevation);
+      EXPECT_TRUE(sky_cell_inside(g, cell.dx, cell.dy))
+          << "azimuth " << azimuth << ", elevation " << elevation << ": cell (" << cell.dx << ", "
+          << cell.dy << ")";
+    }
+  }
 }
 
 std::vector<SkySatellite> random_sky(std::mt19937* random, int count, double low_elevation) {
@@ -101,6 +134,7 @@ TEST(SkyLabels, HoldTheirPropertiesOnRandomSkies) {
   for (const auto& window : {std::pair{80, 24}, std::pair{55, 14}, std::pair{120, 40}}) {
     const SkyGeometry g = sky_geometry(window.first, window.second);
     ASSERT_TRUE(g.has_plot) << window.first << "x" << window.second;
+    expect_horizon_rule(g);
     for (int trial = 0; trial < 40; ++trial) {
       SCOPED_TRACE(std::to_string(window.first) + "x" + std::to_string(window.second) +
                    " trial " + std::to_string(trial));

@@ -13,12 +13,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/whole_files.h"
 
 namespace {
 
@@ -55,13 +56,6 @@ const std::set<std::string>& async_signal_safe() {
       // protector's abort.
       "__errno_location", "_GLOBAL_OFFSET_TABLE_", "__stack_chk_fail"};
   return names;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string run(const std::string& command) {
@@ -137,7 +131,7 @@ TEST_F(SignalSafety, APrintfPlantedInAHandlerIsCaught) {
   text.insert(at + handler.size(), "\n  printf(\"signal %d\\n\", signal_number);");
   text.insert(0, "#include <stdio.h>\n");
   const std::string planted = dir_ + "/planted.cpp";
-  std::ofstream(planted, std::ios::binary) << text;
+  write_text(planted, text);
   const ::testing::AssertionResult result = only_safe_calls(planted);
   ASSERT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("printf"), std::string::npos) << result.message();

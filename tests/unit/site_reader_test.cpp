@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,8 +317,7 @@ TEST(SiteReader, FindingsStartAfreshAndGoWithAFailure) {
 }
 
 TEST(SiteReader, ExampleSiteHasNoFindings) {
-  std::ifstream in(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_text(std::string(GPSALM_EXAMPLES_DIR) + "/SITE.TXT");
   ASSERT_FALSE(text.empty());
   SiteRun run = read_site(text);
   ASSERT_FALSE(failed(run.failure));

@@ -3,6 +3,14 @@
 // nearest free place, a blank cell either side, the compass letters at the
 // circle's edge. For the unit tests (the composer's geometry) and the
 // end-to-end tests (the geometry read from the screen).
+//
+// What is the test's own: where an azimuth and elevation fall on a polar
+// plot (ideal_cells), the labels' properties (one per PRN, a blank cell on
+// each side, within the plot's columns, the nearest free place by a distance
+// with a row counting as two columns). What is the program's: whether a cell
+// is inside the horizon, sky_cell_inside, whose rule
+// screens_sky_labels_test.cpp asserts on its own (the cell touches the
+// horizon ellipse; every satellite's own cell passes).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/sky_geometry.h"
 #include "screens/sky_plot_frame.h"
 #include "sky/sky_view.h"
 #include "sky_test_support.h"
@@ -54,18 +63,16 @@ struct LabelChecker {
   const SkyGeometry& g;
   std::vector<Run> occupied;
 
-  bool inside(int dx, int dy) const {
-    const double x = std::max(std::abs(dx) - 0.5, 0.0) / g.horizontal_radius;
-    const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
-    return x * x + y * y <= 1.0;
-  }
+  // A place a label of `width` may take beside the labels placed so far:
+  // within the plot's rows and columns, its first cell inside the horizon
+  // (the program's rule), and a blank cell between it and any label on its row.
   bool usable(Cell c, int width) const {
     const int row = g.centre_row + c.dy;
     const int first = g.centre_column + c.dx;
     const int last = first + width - 1;
     if (row < 0 || row > 2 * g.vertical_radius || first < 0 || last > g.right_column) return false;
     if (row < 2 && last + 1 >= g.time_column) return false;  // clear of the time lines
-    if (!inside(c.dx, c.dy)) return false;
+    if (!sky_cell_inside(g, c.dx, c.dy)) return false;
     for (const Run& o : occupied) {
       if (o.row == row && first <= o.column + o.width && o.column <= last + 1) return false;
     }

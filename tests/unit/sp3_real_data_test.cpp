@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,10 +189,7 @@ TEST_F(Sp3RealData, OldNumericFilesWithoutEofLineAndOddSeconds) {
 
 // The real pair A1 as text, and variants of its SP3 file around one epoch.
 std::string real_sp3_text() {
-  std::ifstream in(kData + "/sp3c_igs_w2379_day1_20250811.sp3", std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  return sp3_test::read_text(kData + "/sp3c_igs_w2379_day1_20250811.sp3");
 }
 
 // The text with each line of epoch `epoch` (0 for the first) passed to

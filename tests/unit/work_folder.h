@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "support/scripted_platform.h"
-#include "unit/whole_files.h"
+#include "support/whole_files.h"
 
 class WorkFolderTest : public ::testing::Test {
  protected:
