@@ -18,7 +18,7 @@
 #include "screens/lla_summary_screen.h"
 #include "platform/text_file.h"
 #include "sp3/lla_summary.h"
-#include "unit/key_eight_run.h"
+#include "support/key_eight_run.h"
 
 namespace {
 

@@ -58,7 +58,12 @@ std::string age_edge_text(double edge) {
 std::string age_bin_label(const AgeBins& bins, int bin) {
   const double low = bins.edges[static_cast<size_t>(bin)];
   const double high = bins.edges[static_cast<size_t>(bin) + 1];
-  return (std::isinf(low) ? "(" : "[") + age_edge_text(low) + ", " + age_edge_text(high) + ")";
+  std::string label(std::isinf(low) ? "(" : "[");
+  label += age_edge_text(low);
+  label += ", ";
+  label += age_edge_text(high);
+  label += ')';
+  return label;
 }
 
 bool parse_age_edges(const std::string& text, std::vector<double>* edges, std::string* error) {
@@ -68,7 +73,7 @@ bool parse_age_edges(const std::string& text, std::vector<double>* edges, std::s
     const size_t comma = std::min(text.find(',', start), text.size());
     double value = 0.0;
     if (!whole_text_number(text.data() + start, text.data() + comma, &value)) {
-      *error = "'" + text.substr(start, comma - start) + "' is not a number of days";
+      *error = std::string("'").append(text, start, comma - start) + "' is not a number of days";
       return false;
     }
     if (!read.empty() && !(value > read.back())) {

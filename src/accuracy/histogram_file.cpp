@@ -67,7 +67,10 @@ std::string bucket_counts(const LogHistogram& histogram) {
   std::string text;
   for (size_t k = 0; k < histogram.counts.size(); ++k) {
     if (histogram.counts[k] == 0) continue;
-    text += "," + std::to_string(k) + ":" + std::to_string(histogram.counts[k]);
+    text += ',';
+    text += std::to_string(k);
+    text += ':';
+    text += std::to_string(histogram.counts[k]);
   }
   return text;
 }
@@ -170,7 +173,10 @@ bool block_consistent(const AccuracyTotals& t) {
 std::string histogram_block(const AccuracyTotals& totals) {
   std::vector<std::string> lines;
   std::string edges = "edges";
-  for (double edge : totals.bins.edges) edges += "," + exact_number(edge);
+  for (double edge : totals.bins.edges) {
+    edges += ',';
+    edges += exact_number(edge);
+  }
   lines.push_back(edges);
   lines.push_back("buckets," + exact_number(kBucketRatio) + "," + exact_number(kBucketFloorKm) +
                   "," + std::to_string(log_bucket_count()));

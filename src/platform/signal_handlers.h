@@ -1,7 +1,7 @@
 // The signal handlers and the little state they share with the terminal code.
 //
 // Everything here runs inside signal handlers, so it calls only
-// async-signal-safe functions; tests/unit/signal_safety_test.cpp compiles this
+// async-signal-safe functions; tests/unit/platform/signal_safety_test.cpp compiles this
 // file alone and fails on any other function it calls. Only the POSIX
 // terminal includes this header.
 #pragma once

@@ -24,7 +24,7 @@
 #include "input/site.h"
 #include "orbit/dop.h"
 #include "orbit/types.h"
-#include "unit/sky_plot_check.h"
+#include "support/sky_plot_check.h"
 
 namespace {
 
