@@ -48,3 +48,9 @@ inline constexpr double kWgs84EccentricitySquared =
 inline constexpr double kEarthGravitationalConstant = 398600500000000.0;
 // The earth's rotation rate omega_e, rad/s (IS-GPS-200).
 inline constexpr double kEarthRotationRate = 7.2921151467e-05;
+
+// ---------------------------------------------------------------- the almanac
+
+// An almanac whose reference time is further than this from the time shown,
+// either way, is due for an update (key 1's warning, the plan's note). Days.
+inline constexpr double kAlmanacUpdateDays = 7.0;

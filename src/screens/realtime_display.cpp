@@ -19,9 +19,6 @@
 
 namespace {
 
-// An almanac whose reference time is further than this from now, either way,
-// gets the update warning. Days.
-constexpr double kAlmanacWarningDays = 7.0;
 // Lines above the rows: title, empty, PC time, GPS time, age, empty, column header.
 constexpr int kHeaderLines = 7;
 // Offsets closer than this are the same, minutes (SITE.TXT's hours are decimals).
@@ -97,7 +94,7 @@ std::string realtime_header_text(const SiteConfig& site, int64_t clock, const Gp
                       gps.seconds_of_week);
   text += format_text("Almanac Epoch %6.2f days ", std::fabs(age_days));
   text += age_days < 0.0 ? "in future" : "old";
-  if (std::fabs(age_days) > kAlmanacWarningDays) text += "    --> Almanac needs UPDATING <--";
+  if (std::fabs(age_days) > kAlmanacUpdateDays) text += "    --> Almanac needs UPDATING <--";
   text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
   return text;
 }

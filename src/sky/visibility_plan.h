@@ -97,13 +97,10 @@ int64_t plan_period_end(const VisibilityPlan& plan, const PlanPeriod& period);
 std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& table,
                             const SiteConfig& site, std::string_view horizon_name = {});
 
-// An almanac further than this from the plan's first step, either way, is
-// noted as key 1 notes it. Days: key 1's threshold.
-inline constexpr double kPlanAlmanacUpdateDays = 7.0;
-
 // Key 1's age line for the plan's first step, "Almanac Epoch   8.25 days old
 // --> Almanac needs UPDATING <--" (no line feed), when the table's age there
-// is over kPlanAlmanacUpdateDays; nothing otherwise or for a plan without steps.
+// is over kAlmanacUpdateDays (key 1's threshold); nothing otherwise or for a
+// plan without steps.
 std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
                                              const AlmanacTable& table);
 
