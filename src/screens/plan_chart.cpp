@@ -222,13 +222,15 @@ std::vector<std::string> window_lines(const VisibilityPlan& plan, int window_hou
   return lines;
 }
 
-// The plan's hours, start and mask: the summary page's title.
-std::string summary_title(const VisibilityPlan& plan, const PlanSummaryPage& page) {
+// The plan's hours, start and mask: the summary page's title; with a horizon,
+// its file's name on a line of its own (after the rest it would not fit 80
+// columns).
+std::vector<std::string> summary_title(const VisibilityPlan& plan, const PlanSummaryPage& page) {
   std::string title = format_text("Plan summary: %d hour%s", page.hours, page.hours == 1 ? "" : "s");
   if (!plan.steps.empty()) title += " from " + std::string(plan_date(plan.steps[0].clock).text);
   title += format_text(", SV's above %d deg", plan.mask_degrees);
-  if (plan.horizon_used) title += " + horizon " + screen_text(page.horizon_name);
-  return fitted(title);
+  if (!plan.horizon_used) return {fitted(title)};
+  return {fitted(title + " + horizon"), fitted("Horizon file: " + screen_text(page.horizon_name))};
 }
 
 }  // namespace
@@ -294,9 +296,11 @@ std::vector<std::string> compose_plan_summary(const VisibilityPlan& plan,
   // Title, an empty line, the fewest and highest lines, an empty line and
   // the two window lines around the periods.
   const int windows = page.window_hours >= 1 ? 3 : 0;
-  const int fixed = 2 + 2 + windows + static_cast<int>(tail.size()) + kPlanPageFooterLines;
+  std::vector<std::string> lines = summary_title(plan, page);
+  lines.emplace_back();
+  const int fixed = static_cast<int>(lines.size()) + 2 + windows + static_cast<int>(tail.size()) +
+                    kPlanPageFooterLines;
   const int period_room = std::max(1, rows - fixed);
-  std::vector<std::string> lines = {summary_title(plan, page), ""};
   std::vector<std::string> figures =
       plan_summary_lines(plan, page.window_hours, kPlanLineWidth, period_room);
   // The window lines after an empty line of their own.

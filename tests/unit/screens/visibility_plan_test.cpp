@@ -809,6 +809,26 @@ TEST(PlanChart, NotesTakeThePeriodsLastLines) {
   EXPECT_EQ(compose_plan_summary(plan, wide, 24).back(), std::string(79, 'n'));
 }
 
+// With a horizon, the summary names its file on a line of its own, whole
+// (after the title it would be cut at 80 columns); the page still fits.
+TEST(PlanChart, TheSummaryNamesTheHorizonFileWhole) {
+  std::vector<std::pair<int, double>> values;
+  for (int i = 0; i < kPlanDaySteps; ++i) values.emplace_back(i % 2 == 0 ? 3 : 8, 2.0);
+  VisibilityPlan plan = made_plan(clock_seconds({2025, 8, 11, 0, 0, 0}), values);
+  const std::string head = "Plan summary: 24 hours from 2025-08-11 00:00:00, SV's above 10 deg";
+  const PlanSummaryPage page{24, 2, "HORIZON.TXT", {}, {}};
+  EXPECT_EQ(compose_plan_summary(plan, page, 24)[0], head);
+  plan.horizon_used = true;
+  for (const int rows : {24, 16}) {
+    const std::vector<std::string> lines = compose_plan_summary(plan, page, rows);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], head + " + horizon");
+    EXPECT_EQ(lines[1], "Horizon file: HORIZON.TXT");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_LE(static_cast<int>(lines.size()), rows - kPlanPageFooterLines);
+  }
+}
+
 // A resize or a continue after a stop while the chart waits for its key
 // draws the chart again; the next key returns.
 TEST_F(PlanTest, ARedrawDrawsTheChartAgain) {
