@@ -25,9 +25,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/session_steps.h"
 
 namespace {
 
@@ -323,6 +325,12 @@ std::string screen_file(const e2e::PtyProcess& p) { return p.screen_text() + "\n
   return settle_on(p, kMenuLast, from);
 }
 
+// Types `keys`, then settles on `needle` after them as settle_on does.
+::testing::AssertionResult press_and_settle_on(e2e::PtyProcess& p, std::string_view keys,
+                                               const char* needle) {
+  return e2e::press_and_settle(p, keys, needle, wait_long(), Millis{150});
+}
+
 // Where the case's inputs are read from.
 std::string source_path(const GoldenCase& c, const Input& input) {
   const std::string& s = input.source;
@@ -335,13 +343,9 @@ using Outputs = std::map<std::string, std::string>;
 
 // Key 7: the first record, then ESC.
 void visit_listing(e2e::PtyProcess& p, Outputs& out) {
-  size_t from = p.mark();
-  p.send("7");
-  ASSERT_TRUE(settle_on(p, kListingPrompt, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "7", kListingPrompt)) << p.dump();
   out["listing_first.screen"] = screen_file(p);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\x1b", kMenuLast)) << p.dump();
 }
 
 // "PC Local Time = Thu Dec 24 12:00:00 2026" for the clock text "2026-12-24 12:00:00".
@@ -385,76 +389,58 @@ void visit_display(e2e::PtyProcess& p, FrozenClock& clock, Outputs& out) {
 
 // Key 2: the sky plot at the clock's instant, then a key, which leaves at once.
 void visit_sky_plot(e2e::PtyProcess& p, const FrozenClock& clock, Outputs& out) {
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(settle_on(p, kSkyKeys, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "2", kSkyKeys)) << p.dump();
   ASSERT_NE(p.screen_line(0).find(pc_time_line(clock.now())), std::string::npos)
       << "the plot captured is not the one for " << clock.now() << "\n"
       << p.dump();
   out["sky.screen"] = screen_file(p);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 3: Enter at each prompt (now, 24 hours, 10 degrees, a window of 2
 // hours), the chart and the file; a key for each next page up to the first
 // of the passes, keeping the first page of each kind; then ESC.
 void visit_plan(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
-  size_t from = p.mark();
-  p.send("3");
+  const char* keys = "3";
   for (const char* prompt : kPlanPrompts) {
-    ASSERT_TRUE(settle_on(p, prompt, from)) << p.dump();
-    from = p.mark();
-    p.send("\r");
+    ASSERT_TRUE(press_and_settle_on(p, keys, prompt)) << p.dump();
+    keys = "\r";
   }
-  ASSERT_TRUE(settle_on(p, kPlanClosing, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\r", kPlanClosing)) << p.dump();
   out["plan.screen"] = screen_file(p);
   out["PLAN.CSV"] = dir.read_file("PLAN.CSV").value_or("");
   for (const auto& [check, title] : kPlanPageTitles) {
     // Pages of the kind before (a second visibility page) are passed over.
     for (int page = 0;; ++page) {
       ASSERT_LT(page, 8) << "no page titled \"" << title << "\"\n" << p.dump();
-      from = p.mark();
-      p.send("x");
-      ASSERT_TRUE(settle_on(p, "Page ", from)) << p.dump();
+      ASSERT_TRUE(press_and_settle_on(p, "x", "Page ")) << p.dump();
       if (p.screen_line(0).rfind(title, 0) == 0) break;
     }
     out[check] = screen_file(p);
   }
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\x1b", kMenuLast)) << p.dump();
 }
 
 // Key 8: the finished run's screen and report, then a key.
 void visit_summary(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
-  size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(settle_on(p, kSummaryClosing, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "8", kSummaryClosing)) << p.dump();
   out["summary.screen"] = screen_file(p);
   out["SUMM_LLA.CSV"] = dir.read_file("SUMM_LLA.CSV").value_or("");
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 9: every PRN in one visit, then an empty answer.
 void visit_export(e2e::PtyProcess& p, const e2e::TempDir& dir, const std::vector<int>& prns,
                   Outputs& out) {
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(settle_on(p, kPrnPrompt, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "9", kPrnPrompt)) << p.dump();
   for (int prn : prns) {
-    from = p.mark();
-    p.send(std::to_string(prn) + "\r");
-    ASSERT_TRUE(settle_on(p, kPrnPrompt, from)) << "PRN " << prn << "\n" << p.dump();
+    ASSERT_TRUE(press_and_settle_on(p, std::to_string(prn) + "\r", kPrnPrompt))
+        << "PRN " << prn << "\n"
+        << p.dump();
   }
   out["xyz.screen"] = screen_file(p);
   out["DIFF_XYZ.CSV"] = dir.read_file("DIFF_XYZ.CSV").value_or("");
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\r", kMenuLast)) << p.dump();
 }
 
 class GoldenE2e : public ::testing::TestWithParam<std::string> {};

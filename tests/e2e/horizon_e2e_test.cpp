@@ -171,9 +171,7 @@ TEST(HorizonE2e, AWallRemovesExactlyTheSatellitesBehindItEverywhere) {
   options.rows = 24;
   PtyProcess p(walled, options);
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output(kSkyKeys, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", kSkyKeys)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(value_after(p, "Above mask:"), std::to_string(used.size()) + " SV's") << p.dump();
   EXPECT_EQ(value_after(p, "Mask:"), "10 deg + horizon") << p.dump();
@@ -205,18 +203,14 @@ TEST(HorizonE2e, AWallRemovesExactlyTheSatellitesBehindItEverywhere) {
   for (int row = 0; row < 11; ++row) {
     EXPECT_EQ(p.screen_line(row).find('#'), std::string::npos) << p.dump();
   }
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 
   ASSERT_TRUE(plan_with_defaults(p)) << p.dump();
   const std::vector<std::string> file = lines_of(walled.read_file("PLAN.CSV").value_or(""));
   ASSERT_GE(file.size(), 3u);
   EXPECT_NE(file[0].find(", horizon HORIZON.TXT"), std::string::npos) << file[0];
   EXPECT_EQ(file[2], first);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 

@@ -62,9 +62,7 @@ void key3_files(std::string* mask10, std::string* both) {
     ASSERT_TRUE(e2e::key3_mask_and_window(p, answer)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
     if (*answer == '\0') *mask10 = dir.read_file("PLAN.CSV").value_or("");
-    from = p.mark();
-    p.send("\x1b");
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLast)) << p.dump();
   }
   *both = dir.read_file("PLAN.CSV").value_or("");
   p.send("\x1b");

@@ -117,7 +117,7 @@ Key1Table read_key1(const e2e::PtyProcess& p) {
 
 // Key 1 from the menu: its table at the frozen instant, then back.
 void visit_key1(e2e::PtyProcess& p, Key1Table* table) {
-  size_t from = p.mark();
+  const size_t from = p.mark();
   p.send("1");
   ASSERT_TRUE(p.wait_until(
       [&] {
@@ -128,9 +128,7 @@ void visit_key1(e2e::PtyProcess& p, Key1Table* table) {
       << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   *table = read_key1(p);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 1's rows as the plot's satellites, those its unhealthy line names with
@@ -245,9 +243,7 @@ void read_plot(const std::vector<std::string>& lines, SkyScreen* sky) {
 
 // Key 2 from the menu, the plot as the screen shows it.
 void open_sky_plot(e2e::PtyProcess& p, SkyScreen* sky) {
-  const size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output(kKeysLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", kKeysLine)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), sky)) << p.dump();
 }
@@ -255,9 +251,7 @@ void open_sky_plot(e2e::PtyProcess& p, SkyScreen* sky) {
 // Types `keys` and waits for the frame with the mask `mask`.
 void type_on_plot(e2e::PtyProcess& p, const std::string& keys, int mask, SkyScreen* sky) {
   const std::string line = "Mask: " + std::to_string(mask) + " deg";
-  const size_t from = p.mark();
-  p.send(keys);
-  ASSERT_TRUE(p.wait_for_output(line, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, keys, line)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), sky)) << p.dump();
   ASSERT_EQ(sky_test::value_after(sky->lines, "Mask:"), std::to_string(mask)) << p.dump();
@@ -353,9 +347,7 @@ TEST_P(SkyPlotE2e, LabelsCountsAndDopAreKey1sAtTheSameInstant) {
     check_figures(sky, table, mask);
     sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   }
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -475,9 +467,7 @@ TEST(SkyPlotWindowE2e, ThirtyTwoSatellitesAboveTheHorizonFitIn80x24) {
   EXPECT_EQ(sky.geometry.vertical_radius, 11) << "the plot uses the window's height";
   sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   check_figures(sky, table, 10);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -509,9 +499,7 @@ TEST_P(SkyPlotLocaleE2e, AsciiWithoutUtf8AndBrailleWithIt) {
   Key1Table table;
   ASSERT_NO_FATAL_FAILURE(visit_key1(p, &table));
   const size_t start = p.raw_output().size();
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output("Mask: 10 deg", e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", "Mask: 10 deg")) << p.dump();
   ASSERT_TRUE(p.wait_for_raw(kKeysLine, e2e::default_timeout(), start)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const std::string frame_bytes = p.raw_output().substr(start);
@@ -532,9 +520,7 @@ TEST_P(SkyPlotLocaleE2e, AsciiWithoutUtf8AndBrailleWithIt) {
   for (const std::string& line : sky.lines) EXPECT_LE(decode_utf8(line).size(), 79u) << line;
   sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   check_figures(sky, table, 10);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -677,9 +663,7 @@ TEST(SkyPlotKeysE2e, TheDaylightSavingNoteStandsBesideThePlot) {
   EXPECT_EQ(sky.lines[note_row].substr(column), "Note: the PC clock is now");
   EXPECT_EQ(sky.lines[note_row + 1].substr(column), "UTC+2.00, SITE.TXT says +1.00");
   EXPECT_LT(note_row + 1, 23);
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -769,9 +753,7 @@ void live_screens(e2e::PtyProcess& p, Key1Table* table, SkyScreen* sky) {
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   ASSERT_NO_FATAL_FAILURE(visit_key1(p, table));
   ASSERT_NO_FATAL_FAILURE(open_sky_plot(p, sky));
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 }
 
 // Enter takes the mask of 10: a header and 144 ten-minute steps from the PC
@@ -819,9 +801,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
 
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {"15"}));
   EXPECT_NE(p.screen_text().find("Visibility and DOP plan, SV's above 15 deg,"),
@@ -835,9 +815,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
             example_plan_title(15) + "\n" + kPlanHeader + "\n");
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 15);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -863,9 +841,7 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   ASSERT_EQ(lines.size(), 145u);
   ASSERT_EQ(table.unhealthy, std::vector<int>{10});
   EXPECT_EQ(lines[1][1], std::to_string(table.count - 1));
-  const size_t back = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, back)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -890,9 +866,7 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     lines = csv_lines(dir.read_file("PLAN.CSV").value_or(""));
     ASSERT_EQ(lines.size(), 145u);
     check_step(lines[1], table, sky, 10);
-    const size_t from = p.mark();
-    p.send("\x1b");
-    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+    ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {
