@@ -29,12 +29,21 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::FrozenClock;
+using e2e::kListingPrompt;
+using e2e::kLiveHeader;
+using e2e::kMenuLast;
+using e2e::kPcTime;
+using e2e::kPlanClosing;
+using e2e::kPrnPrompt;
+using e2e::kSkyKeys;
+using e2e::kSummaryClosing;
 using e2e::Millis;
 
 const std::string kGoldenDir = std::string(GPSALM_SOURCE_DIR) + "/tests/golden";
@@ -43,20 +52,11 @@ const std::string kData = GPSALM_DATA_DIR;
 constexpr const char* kCaseFile = "case.txt";
 constexpr const char* kUpdateVariable = "GPSALM_UPDATE_GOLDEN";
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
-constexpr const char* kDisplayHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
+// The end of the live display's count line, which follows its column header.
 constexpr const char* kDisplayCount = " SV's";
-constexpr const char* kPcTime = "PC Local Time = ";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kSkyKeys =
-    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
-constexpr const char* kPlanPrompts[] = {"Start (YYYY-MM-DD HH:MM, Enter = now) > ", "Hours [24] > ",
-                                        "Elevation mask in degrees [10] > ",
-                                        "Window hours [2] > "};
-// The keys' line of every page of the plan but the last.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
+// Key 3's prompts, in the order it asks them.
+constexpr const char* kPlanPrompts[] = {e2e::kStartPrompt, e2e::kHoursPrompt, e2e::kMaskPrompt,
+                                        e2e::kWindowPrompt};
 // The titles of the plan's pages after the chart.
 constexpr const char* kPlanPageTitles[][2] = {
     {"plan_summary.screen", "Plan summary: "},
@@ -364,7 +364,7 @@ void visit_display(e2e::PtyProcess& p, FrozenClock& clock, Outputs& out) {
   // The count ends the refresh; it follows the column header.
   ASSERT_TRUE(p.wait_until(
       [&] {
-        const size_t header = p.transcript().find(kDisplayHeader, from);
+        const size_t header = p.transcript().find(kLiveHeader, from);
         return header != std::string::npos &&
                p.transcript().find(kDisplayCount, header) != std::string::npos;
       },

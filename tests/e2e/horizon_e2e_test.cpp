@@ -14,19 +14,20 @@
 #include "e2e/example_inputs.h"
 #include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kMenuLast;
+using e2e::kSkyKeys;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::PtyProcess;
 using e2e::TempDir;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kSkyKeys = "any other Key to Quit";
 constexpr const char* kPlanAppended = "Data appended to the file PLAN.CSV";
 const std::string kInstant = "2026-12-24 12:00:00";
 

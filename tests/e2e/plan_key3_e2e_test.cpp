@@ -20,20 +20,20 @@
 #include "e2e/plan_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kMenuLast;
+using e2e::kPlanClosing;
+using e2e::kPrnPrompt;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::PtyProcess;
 using e2e::TempDir;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-// The keys' line of the plan's first page.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
-constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kInUse = "PLAN.CSV: in use by another run, waiting";
 constexpr const char* kTitleStart = "Visibility and DOP plan for ";
 
