@@ -31,6 +31,7 @@
 #include "e2e/pty_harness.h"
 #include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
@@ -113,11 +114,6 @@ struct GoldenCase {
                        [key](const std::string& c) { return key_of_check(c) == key; });
   }
 };
-
-std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool valid_clock_text(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -235,7 +231,7 @@ std::string unified_diff(const std::string& expected_path, const std::string& la
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return out;
   }
   // diff missing or failing: name the first line that differs.
-  std::istringstream a(read_whole_file(expected_path)), b(produced);
+  std::istringstream a(read_text(expected_path)), b(produced);
   std::string la, lb;
   for (int line = 1;; ++line) {
     const bool more_a = static_cast<bool>(std::getline(a, la));
@@ -261,13 +257,11 @@ void compare_outputs(const GoldenCase& c, const std::map<std::string, std::strin
       continue;
     }
     const bool exists = fs::exists(path);
-    const bool same = exists && read_whole_file(path) == found->second;
+    // read_text gives "" for a file it cannot read; a missing one is named below.
+    const bool same = exists && read_text(path) == found->second;
     if (update) {
       if (same) continue;
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out << found->second;
-      out.close();
-      EXPECT_TRUE(out.good()) << "could not write " << path;
+      EXPECT_TRUE(write_text(path, found->second)) << "could not write " << path;
       changed.push_back(label + (exists ? " (rewritten)" : " (created)"));
     } else if (!exists) {
       ADD_FAILURE() << "golden case " << c.name << ": expected file " << check << " is missing ("
