@@ -618,8 +618,7 @@ TEST(SkyPlotKeysE2e, PlainTerminalsAndNoColour) {
                                p.raw_output().find("Mask: 11 deg", start)))
         << p.dump();
     p.send("x");
-    ASSERT_TRUE(p.wait_for_raw(kMenuLast, e2e::default_timeout(),
-                               p.raw_output().rfind(kSkyKeys)))
+    ASSERT_TRUE(p.wait_for_raw(kMenuLast, e2e::default_timeout(), p.raw_output().rfind(kSkyKeys)))
         << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
     const std::string raw = p.raw_output();
