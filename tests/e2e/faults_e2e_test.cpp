@@ -453,17 +453,14 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
   ASSERT_TRUE(write_example_set(dir));
   e2e::PtyProcess p(dir, example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
-  size_t from = p.mark();
   switch (c.scene) {
     case StopScene::menu:
       break;
     case StopScene::live_display:
-      p.send("1");
-      ASSERT_TRUE(p.wait_for_output(kLiveTitleStart, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "1", kLiveTitleStart)) << p.dump();
       break;
     case StopScene::prn_prompt:
-      p.send("9");
-      ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
       break;
   }
   ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode"))
@@ -478,7 +475,7 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
   if (c.scene == StopScene::live_display) {
     // Stopped, it draws nothing, though a clock second passes.
-    from = p.mark();
+    const size_t from = p.mark();
     p.read_for(Millis{1200});
     EXPECT_EQ(p.count_in_output(kLiveTitleStart, from), 0u) << p.dump();
   }
@@ -489,21 +486,20 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
 
   switch (c.scene) {
     case StopScene::menu:
-      from = p.mark();
-      p.send("x");
-      ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
       break;
-    case StopScene::live_display:
-      from = p.mark();
+    case StopScene::live_display: {
+      const size_t from = p.mark();
       ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitleStart, from) >= 2; },
                                "two refreshes after the continue"))
           << p.dump();
       ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
       break;
+    }
     case StopScene::prn_prompt: {
       // "8", the erase key, "5": the answer is 5 where the line is edited.
       const char erase = static_cast<char>(p.original_modes().c_cc[VERASE]);
-      from = p.mark();
+      const size_t from = p.mark();
       ASSERT_TRUE(e2e::press(p, std::string("8") + erase + "5\r", " 96 lines saved")) << p.dump();
       EXPECT_TRUE(answer_on_screen(p, "5")) << "the edited answer was not echoed\n" << p.dump();
       const std::string report = dir.read_file(kExportFile).value_or("");

@@ -25,14 +25,26 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
+#include "e2e/session_steps.h"
+#include "support/whole_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::FrozenClock;
+using e2e::kListingPrompt;
+using e2e::kLiveHeader;
+using e2e::kMenuLast;
+using e2e::kPcTime;
+using e2e::kPlanClosing;
+using e2e::kPrnPrompt;
+using e2e::kSkyKeys;
+using e2e::kSummaryClosing;
 using e2e::Millis;
 
 const std::string kGoldenDir = std::string(GPSALM_SOURCE_DIR) + "/tests/golden";
@@ -41,20 +53,11 @@ const std::string kData = GPSALM_DATA_DIR;
 constexpr const char* kCaseFile = "case.txt";
 constexpr const char* kUpdateVariable = "GPSALM_UPDATE_GOLDEN";
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kListingPrompt = "ESC for Menu, any key for next Satellite";
-constexpr const char* kDisplayHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
+// The end of the live display's count line, which follows its column header.
 constexpr const char* kDisplayCount = " SV's";
-constexpr const char* kPcTime = "PC Local Time = ";
-constexpr const char* kSummaryClosing = "Press any Key to return to Menu...";
-constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
-constexpr const char* kSkyKeys =
-    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
-constexpr const char* kPlanPrompts[] = {"Start (YYYY-MM-DD HH:MM, Enter = now) > ", "Hours [24] > ",
-                                        "Elevation mask in degrees [10] > ",
-                                        "Window hours [2] > "};
-// The keys' line of every page of the plan but the last.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
+// Key 3's prompts, in the order it asks them.
+constexpr const char* kPlanPrompts[] = {e2e::kStartPrompt, e2e::kHoursPrompt, e2e::kMaskPrompt,
+                                        e2e::kWindowPrompt};
 // The titles of the plan's pages after the chart.
 constexpr const char* kPlanPageTitles[][2] = {
     {"plan_summary.screen", "Plan summary: "},
@@ -111,11 +114,6 @@ struct GoldenCase {
                        [key](const std::string& c) { return key_of_check(c) == key; });
   }
 };
-
-std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool valid_clock_text(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -233,7 +231,7 @@ std::string unified_diff(const std::string& expected_path, const std::string& la
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return out;
   }
   // diff missing or failing: name the first line that differs.
-  std::istringstream a(read_whole_file(expected_path)), b(produced);
+  std::istringstream a(read_text(expected_path)), b(produced);
   std::string la, lb;
   for (int line = 1;; ++line) {
     const bool more_a = static_cast<bool>(std::getline(a, la));
@@ -259,13 +257,11 @@ void compare_outputs(const GoldenCase& c, const std::map<std::string, std::strin
       continue;
     }
     const bool exists = fs::exists(path);
-    const bool same = exists && read_whole_file(path) == found->second;
+    // read_text gives "" for a file it cannot read; a missing one is named below.
+    const bool same = exists && read_text(path) == found->second;
     if (update) {
       if (same) continue;
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out << found->second;
-      out.close();
-      EXPECT_TRUE(out.good()) << "could not write " << path;
+      EXPECT_TRUE(write_text(path, found->second)) << "could not write " << path;
       changed.push_back(label + (exists ? " (rewritten)" : " (created)"));
     } else if (!exists) {
       ADD_FAILURE() << "golden case " << c.name << ": expected file " << check << " is missing ("
@@ -323,6 +319,12 @@ std::string screen_file(const e2e::PtyProcess& p) { return p.screen_text() + "\n
   return settle_on(p, kMenuLast, from);
 }
 
+// Types `keys`, then settles on `needle` after them as settle_on does.
+::testing::AssertionResult press_and_settle_on(e2e::PtyProcess& p, std::string_view keys,
+                                               const char* needle) {
+  return e2e::press_and_settle(p, keys, needle, wait_long(), Millis{150});
+}
+
 // Where the case's inputs are read from.
 std::string source_path(const GoldenCase& c, const Input& input) {
   const std::string& s = input.source;
@@ -335,13 +337,9 @@ using Outputs = std::map<std::string, std::string>;
 
 // Key 7: the first record, then ESC.
 void visit_listing(e2e::PtyProcess& p, Outputs& out) {
-  size_t from = p.mark();
-  p.send("7");
-  ASSERT_TRUE(settle_on(p, kListingPrompt, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "7", kListingPrompt)) << p.dump();
   out["listing_first.screen"] = screen_file(p);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\x1b", kMenuLast)) << p.dump();
 }
 
 // "PC Local Time = Thu Dec 24 12:00:00 2026" for the clock text "2026-12-24 12:00:00".
@@ -360,7 +358,7 @@ void visit_display(e2e::PtyProcess& p, FrozenClock& clock, Outputs& out) {
   // The count ends the refresh; it follows the column header.
   ASSERT_TRUE(p.wait_until(
       [&] {
-        const size_t header = p.transcript().find(kDisplayHeader, from);
+        const size_t header = p.transcript().find(kLiveHeader, from);
         return header != std::string::npos &&
                p.transcript().find(kDisplayCount, header) != std::string::npos;
       },
@@ -385,76 +383,58 @@ void visit_display(e2e::PtyProcess& p, FrozenClock& clock, Outputs& out) {
 
 // Key 2: the sky plot at the clock's instant, then a key, which leaves at once.
 void visit_sky_plot(e2e::PtyProcess& p, const FrozenClock& clock, Outputs& out) {
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(settle_on(p, kSkyKeys, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "2", kSkyKeys)) << p.dump();
   ASSERT_NE(p.screen_line(0).find(pc_time_line(clock.now())), std::string::npos)
       << "the plot captured is not the one for " << clock.now() << "\n"
       << p.dump();
   out["sky.screen"] = screen_file(p);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 3: Enter at each prompt (now, 24 hours, 10 degrees, a window of 2
 // hours), the chart and the file; a key for each next page up to the first
 // of the passes, keeping the first page of each kind; then ESC.
 void visit_plan(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
-  size_t from = p.mark();
-  p.send("3");
+  const char* keys = "3";
   for (const char* prompt : kPlanPrompts) {
-    ASSERT_TRUE(settle_on(p, prompt, from)) << p.dump();
-    from = p.mark();
-    p.send("\r");
+    ASSERT_TRUE(press_and_settle_on(p, keys, prompt)) << p.dump();
+    keys = "\r";
   }
-  ASSERT_TRUE(settle_on(p, kPlanClosing, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\r", kPlanClosing)) << p.dump();
   out["plan.screen"] = screen_file(p);
   out["PLAN.CSV"] = dir.read_file("PLAN.CSV").value_or("");
   for (const auto& [check, title] : kPlanPageTitles) {
     // Pages of the kind before (a second visibility page) are passed over.
     for (int page = 0;; ++page) {
       ASSERT_LT(page, 8) << "no page titled \"" << title << "\"\n" << p.dump();
-      from = p.mark();
-      p.send("x");
-      ASSERT_TRUE(settle_on(p, "Page ", from)) << p.dump();
+      ASSERT_TRUE(press_and_settle_on(p, "x", "Page ")) << p.dump();
       if (p.screen_line(0).rfind(title, 0) == 0) break;
     }
     out[check] = screen_file(p);
   }
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\x1b", kMenuLast)) << p.dump();
 }
 
 // Key 8: the finished run's screen and report, then a key.
 void visit_summary(e2e::PtyProcess& p, const e2e::TempDir& dir, Outputs& out) {
-  size_t from = p.mark();
-  p.send("8");
-  ASSERT_TRUE(settle_on(p, kSummaryClosing, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "8", kSummaryClosing)) << p.dump();
   out["summary.screen"] = screen_file(p);
   out["SUMM_LLA.CSV"] = dir.read_file("SUMM_LLA.CSV").value_or("");
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 9: every PRN in one visit, then an empty answer.
 void visit_export(e2e::PtyProcess& p, const e2e::TempDir& dir, const std::vector<int>& prns,
                   Outputs& out) {
-  size_t from = p.mark();
-  p.send("9");
-  ASSERT_TRUE(settle_on(p, kPrnPrompt, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "9", kPrnPrompt)) << p.dump();
   for (int prn : prns) {
-    from = p.mark();
-    p.send(std::to_string(prn) + "\r");
-    ASSERT_TRUE(settle_on(p, kPrnPrompt, from)) << "PRN " << prn << "\n" << p.dump();
+    ASSERT_TRUE(press_and_settle_on(p, std::to_string(prn) + "\r", kPrnPrompt))
+        << "PRN " << prn << "\n"
+        << p.dump();
   }
   out["xyz.screen"] = screen_file(p);
   out["DIFF_XYZ.CSV"] = dir.read_file("DIFF_XYZ.CSV").value_or("");
-  from = p.mark();
-  p.send("\r");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(press_and_settle_on(p, "\r", kMenuLast)) << p.dump();
 }
 
 class GoldenE2e : public ::testing::TestWithParam<std::string> {};

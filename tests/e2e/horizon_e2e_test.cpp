@@ -14,19 +14,20 @@
 #include "e2e/example_inputs.h"
 #include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kMenuLast;
+using e2e::kSkyKeys;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::PtyProcess;
 using e2e::TempDir;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kSkyKeys = "any other Key to Quit";
 constexpr const char* kPlanAppended = "Data appended to the file PLAN.CSV";
 const std::string kInstant = "2026-12-24 12:00:00";
 
@@ -171,9 +172,7 @@ TEST(HorizonE2e, AWallRemovesExactlyTheSatellitesBehindItEverywhere) {
   options.rows = 24;
   PtyProcess p(walled, options);
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output(kSkyKeys, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", kSkyKeys)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(value_after(p, "Above mask:"), std::to_string(used.size()) + " SV's") << p.dump();
   EXPECT_EQ(value_after(p, "Mask:"), "10 deg + horizon") << p.dump();
@@ -205,18 +204,14 @@ TEST(HorizonE2e, AWallRemovesExactlyTheSatellitesBehindItEverywhere) {
   for (int row = 0; row < 11; ++row) {
     EXPECT_EQ(p.screen_line(row).find('#'), std::string::npos) << p.dump();
   }
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 
   ASSERT_TRUE(plan_with_defaults(p)) << p.dump();
   const std::vector<std::string> file = lines_of(walled.read_file("PLAN.CSV").value_or(""));
   ASSERT_GE(file.size(), 3u);
   EXPECT_NE(file[0].find(", horizon HORIZON.TXT"), std::string::npos) << file[0];
   EXPECT_EQ(file[2], first);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 

@@ -11,16 +11,17 @@
 #include "e2e/command_runner.h"
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
 using e2e::CommandOptions;
 using e2e::CommandResult;
+using e2e::kFatalPrompt;
+using e2e::kMenuLine;
 using e2e::TempDir;
 
-constexpr const char* kMenuLine = "ESC = Quit Program";
-constexpr const char* kFatalPrompt = "Press any Key to Quit";
 constexpr const char* kExampleDay = "2026-12-24 12:00:00";
 
 // The example set with its site file renamed, in `dir`.

@@ -11,6 +11,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
@@ -18,13 +19,12 @@ namespace {
 using e2e::CommandOptions;
 using e2e::CommandResult;
 using e2e::first_lines;
+using e2e::kMenuLast;
+using e2e::kPlanClosing;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::TempDir;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-// The keys' line of the plan's first page.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 const std::string kInstant = "2026-12-24 12:00:00";
 
@@ -62,9 +62,7 @@ void key3_files(std::string* mask10, std::string* both) {
     ASSERT_TRUE(e2e::key3_mask_and_window(p, answer)) << p.dump();
     ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
     if (*answer == '\0') *mask10 = dir.read_file("PLAN.CSV").value_or("");
-    from = p.mark();
-    p.send("\x1b");
-    ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
+    ASSERT_TRUE(e2e::press(p, "\x1b", kMenuLast)) << p.dump();
   }
   *both = dir.read_file("PLAN.CSV").value_or("");
   p.send("\x1b");

@@ -1,6 +1,6 @@
 // Inputs and steps the plan's end-to-end tests share: the example set moved
 // to the week of a daylight-saving change, with SITE.TXT on the zone's
-// winter time; key 3's prompts answered in turn.
+// winter time; key 3's prompts (screen_texts.h) answered in turn.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,15 +8,9 @@
 
 #include "e2e/example_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 
 namespace e2e {
-
-// Key 3's prompts, in the order it asks them (the window's default is 2 for
-// a plan of three hours or more).
-inline constexpr const char* kStartPrompt = "Start (YYYY-MM-DD HH:MM, Enter = now) > ";
-inline constexpr const char* kHoursPrompt = "Hours [24] > ";
-inline constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
-inline constexpr const char* kWindowPrompt = "Window hours [2] > ";
 
 // Waits for `prompt` after `from`, then types `answer` and Enter; *from
 // moves to the output after the prompt.

@@ -20,20 +20,20 @@
 #include "e2e/plan_inputs.h"
 #include "e2e/held_fifo.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
 
+using e2e::kMenuLast;
+using e2e::kPlanClosing;
+using e2e::kPrnPrompt;
 using e2e::lines_of;
 using e2e::Millis;
 using e2e::PtyProcess;
 using e2e::TempDir;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-// The keys' line of the plan's first page.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
-constexpr const char* kPrnPrompt = "Please Input PRN of satellite you require > ";
 constexpr const char* kInUse = "PLAN.CSV: in use by another run, waiting";
 constexpr const char* kTitleStart = "Visibility and DOP plan for ";
 
@@ -127,9 +127,7 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
     }
     ASSERT_TRUE(p.wait_for_output(c.last, e2e::default_timeout(), from)) << p.dump();
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-    from = p.mark();
-    p.send("\x1b");
-    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+    ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
     EXPECT_FALSE(dir.exists("PLAN.CSV"));
   }
 
@@ -138,13 +136,11 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
   const std::string plan = dir.read_file("PLAN.CSV").value_or("");
   EXPECT_EQ(lines_of(plan).size(), 1u + 1u + 144u);
   EXPECT_EQ(lines_starting(plan, kTitleStart).size(), 1u) << plan.substr(0, 300);
-  size_t from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
 
   ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
-  from = p.mark();
+  const size_t from = p.mark();
   p.send("5");
   p.send("\x1b");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
@@ -269,9 +265,7 @@ TEST(PlanKey3E2e, APlanCsvInUseByAnotherRunIsWaitedFor) {
     EXPECT_EQ(blocks[i].substr(title.size()), plan.out);
   }
   for (auto& p : runs) {
-    const size_t from = p->mark();
-    p->send("\x1b");
-    ASSERT_TRUE(back_at_menu(*p, from)) << p->dump();
+    ASSERT_TRUE(e2e::press_and_settle(*p, "\x1b", kMenuLast)) << p->dump();
     EXPECT_TRUE(e2e::quit_at_menu(*p));
   }
 
@@ -302,9 +296,7 @@ TEST(PlanKey3E2e, TheSummaryNotesAStaleAlmanacAsKey1Does) {
   const std::optional<e2e::ScreenPos> age = p.screen().find("Almanac Epoch");
   ASSERT_TRUE(age.has_value()) << p.dump();
   const std::string key1_line = p.screen_line(age->row);
-  size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   ASSERT_TRUE(at_plan_prompt(p)) << p.dump();
   ASSERT_TRUE(plan_with_mask(p, "", kPlanClosing)) << p.dump();
   ASSERT_TRUE(e2e::press(p, "x", "Page 2 of ")) << p.dump();
@@ -319,9 +311,7 @@ TEST(PlanKey3E2e, TheSummaryNotesAStaleAlmanacAsKey1Does) {
   EXPECT_EQ(p.screen_line(note->row), key1_line) << p.dump();
   EXPECT_EQ(p.screen_line(note->row - 1), "Unhealthy in the almanac, not used: PRN 10") << p.dump();
   EXPECT_EQ(p.screen_line(note->row + 1), "") << p.dump();
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -349,9 +339,7 @@ TEST(PlanKey3E2e, TheSummaryNotesADaylightSavingChangeOfThePcClock) {
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:00:00,").size(), 1u);
   EXPECT_EQ(lines_starting(plan, "2026-03-29 02:50:00,").size(), 1u);
   EXPECT_EQ(lines_of(plan).back().substr(0, 20), "2026-03-29 23:50:00,");
-  const size_t from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 

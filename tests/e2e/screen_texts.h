@@ -35,15 +35,21 @@ inline constexpr const char* kLiveHeader =
 
 // ---------------------------------------------------------------- key 2: the sky plot
 
-// The keys line under the plot.
-inline constexpr const char* kSkyKeys = "+ = Mask up   - = Mask down   any other Key to Quit";
+// The keys line under the plot, the unhealthy satellites left out as at the
+// start ("u" takes them in).
+inline constexpr const char* kSkyKeys =
+    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
 
 // ---------------------------------------------------------------- key 3: the plan
 
-// The mask prompt with its default, and the closing line of the plan (and of
-// a sky screen that could not be drawn).
+// Its prompts, in the order it asks them (the window's default is 2 for a
+// plan of three hours or more), and the end of the keys line of every page
+// but the last ("Page 1 of 4: any key for the next page, ESC for the menu").
+inline constexpr const char* kStartPrompt = "Start (YYYY-MM-DD HH:MM, Enter = now) > ";
+inline constexpr const char* kHoursPrompt = "Hours [24] > ";
 inline constexpr const char* kMaskPrompt = "Elevation mask in degrees [10] > ";
-inline constexpr const char* kPlanClosing = "Press any key to continue...";
+inline constexpr const char* kWindowPrompt = "Window hours [2] > ";
+inline constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 
 // ---------------------------------------------------------------- key 7: the almanac listing
 

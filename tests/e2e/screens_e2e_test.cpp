@@ -38,6 +38,7 @@ using e2e::kListingPrompt;
 using e2e::kLiveHeader;
 using e2e::kLiveTitleStart;
 using e2e::kMenuLine;
+using e2e::kPcTime;
 using e2e::Millis;
 
 const std::string kDataDir = GPSALM_DATA_DIR;
@@ -483,7 +484,7 @@ TEST(ScreensCpuTest, LiveDisplayUsesUnderOnePercentOfACore) {
   const double cpu_before = cpu_seconds(p.pid());
   p.read_for(Millis{static_cast<int>(kWindowSeconds * 1000)});
   const double cpu_used = cpu_seconds(p.pid()) - cpu_before;
-  const size_t refreshes = p.count_in_output("PC Local Time = ", window_start);
+  const size_t refreshes = p.count_in_output(kPcTime, window_start);
 
   const double share = cpu_used / kWindowSeconds;
   std::printf(

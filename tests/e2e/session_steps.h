@@ -2,6 +2,7 @@
 // the small text helpers they share:
 //
 //   ASSERT_TRUE(e2e::press(p, "8", e2e::kSummaryClosing)) << p.dump();  // screen_texts.h
+//   ASSERT_TRUE(e2e::press_and_settle(p, "x", e2e::kMenuLast)) << p.dump();  // then read it
 //   EXPECT_TRUE(e2e::quit_at_menu(p));   // ESC, exit code 0, the terminal given back
 #pragma once
 #include <gtest/gtest.h>
@@ -47,6 +48,17 @@ inline ::testing::AssertionResult press(PtyProcess& p, std::string_view keys,
   const size_t from = p.mark();
   p.send(keys);
   return p.wait_for_output(needle, timeout, from);
+}
+
+// press(), then waits until no output has come for `quiet`, so the screen
+// read next is the whole of what the keys drew.
+inline ::testing::AssertionResult press_and_settle(PtyProcess& p, std::string_view keys,
+                                                   std::string_view needle,
+                                                   Millis timeout = default_timeout(),
+                                                   Millis quiet = Millis{100}) {
+  ::testing::AssertionResult shown = press(p, keys, needle, timeout);
+  if (!shown) return shown;
+  return p.wait_for_idle(quiet, timeout);
 }
 
 // ESC at the menu: the program ends through exit() with `code` and gives the

@@ -20,6 +20,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 #include "input/site.h"
 #include "orbit/dop.h"
@@ -29,18 +30,17 @@
 namespace {
 
 using e2e::case_name;
+using e2e::kBannerStart;
+using e2e::kLiveHeader;
+using e2e::kMaskPrompt;
+using e2e::kMenuLast;
+using e2e::kPlanClosing;
+using e2e::kSkyKeys;
 using e2e::Millis;
 using e2e::stop_and_continue;
 using sky_test::decode_utf8;
 using sky_test::TableRow;
 
-constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
-constexpr const char* kKeysLine =
-    "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";
-constexpr const char* kTableHeader = "PRN     Az      El          Rel XYZ (Km)      Range (Km)";
-constexpr const char* kPlanPrompt = "Elevation mask in degrees [10] > ";
-// The keys' line of the plan's first page.
-constexpr const char* kPlanClosing = ": any key for the next page, ESC for the menu";
 constexpr const char* kPlanRetry = "Not a whole number from 0 to 60, please try again";
 constexpr const char* kPlanHeader = "Date,Satellites,PDOP,HDOP,VDOP,GDOP,PRNs";
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -117,20 +117,18 @@ Key1Table read_key1(const e2e::PtyProcess& p) {
 
 // Key 1 from the menu: its table at the frozen instant, then back.
 void visit_key1(e2e::PtyProcess& p, Key1Table* table) {
-  size_t from = p.mark();
+  const size_t from = p.mark();
   p.send("1");
   ASSERT_TRUE(p.wait_until(
       [&] {
-        return p.transcript().find(kTableHeader, from) != std::string::npos &&
+        return p.transcript().find(kLiveHeader, from) != std::string::npos &&
                read_key1(p).count >= 0;
       },
       "key 1's count line"))
       << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   *table = read_key1(p);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 }
 
 // Key 1's rows as the plot's satellites, those its unhealthy line names with
@@ -245,9 +243,7 @@ void read_plot(const std::vector<std::string>& lines, SkyScreen* sky) {
 
 // Key 2 from the menu, the plot as the screen shows it.
 void open_sky_plot(e2e::PtyProcess& p, SkyScreen* sky) {
-  const size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output(kKeysLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", kSkyKeys)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), sky)) << p.dump();
 }
@@ -255,9 +251,7 @@ void open_sky_plot(e2e::PtyProcess& p, SkyScreen* sky) {
 // Types `keys` and waits for the frame with the mask `mask`.
 void type_on_plot(e2e::PtyProcess& p, const std::string& keys, int mask, SkyScreen* sky) {
   const std::string line = "Mask: " + std::to_string(mask) + " deg";
-  const size_t from = p.mark();
-  p.send(keys);
-  ASSERT_TRUE(p.wait_for_output(line, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, keys, line)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), sky)) << p.dump();
   ASSERT_EQ(sky_test::value_after(sky->lines, "Mask:"), std::to_string(mask)) << p.dump();
@@ -343,7 +337,7 @@ TEST_P(SkyPlotE2e, LabelsCountsAndDopAreKey1sAtTheSameInstant) {
   ASSERT_NO_FATAL_FAILURE(open_sky_plot(p, &sky));
   EXPECT_EQ(sky.lines[0].substr(static_cast<size_t>(sky.geometry.time_column)), table.time_line);
   EXPECT_EQ(sky.lines[1].substr(static_cast<size_t>(sky.geometry.time_column)), table.gps_line);
-  EXPECT_EQ(sky.lines[23], kKeysLine);
+  EXPECT_EQ(sky.lines[23], kSkyKeys);
   sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   check_figures(sky, table, 10);
 
@@ -353,9 +347,7 @@ TEST_P(SkyPlotE2e, LabelsCountsAndDopAreKey1sAtTheSameInstant) {
     check_figures(sky, table, mask);
     sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   }
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -470,14 +462,12 @@ TEST(SkyPlotWindowE2e, ThirtyTwoSatellitesAboveTheHorizonFitIn80x24) {
   ASSERT_NO_FATAL_FAILURE(open_sky_plot(p, &sky));
   ASSERT_EQ(p.screen().rows(), 24);
   for (const std::string& line : sky.lines) EXPECT_LE(line.size(), 79u) << line;
-  EXPECT_EQ(sky.lines[23], kKeysLine);
+  EXPECT_EQ(sky.lines[23], kSkyKeys);
   EXPECT_EQ(sky.lines[0].substr(static_cast<size_t>(sky.geometry.time_column)), table.time_line);
   EXPECT_EQ(sky.geometry.vertical_radius, 11) << "the plot uses the window's height";
   sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   check_figures(sky, table, 10);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -509,10 +499,8 @@ TEST_P(SkyPlotLocaleE2e, AsciiWithoutUtf8AndBrailleWithIt) {
   Key1Table table;
   ASSERT_NO_FATAL_FAILURE(visit_key1(p, &table));
   const size_t start = p.raw_output().size();
-  size_t from = p.mark();
-  p.send("2");
-  ASSERT_TRUE(p.wait_for_output("Mask: 10 deg", e2e::default_timeout(), from)) << p.dump();
-  ASSERT_TRUE(p.wait_for_raw(kKeysLine, e2e::default_timeout(), start)) << p.dump();
+  ASSERT_TRUE(e2e::press(p, "2", "Mask: 10 deg")) << p.dump();
+  ASSERT_TRUE(p.wait_for_raw(kSkyKeys, e2e::default_timeout(), start)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   const std::string frame_bytes = p.raw_output().substr(start);
   int braille = 0;
@@ -532,9 +520,7 @@ TEST_P(SkyPlotLocaleE2e, AsciiWithoutUtf8AndBrailleWithIt) {
   for (const std::string& line : sky.lines) EXPECT_LE(decode_utf8(line).size(), 79u) << line;
   sky_test::check_plot(sky.lines, sky.geometry, satellites_of(table));
   check_figures(sky, table, 10);
-  from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -574,7 +560,7 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
     const size_t from = p.mark();
     p.resize(w.rows, w.cols);
     // The keys' line as the window's width cuts it.
-    const std::string keys = std::string(kKeysLine).substr(0, static_cast<size_t>(w.cols - 1));
+    const std::string keys = std::string(kSkyKeys).substr(0, static_cast<size_t>(w.cols - 1));
     ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == keys &&
                                           p.transcript().find(keys, from) != std::string::npos; },
                              "the plot drawn again for the new window"))
@@ -592,7 +578,7 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
   }
   size_t from = p.mark();
   ASSERT_TRUE(stop_and_continue(p)) << p.dump();
-  ASSERT_TRUE(p.wait_for_output(kKeysLine, e2e::default_timeout(), from)) << p.dump();
+  ASSERT_TRUE(p.wait_for_output(kSkyKeys, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), &sky)) << p.dump();
   EXPECT_EQ(sky_test::value_after(sky.lines, "Mask:"), "11");
@@ -600,7 +586,7 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
   from = p.mark();
   p.send("\x1b[A");
   ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
-  EXPECT_EQ(p.count_in_output("Converts GPS YUMA almanac", from), 1u);
+  EXPECT_EQ(p.count_in_output(kBannerStart, from), 1u);
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -625,15 +611,14 @@ TEST(SkyPlotKeysE2e, PlainTerminalsAndNoColour) {
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
     const size_t start = p.raw_output().size();
     p.send("2");
-    ASSERT_TRUE(p.wait_for_raw(kKeysLine, e2e::default_timeout(), start)) << p.dump();
+    ASSERT_TRUE(p.wait_for_raw(kSkyKeys, e2e::default_timeout(), start)) << p.dump();
     p.send("+");
     ASSERT_TRUE(p.wait_for_raw("Mask: 11 deg", e2e::default_timeout(), start)) << p.dump();
-    ASSERT_TRUE(p.wait_for_raw(kKeysLine, e2e::default_timeout(),
+    ASSERT_TRUE(p.wait_for_raw(kSkyKeys, e2e::default_timeout(),
                                p.raw_output().find("Mask: 11 deg", start)))
         << p.dump();
     p.send("x");
-    ASSERT_TRUE(p.wait_for_raw(kMenuLast, e2e::default_timeout(),
-                               p.raw_output().rfind(kKeysLine)))
+    ASSERT_TRUE(p.wait_for_raw(kMenuLast, e2e::default_timeout(), p.raw_output().rfind(kSkyKeys)))
         << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
     const std::string raw = p.raw_output();
@@ -642,9 +627,9 @@ TEST(SkyPlotKeysE2e, PlainTerminalsAndNoColour) {
     EXPECT_EQ(raw.find('\x1b') != std::string::npos, c.cursor_codes);
     if (!c.cursor_codes) {
       // The second frame's first line starts after the first frame's last.
-      const size_t first_keys = raw.find(kKeysLine, start);
+      const size_t first_keys = raw.find(kSkyKeys, start);
       ASSERT_NE(first_keys, std::string::npos);
-      const size_t after = first_keys + std::string(kKeysLine).size();
+      const size_t after = first_keys + std::string(kSkyKeys).size();
       EXPECT_EQ(raw.substr(after, 2), "\r\n") << e2e::escape_bytes(raw.substr(after, 40));
     }
   }
@@ -677,9 +662,7 @@ TEST(SkyPlotKeysE2e, TheDaylightSavingNoteStandsBesideThePlot) {
   EXPECT_EQ(sky.lines[note_row].substr(column), "Note: the PC clock is now");
   EXPECT_EQ(sky.lines[note_row + 1].substr(column), "UTC+2.00, SITE.TXT says +1.00");
   EXPECT_LT(note_row + 1, 23);
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -734,7 +717,7 @@ void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
     p.send(answers[i] + "\r");
     if (i + 1 < answers.size()) {
       ASSERT_TRUE(p.wait_for_output(kPlanRetry, e2e::default_timeout(), from)) << p.dump();
-      ASSERT_TRUE(p.wait_for_output(kPlanPrompt, e2e::default_timeout(), from)) << p.dump();
+      ASSERT_TRUE(p.wait_for_output(kMaskPrompt, e2e::default_timeout(), from)) << p.dump();
     }
   }
   ASSERT_TRUE(e2e::answer_prompt(p, e2e::kWindowPrompt, "", &from)) << p.dump();
@@ -769,9 +752,7 @@ void live_screens(e2e::PtyProcess& p, Key1Table* table, SkyScreen* sky) {
   ASSERT_TRUE(back_at_menu(p, 0)) << p.dump();
   ASSERT_NO_FATAL_FAILURE(visit_key1(p, table));
   ASSERT_NO_FATAL_FAILURE(open_sky_plot(p, sky));
-  const size_t from = p.mark();
-  p.send("x");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "x", kMenuLast)) << p.dump();
 }
 
 // Enter takes the mask of 10: a header and 144 ten-minute steps from the PC
@@ -819,9 +800,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_TRUE(p.wait_for_output(kPlanClosing, e2e::default_timeout(), from)) << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   EXPECT_EQ(p.count_in_output("Visibility and DOP plan, SV's above 10 deg,", from), 1u);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
 
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {"15"}));
   EXPECT_NE(p.screen_text().find("Visibility and DOP plan, SV's above 15 deg,"),
@@ -835,9 +814,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
             example_plan_title(15) + "\n" + kPlanHeader + "\n");
   EXPECT_EQ(lines[1][0], now);
   check_step(lines[1], table, sky, 15);
-  from = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -855,7 +832,7 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   const std::vector<std::string> answers = {"abc", "61", "-1", "7.5", "1 2", "+5", "0"};
   ASSERT_NO_FATAL_FAILURE(run_plan(p, answers));
   EXPECT_EQ(p.count_in_output(kPlanRetry, from), answers.size() - 1);
-  EXPECT_EQ(p.count_in_output(kPlanPrompt, from), answers.size());
+  EXPECT_EQ(p.count_in_output(kMaskPrompt, from), answers.size());
   EXPECT_NE(p.screen_text().find("Visibility and DOP plan, SV's above 0 deg,"), std::string::npos)
       << p.dump();
   const std::vector<std::vector<std::string>> lines =
@@ -863,9 +840,7 @@ TEST(PlanE2e, AnAnswerThatIsNotAWholeNumberFrom0To60IsAskedAgain) {
   ASSERT_EQ(lines.size(), 145u);
   ASSERT_EQ(table.unhealthy, std::vector<int>{10});
   EXPECT_EQ(lines[1][1], std::to_string(table.count - 1));
-  const size_t back = p.mark();
-  p.send("\x1b");
-  ASSERT_TRUE(back_at_menu(p, back)) << p.dump();
+  ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
@@ -890,9 +865,7 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     lines = csv_lines(dir.read_file("PLAN.CSV").value_or(""));
     ASSERT_EQ(lines.size(), 145u);
     check_step(lines[1], table, sky, 10);
-    const size_t from = p.mark();
-    p.send("\x1b");
-    ASSERT_TRUE(back_at_menu(p, from)) << p.dump();
+    ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
     EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {

@@ -68,6 +68,9 @@ void expect_reading(const ClockReading& got, const ClockReading& want) {
   EXPECT_EQ(got.second, want.second);
 }
 
+// Each command's options into the request; the fields of options a command
+// does not take keep their defaults (sky's own mask, that of its CSV's
+// masked column, is 0 without --mask).
 TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
   struct Case {
     std::vector<std::string> words;
@@ -77,21 +80,35 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
     std::vector<int> prns;
     bool at_given;
     bool csv;
+    int hours;
+    int mask;
   };
+  constexpr int kHours = kDefaultPlanHours;
+  constexpr int kMask = kDefaultMaskDegrees;
   const Case cases[] = {
-      {{"summary"}, CommandKind::summary, "", 0, {}, false, false},
+      {{"summary"}, CommandKind::summary, "", 0, {}, false, false, kHours, kMask},
       {{"summary", "-C", kDataDir, "--year", "2000"}, CommandKind::summary, kDataDir, 2000, {},
-       false, false},
-      {{"summary", "--year=2036"}, CommandKind::summary, "", 2036, {}, false, false},
+       false, false, kHours, kMask},
+      {{"summary", "--year=2036"}, CommandKind::summary, "", 2036, {}, false, false, kHours, kMask},
       // PRNs keep their order and repeats; -C before or after them.
-      {{"xyz", "12", "5", "12"}, CommandKind::xyz, "", 0, {12, 5, 12}, false, false},
+      {{"xyz", "12", "5", "12"}, CommandKind::xyz, "", 0, {12, 5, 12}, false, false, kHours, kMask},
       {{"xyz", "-C", kDataDir, "07", "32", "1"}, CommandKind::xyz, kDataDir, 0, {7, 32, 1}, false,
-       false},
+       false, kHours, kMask},
       {{"xyz", "5", "--year", "1999", "-C", kDataDir}, CommandKind::xyz, kDataDir, 1999, {5},
-       false, false},
-      {{"sky"}, CommandKind::sky, "", 0, {}, false, false},
-      {{"sky", "--csv", "-C", kDataDir}, CommandKind::sky, kDataDir, 0, {}, false, true},
-      {{"sky", "--at", "2024-02-29 23:59:59"}, CommandKind::sky, "", 0, {}, true, false},
+       false, false, kHours, kMask},
+      {{"sky"}, CommandKind::sky, "", 0, {}, false, false, kHours, 0},
+      {{"sky", "--csv", "-C", kDataDir}, CommandKind::sky, kDataDir, 0, {}, false, true, kHours, 0},
+      {{"sky", "--at", "2024-02-29 23:59:59"}, CommandKind::sky, "", 0, {}, true, false, kHours,
+       0},
+      // plan: the start, the hours and the mask.
+      {{"plan"}, CommandKind::plan, "", 0, {}, false, false, kHours, kMask},
+      {{"plan", "--at", "2026-12-26 23:00:00"}, CommandKind::plan, "", 0, {}, true, false, kHours,
+       kMask},
+      {{"plan", "--hours", "1", "--mask", "0"}, CommandKind::plan, "", 0, {}, false, false, 1, 0},
+      {{"plan", "--hours=168", "--mask=60", "-C", kDataDir}, CommandKind::plan, kDataDir, 0, {},
+       false, false, 168, 60},
+      {{"plan", "-C", kDataDir, "--mask", "07", "--at", "2024-02-29 00:10:00"}, CommandKind::plan,
+       kDataDir, 0, {}, true, false, kHours, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.words));
@@ -103,9 +120,13 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
     EXPECT_EQ(parsed.request.prns, c.prns);
     EXPECT_EQ(parsed.request.at_given, c.at_given);
     EXPECT_EQ(parsed.request.csv, c.csv);
+    EXPECT_EQ(parsed.request.hours, c.hours);
+    EXPECT_EQ(parsed.request.mask, c.mask);
   }
   expect_reading(parse({"sky", "--at", "2024-02-29 23:59:58"}).request.at,
                  {2024, 2, 29, 23, 59, 58});
+  expect_reading(parse({"plan", "--at", "2024-02-29 00:10:05"}).request.at,
+                 {2024, 2, 29, 0, 10, 5});
 }
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
@@ -448,36 +469,6 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
 }
 
 // ---------------------------------------------------------------- plan
-
-TEST(PlanCommandLineTest, ReadsTheStartTheHoursAndTheMask) {
-  struct Case {
-    std::vector<std::string> words;
-    bool at_given;
-    int hours;
-    int mask;
-    std::string directory;
-  };
-  const Case cases[] = {
-      {{"plan"}, false, 24, 10, ""},
-      {{"plan", "--at", "2026-12-26 23:00:00"}, true, 24, 10, ""},
-      {{"plan", "--hours", "1", "--mask", "0"}, false, 1, 0, ""},
-      {{"plan", "--hours=168", "--mask=60", "-C", kDataDir}, false, 168, 60, kDataDir},
-      {{"plan", "-C", kDataDir, "--mask", "07", "--at", "2024-02-29 00:10:00"}, true, 24, 7,
-       kDataDir},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.words));
-    const ParsedCommandLine parsed = parse(c.words);
-    ASSERT_TRUE(parsed.run) << parsed.text;
-    EXPECT_EQ(parsed.request.kind, CommandKind::plan);
-    EXPECT_EQ(parsed.request.at_given, c.at_given);
-    EXPECT_EQ(parsed.request.hours, c.hours);
-    EXPECT_EQ(parsed.request.mask, c.mask);
-    EXPECT_EQ(parsed.request.directory, c.directory);
-  }
-  expect_reading(parse({"plan", "--at", "2024-02-29 00:10:05"}).request.at,
-                 {2024, 2, 29, 0, 10, 5});
-}
 
 TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
   const std::string hours = " is not a whole number of hours from 1 to 168";
