@@ -11,6 +11,7 @@
 #include "e2e/example_inputs.h"
 #include "e2e/plan_inputs.h"
 #include "e2e/pty_harness.h"
+#include "e2e/screen_texts.h"
 #include "e2e/session_steps.h"
 
 namespace {
