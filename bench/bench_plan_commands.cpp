@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg.rfind("--benchmark", 0) == 0) {
+      // scripts/bench passes Google Benchmark's options to every program.
     } else {
       std::fprintf(stderr, "usage: bench_plan_commands [--runs N]\n");
       return 2;

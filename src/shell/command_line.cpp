@@ -333,8 +333,8 @@ std::string check_first_word(const char* word) {
   if (input_option_word(word)) return {};
   if (word[0] == '-') {
     return std::string("unknown option '") + word +
-           "' (before the command only -C, --almanac, --site and --sp3; the others come after "
-           "it: summary, xyz, sky, plan, passes or accuracy)";
+           "' (before the command only -C, --almanac, --site, --sp3 and --horizon; the others "
+           "come after it: summary, xyz, sky, plan, passes or accuracy)";
   }
   return std::string("unknown command '") + word +
          "' (the commands are summary, xyz, sky, plan, passes and accuracy)";

@@ -132,8 +132,8 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
   const Refusal cases[] = {
       {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
-      {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
-      {{"--year", "2020", "summary"}, "gpsalm: unknown option '--year' (before the command only -C, --almanac, --site and --sp3; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
+      {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site, --sp3 and --horizon; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
+      {{"--year", "2020", "summary"}, "gpsalm: unknown option '--year' (before the command only -C, --almanac, --site, --sp3 and --horizon; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
       {{"summary", "--frob"}, "gpsalm: The following argument was not expected: --frob"},
       {{"summary", "extra"}, "gpsalm: The following argument was not expected: extra"},
       {{"summary", "--year", "1998"}, "gpsalm: --year: '1998' is not a year from 1999 to 2036"},
