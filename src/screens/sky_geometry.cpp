@@ -69,8 +69,3 @@ SkyCellOffset sky_cell_offset(const SkyGeometry& g, double azimuth_degrees,
       -static_cast<int>(std::lround(g.vertical_radius * radius * std::cos(azimuth)))};
 }
 
-bool sky_cell_inside(const SkyGeometry& g, int dx, int dy) {
-  const double x = std::max(std::abs(dx) - 0.5, 0.0) / g.horizontal_radius;
-  const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
-  return x * x + y * y <= 1.0;
-}

@@ -2,6 +2,9 @@
 // fall on it: the cells of a polar plot, north up and east right.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 // Where the plot and the text stand in a window. The horizon circle is
 // centred on (centre_row, centre_column); its radius is vertical_radius rows
 // and horizontal_radius = 2 x vertical_radius columns, since a cell is about
@@ -40,5 +43,10 @@ SkyCellOffset sky_cell_offset(const SkyGeometry& g, double azimuth_degrees,
 
 // True when the cell at (dx, dy) from the centre touches the horizon ellipse:
 // the point of the cell nearest the centre lies inside it. Every cell that
-// sky_cell_offset gives passes.
-bool sky_cell_inside(const SkyGeometry& g, int dx, int dy);
+// sky_cell_offset gives passes. Inline: the label placer asks it for every
+// cell it tries.
+inline bool sky_cell_inside(const SkyGeometry& g, int dx, int dy) {
+  const double x = std::max(std::abs(dx) - 0.5, 0.0) / g.horizontal_radius;
+  const double y = std::max(std::abs(dy) - 0.5, 0.0) / g.vertical_radius;
+  return x * x + y * y <= 1.0;
+}
