@@ -36,8 +36,8 @@ size_t rows_that_fit(size_t rows, int window_rows, int extra_lines) {
 }
 
 // The rows and the count, with the unhealthy satellites' line and the
-// clock-offset note below them, cut to the window. False, after the failure text, when azimuth and elevation cannot
-// be computed for this site.
+// clock-offset note below them, cut to the window. False, after the failure
+// text, when azimuth and elevation cannot be computed for this site.
 bool write_rows(const Session& session, const GpsTime& gps) {
   // Key 1 shows no mask: its mask is the horizon.
   const SkyView view = compute_sky_view(session.almanac, session.site.ecef, gps, kHorizonDegrees);

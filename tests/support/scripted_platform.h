@@ -15,9 +15,9 @@ struct ProgramExit {
 // Forgets keys, answers and output; clock back to 2025-08-11 12:00:00.
 void scripted_reset();
 // Queues a key. It becomes visible after `after_sleeps` sleeps, that is
-// waits of wait_for_key_or_next_second that reached the next second (0: at once); it comes with that second's
-// start. With no key queued, input has ended: a key counts as waiting and
-// reads as ESC.
+// waits of wait_for_key_or_next_second that reached the next second (0: at
+// once); it comes with that second's start. With no key queued, input has
+// ended: a key counts as waiting and reads as ESC.
 void scripted_push_key(int key, int after_sleeps = 0);
 // Queues an answer line for read_answer_line, ended by `end` (ESC gives an
 // empty answer, whatever `line` says). With none queued, input has ended:
