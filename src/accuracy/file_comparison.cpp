@@ -72,9 +72,11 @@ std::vector<Sample> almanac_samples(const Sp3Orbits& sp3, const AlmanacInput& al
 // The row of one record's samples [first, last).
 SatellitePair pair_row(size_t almanac_index, const AlmanacRecord& record, int32_t week,
                        const std::vector<Sample>& samples, size_t first, size_t last) {
+  // clang-format off
   SatellitePair row{almanac_index, record.prn, record.health, week, record.toa,
                     samples[first].age_days, samples[last - 1].age_days,
                     last - first, 0, 0, 0, 0, 0, 0, 0};
+  // clang-format on
   std::vector<double> distances;
   distances.reserve(last - first);
   double squares = 0.0, radial = 0.0, radial_squares = 0.0, along = 0.0, cross = 0.0;

@@ -43,6 +43,7 @@ struct AlmanacField {
   bool used_by_orbit;  // read by satellite_position
 };
 
+// clang-format off
 inline constexpr AlmanacField kAlmanacFields[kAlmanacFieldCount] = {
     {"ID:", "ID", "\r\nNO < ID: > keyword found in YUMA file for # %d sat...", &AlmanacRecord::prn,
      nullptr, AlmanacValueKind::whole, false},
@@ -72,6 +73,7 @@ inline constexpr AlmanacField kAlmanacFields[kAlmanacFieldCount] = {
     {"week", "week", "\r\nNO < week > keyword found for PRN %d ...", &AlmanacRecord::week,
      nullptr, AlmanacValueKind::whole, false},
 };
+// clang-format on
 
 // The low 16 bits of a 32-bit whole number, as a signed 16-bit value: how a
 // whole field is kept.

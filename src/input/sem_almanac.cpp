@@ -36,10 +36,12 @@ enum RecordToken {
 
 // The YUMA field (0 ID ... 12 week) each record token gives, -1 for those
 // the table has no field for. Time of App and week come from the header.
+// clang-format off
 constexpr int kFieldOfToken[kRecordTokens] = {
     kFieldId,          -1,          -1,           kFieldEccentricity, kFieldInclination,
     kFieldRateOfRight, kFieldSqrtA, kFieldRightAscension, kFieldArgOfPerigee, kFieldMeanAnomaly,
     kFieldAf0,         kFieldAf1,   kFieldHealth, -1};
+// clang-format on
 
 // White space as the number scans skip it (the C locale's).
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

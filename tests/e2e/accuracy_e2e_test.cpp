@@ -128,6 +128,7 @@ TEST(AccuracyE2e, NoPairLeftSaysSoWithExitCodeOne) {
     const char* name;
     std::vector<std::string> files;
     std::vector<std::string> options;
+  // clang-format off
   } cases[] = {
       {"an almanac of 2025 and the orbits of 1992",
        {"yuma_w2379_toa147456.txt", "sp3_noversion_sio_w649_19920615.sp3"}, {}},
@@ -136,6 +137,7 @@ TEST(AccuracyE2e, NoPairLeftSaysSoWithExitCodeOne) {
       {"no SP3 file", {"yuma_w2379_toa147456.txt"}, {}},
       {"no almanac", {"sp3c_igs_w2379_day1_20250811.sp3"}, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;

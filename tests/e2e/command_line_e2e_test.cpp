@@ -47,6 +47,7 @@ TEST(CommandLineE2e, LeadingZerosReadAsDecimal) {
     std::vector<std::string> args;
     std::vector<std::string> same_as;
     const char* report;  // the file both append to; nullptr: standard output alone
+  // clang-format off
   } cases[] = {
       {{"xyz", "012"}, {"xyz", "12"}, "DIFF_XYZ.CSV"},
       {{"xyz", "08", "031"}, {"xyz", "8", "31"}, "DIFF_XYZ.CSV"},
@@ -56,6 +57,7 @@ TEST(CommandLineE2e, LeadingZerosReadAsDecimal) {
       {{"plan", "--at", "2026-12-24 12:00:00", "--hours", "010"},
        {"plan", "--at", "2026-12-24 12:00:00", "--hours", "10"}, nullptr},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     TempDir with_zeros;
@@ -169,12 +171,14 @@ TEST(CommandLineE2e, ControlCharactersInNamesShowAsQuestionMarksOnOneLine) {
 // --help and --version are results like the commands': into a full disk they
 // end with exit code 1 and the commands' line, not with 0 and nothing.
 TEST(CommandLineE2e, HelpAndVersionIntoAFullDiskEndWithExitCodeOne) {
+  // clang-format off
   const std::vector<std::vector<std::string>> lines = {
       {"--help"},           {"--version"},
       {"summary", "--help"}, {"xyz", "5", "--version"},
       {"plan", "-h"},       {"sky", "--csv", "--version"},
       {"accuracy", "--help"},
   };
+  // clang-format on
   TempDir dir;
   for (const std::vector<std::string>& words : lines) {
     SCOPED_TRACE(joined(words));

@@ -308,9 +308,11 @@ TEST(CommandsE2e, TheMenusStartUpFindingsGoToStandardError) {
   const std::vector<std::string> findings = {
       "SITE.TXT line 3, LAT 1000: beyond +-90 degrees",
       "ALMANAC.TXT PRN 1, Eccentricity \"nan\": no number, 0 used"};
+  // clang-format off
   const std::vector<std::vector<std::string>> commands = {
       {"summary"}, {"xyz", "5"}, {"sky", "--at", "2026-12-24 12:00:00"},
       {"plan", "--at", "2026-12-24 12:00:00", "--hours", "1"}};
+  // clang-format on
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front());
     const CommandResult r = gpsalm(dir, command, StandardInput::dev_null);
@@ -360,6 +362,7 @@ TEST(CommandsE2e, ABadArgumentIsOneLineNamingItWithExitCodeTwo) {
   const struct {
     std::vector<std::string> args;
     const char* named;
+  // clang-format off
   } cases[] = {
       {{"frobnicate"}, "'frobnicate'"},
       {{"summary", "--frob"}, "--frob"},
@@ -368,6 +371,7 @@ TEST(CommandsE2e, ABadArgumentIsOneLineNamingItWithExitCodeTwo) {
       {{"sky", "--at", "noon"}, "'noon'"},
       {{"summary", "--year", "1998"}, "'1998'"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
     TempDir dir;
@@ -395,6 +399,7 @@ TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne)
     const char* replace;      // an input file given new content, or nullptr
     std::string content;
     std::string line;         // the last line of standard error; "DIR" stands for -C's folder
+  // clang-format off
   } cases[] = {
       {"summary, no almanac", {"summary"}, "ALMANAC.TXT", nullptr, "",
        "gpsalm: ALMANAC.TXT: < ALMANAC.TXT >" + not_found},
@@ -421,6 +426,7 @@ TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne)
        "gpsalm: sp3.txt: first epoch in 1992, a year the almanac's weeks cannot be resolved in "
        "(1999 to 2036); give --year"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -462,6 +468,7 @@ TEST(CommandsE2e, AReportFileThatCannotBeOpenedOrWrittenEndsWithExitCodeOne) {
     const char* file;
     bool directory;  // a folder in the file's place; else a link to /dev/full
     const char* line;
+  // clang-format off
   } cases[] = {
       {{"summary"}, "SUMM_LLA.CSV", true,
        "gpsalm: SUMM_LLA.CSV: Could not open SUMM_LLA.CSV, aborting program"},
@@ -472,6 +479,7 @@ TEST(CommandsE2e, AReportFileThatCannotBeOpenedOrWrittenEndsWithExitCodeOne) {
       {{"xyz", "7", "12"}, "DIFF_XYZ.CSV", false,
        "gpsalm: DIFF_XYZ.CSV: Could not write DIFF_XYZ.CSV, aborting program"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.directory ? " a folder" : " /dev/full"));
     TempDir dir;
@@ -513,6 +521,7 @@ TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
     int blocks;  // ulimit -f, 512-byte blocks
     const char* line;
     const char* out;  // standard output before the failure
+  // clang-format off
   } cases[] = {
       // The header block and some ten rows of 13 fields.
       {{"summary"}, "SUMM_LLA.CSV", 4,
@@ -522,6 +531,7 @@ TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
        "gpsalm: DIFF_XYZ.CSV: Could not write DIFF_XYZ.CSV, aborting program",
        " 96 lines saved\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir complete_dir;
@@ -567,6 +577,7 @@ TEST(CommandsE2e, ASignalDuringACommandEndsItByTheSignalWithWholeLines) {
     int signal;
     bool ignored;       // the shell starts the command with it ignored
     size_t held_lines;  // the report's lines by the hold
+  // clang-format off
   } cases[] = {
       // The summary reads the whole file before its first row.
       {"summary, SIGTERM", {"summary", "--year", "2026"}, "SUMM_LLA.CSV", SIGTERM, false, 0},
@@ -576,6 +587,7 @@ TEST(CommandsE2e, ASignalDuringACommandEndsItByTheSignalWithWholeLines) {
       {"summary, SIGTERM ignored", {"summary", "--year", "2026"}, "SUMM_LLA.CSV", SIGTERM, true, 0},
       {"xyz, SIGHUP ignored", {"xyz", "5", "--year", "2026"}, "DIFF_XYZ.CSV", SIGHUP, true, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;

@@ -347,6 +347,7 @@ struct FullDiskCase {
   const char* earlier;  // the file's content from an earlier run; nullptr: absent
 };
 
+// clang-format off
 const FullDiskCase kFullDiskCases[] = {
     // Header and about ten rows of 13 fields.
     {"Summary", "8", 4, kSummaryFile, "Could not write SUMM_LLA.CSV, aborting program",
@@ -358,6 +359,7 @@ const FullDiskCase kFullDiskCases[] = {
     {"ExportAfterAnEarlierRun", "9", 32, kExportFile,
      "Could not write DIFF_XYZ.CSV, aborting program", kEarlierExport},
 };
+// clang-format on
 
 void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
 

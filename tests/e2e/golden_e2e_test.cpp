@@ -70,6 +70,7 @@ struct CheckKind {
   const char* name;
   char key;  // 0: the menu at start-up
 };
+// clang-format off
 const CheckKind kChecks[] = {
     {"menu.screen", 0},             // the main screen after start-up
     {"listing_first.screen", '7'},  // key 7, the first record and its prompt
@@ -85,6 +86,7 @@ const CheckKind kChecks[] = {
     {"plan_passes.screen", '3'},    // key 3, the first page of the passes
     {"PLAN.CSV", '3'},              // key 3, the plan file
 };
+// clang-format on
 
 std::optional<char> key_of_check(const std::string& name) {
   for (const CheckKind& c : kChecks) {

@@ -240,6 +240,7 @@ TEST(Runner, TerminalModesCheck) {
     bool restored;
     std::vector<std::string> mentions;
   };
+  // clang-format off
   const Case cases[] = {
       {"stty -echo -icanon min 1 time 0; echo done", false,
        {"c_lflag:", "ICANON off (was on)", "ECHO off (was on)"}},
@@ -247,6 +248,7 @@ TEST(Runner, TerminalModesCheck) {
       {"stty -opost -icrnl min 0 time 5; echo done", false,
        {"c_oflag: OPOST off", "c_iflag: ICRNL off", "VMIN 0 (was 1)", "VTIME 5 (was 0)"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     TempDir dir;

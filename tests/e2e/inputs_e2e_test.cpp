@@ -236,6 +236,7 @@ TEST(InputsE2e, TheMenuNamesAMissingFileAsGiven) {
     const char* key;  // pressed at the menu; null: the failure comes at start-up
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"almanac", {"--almanac", "no such.al3"}, nullptr,
        "< no such.al3 > File Not Found, Please see < _README_.TXT >"},
@@ -246,6 +247,7 @@ TEST(InputsE2e, TheMenuNamesAMissingFileAsGiven) {
       {"sp3, key 9", {"--sp3", "IGS final.sp3"}, "9",
        "< IGS final.sp3 > File Not Found, Please see < _README_.TXT >"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -313,6 +315,7 @@ TEST(InputsE2e, ACommandNamesAMissingFileAsGiven) {
   const struct {
     std::vector<std::string> args;
     std::string line;
+  // clang-format off
   } cases[] = {
       {{"summary", "-C", dir.path(), "--sp3", "IGS final.sp3"},
        "gpsalm: " + dir.path() + "/IGS final.sp3: < IGS final.sp3 > File Not Found, Please see "
@@ -324,6 +327,7 @@ TEST(InputsE2e, ACommandNamesAMissingFileAsGiven) {
       {{"xyz", "4", "--almanac", "a\nb", "-C", dir.path()},
        "gpsalm: " + dir.path() + "/a?b: < a?b > File Not Found, Please see < _README_.TXT >"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const CommandResult r = gpsalm(parent, c.args, kExampleDay);

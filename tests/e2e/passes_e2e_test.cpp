@@ -246,6 +246,7 @@ TEST(PassesE2e, DefaultsAndRefusals) {
     std::vector<std::string> args;
     int code;
     std::string line;
+  // clang-format off
   } cases[] = {
       {{"passes", "--hours", "0"}, 2,
        "gpsalm: --hours: '0' is not a whole number of hours from 1 to 168"},
@@ -257,6 +258,7 @@ TEST(PassesE2e, DefaultsAndRefusals) {
       {{"passes", "--horizon", "none.txt", "--at", kInstant}, 1,
        "gpsalm: none.txt: < none.txt > File Not Found, Please see < _README_.TXT >"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const CommandResult r = gpsalm(dir, c.args);

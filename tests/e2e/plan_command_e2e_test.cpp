@@ -302,6 +302,7 @@ TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {
     int code;
     std::string line;
     bool almanac;  // ALMANAC.TXT in the folder
+  // clang-format off
   } cases[] = {
       {{"plan", "--mask", "61"}, 2, "gpsalm: --mask: '61' is not a whole number of degrees from 0 to 60", true},
       {{"plan", "--hours", "169"}, 2, "gpsalm: --hours: '169' is not a whole number of hours from 1 to 168", true},
@@ -325,6 +326,7 @@ TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {
       {{"plan", "--at", kInstant}, 1,
        "gpsalm: ALMANAC.TXT: < ALMANAC.TXT > File Not Found, Please see < _README_.TXT >", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     TempDir dir;

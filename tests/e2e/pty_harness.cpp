@@ -66,11 +66,13 @@ std::string trim_right(std::string text) {
 }  // namespace
 
 std::string colour_name(int colour) {
+  // clang-format off
   static const char* const names[] = {
       "black",        "red",        "green",        "yellow",         "blue",
       "magenta",      "cyan",       "white",        "bright black",   "bright red",
       "bright green", "bright yellow", "bright blue", "bright magenta", "bright cyan",
       "bright white"};
+  // clang-format on
   if (colour >= kBlack && colour <= kBrightWhite) return names[colour];
   switch (colour) {
     case kColourDefault: return "default";
@@ -888,18 +890,22 @@ struct FlagName {
   const char* name;
 };
 
+// clang-format off
 const FlagName kInputFlags[] = {
     {IGNBRK, "IGNBRK"}, {BRKINT, "BRKINT"}, {IGNPAR, "IGNPAR"},   {PARMRK, "PARMRK"},
     {INPCK, "INPCK"},   {ISTRIP, "ISTRIP"}, {INLCR, "INLCR"},     {IGNCR, "IGNCR"},
     {ICRNL, "ICRNL"},   {IXON, "IXON"},     {IXANY, "IXANY"},     {IXOFF, "IXOFF"},
     {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}};
+// clang-format on
 const FlagName kOutputFlags[] = {{OPOST, "OPOST"},   {ONLCR, "ONLCR"},   {OCRNL, "OCRNL"},
                                  {ONOCR, "ONOCR"},   {ONLRET, "ONLRET"}, {OFILL, "OFILL"}};
+// clang-format off
 const FlagName kLocalFlags[] = {
     {ISIG, "ISIG"},       {ICANON, "ICANON"},   {ECHO, "ECHO"},     {ECHOE, "ECHOE"},
     {ECHOK, "ECHOK"},     {ECHONL, "ECHONL"},   {NOFLSH, "NOFLSH"}, {TOSTOP, "TOSTOP"},
     {ECHOCTL, "ECHOCTL"}, {ECHOPRT, "ECHOPRT"}, {ECHOKE, "ECHOKE"}, {IEXTEN, "IEXTEN"},
     {FLUSHO, "FLUSHO"},   {PENDIN, "PENDIN"}};
+// clang-format on
 
 template <size_t N>
 void describe_flags(std::string& out, const char* field, tcflag_t was, tcflag_t now,

@@ -230,6 +230,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 // Every signal whose default action ends the program or dumps core.
 std::vector<SignalCase> terminating_signals() {
+  // clang-format off
   std::vector<SignalCase> cases = {
       {"Hup", SIGHUP},   {"Int", SIGINT},       {"Quit", SIGQUIT},   {"Pipe", SIGPIPE},
       {"Alrm", SIGALRM}, {"Term", SIGTERM},     {"Usr1", SIGUSR1},   {"Usr2", SIGUSR2},
@@ -242,6 +243,7 @@ std::vector<SignalCase> terminating_signals() {
       {"Stkflt", SIGSTKFLT},
 #endif
   };
+  // clang-format on
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
     cases.push_back({"Rt" + std::to_string(s - SIGRTMIN), s});
   }

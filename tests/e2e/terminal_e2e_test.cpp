@@ -409,6 +409,7 @@ struct EscapeCase {
   bool ends;  // the keys end the program (an ESC was read)
 };
 
+// clang-format off
 const EscapeCase kEscapeCases[] = {
     // ESC and a key typed at once are two keys: ESC ends the program.
     {"EscapeThenAKeyInOneRead", nullptr, Millis{80}, {"\x1b" "7"}, true},
@@ -419,6 +420,7 @@ const EscapeCase kEscapeCases[] = {
     // Past ESCDELAY the ESC stands alone.
     {"SplitArrowPastEscdelay", "20", Millis{1000}, {"\x1b", "[A"}, true},
 };
+// clang-format on
 
 void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 

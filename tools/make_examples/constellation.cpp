@@ -35,6 +35,7 @@ struct Slot {
 // 32 satellites, slot order within each plane. PRN 21 stays out of the
 // example almanac (31 satellites, like most real almanacs); the benchmark
 // uses all 32. PRN 10 is marked unhealthy, as some real satellite usually is.
+// clang-format off
 constexpr Slot kSlots[] = {
     {'A', 31, 0}, {'A', 24, 0}, {'A', 2, 0},  {'A', 7, 0},  {'A', 20, 0}, {'A', 9, 0},
     {'B', 16, 0}, {'B', 25, 0}, {'B', 28, 0}, {'B', 12, 0}, {'B', 26, 0},
@@ -43,6 +44,7 @@ constexpr Slot kSlots[] = {
     {'E', 3, 0},  {'E', 10, 63}, {'E', 5, 0}, {'E', 1, 0},  {'E', 14, 0}, {'E', 22, 0},
     {'F', 32, 0}, {'F', 13, 0}, {'F', 15, 0}, {'F', 23, 0}, {'F', 30, 0},
 };
+// clang-format on
 constexpr int16_t kBenchOnlyPrn = 21;
 
 constexpr double kPlaneARightAscension = 0.35;  // rad at the almanac week, plane A

@@ -19,10 +19,12 @@ std::string yuma_line(const char* label, const std::string& value) {
 }
 
 // The keywords of a record's fields, in the program reader's order.
+// clang-format off
 constexpr const char* kFieldKeywords[] = {
     "ID",          "Health",         "Eccentricity",      "Time of App", "Orbital Incl",
     "Rate of Right", "SQRT(A)",      "Right Ascen at",    "Argument of Perig",
     "Mean Anom",   "Af0",            "Af1",               "week"};
+// clang-format on
 constexpr int kFieldCount = 13;
 
 // The field whose keyword `label` starts with, case-insensitively; -1 for none.

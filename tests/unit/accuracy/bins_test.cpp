@@ -60,6 +60,7 @@ TEST(AgeBins, BinsOptionTakesIncreasingDecimalEdges) {
     const char* text;
     std::vector<double> edges;  // empty: refused
     const char* named;          // in the message when refused
+  // clang-format off
   } cases[] = {
       {"-5,5", {-5, 5}, nullptr},
       {" -1, 0.5 ,+2", {-1, 0.5, 2}, nullptr},
@@ -73,6 +74,7 @@ TEST(AgeBins, BinsOptionTakesIncreasingDecimalEdges) {
        "33,34,35,36,37",
        {}, "38 edges"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<double> edges;

@@ -169,6 +169,7 @@ TEST(NearestFullWeek, TheWeekThatPutsTheToaNearestTheFirstEpoch) {
     double toa;
     int64_t first_epoch;
     int32_t full_week;
+  // clang-format off
   } cases[] = {
       {"January 2019 almanac, January 2020 orbits", 1010, 405504, gps_seconds(2020, 1, 7), 2034},
       {"2019 almanac against orbits of 2000: 4 weeks off", 15, 319488, gps_seconds(2000, 1, 6),
@@ -182,6 +183,7 @@ TEST(NearestFullWeek, TheWeekThatPutsTheToaNearestTheFirstEpoch) {
       {"no week before the GPS epoch", 1000, 0, gps_seconds(1980, 2, 1), 1000},
       {"a full week written in the file", 2379, 147456, gps_seconds(2025, 8, 11), 2379},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(nearest_full_week(c.file_week, c.toa, c.first_epoch), c.full_week);

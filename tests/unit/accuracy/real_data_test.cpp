@@ -33,6 +33,7 @@ struct PairCase {
   int max_prn_or = 0;  // or this one: two satellites share it to 0.01 km
 };
 
+// clang-format off
 const PairCase kPairs[] = {
     {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 31, 0.93, 2.16, 26},
     {"A2", "yuma_w2379_toa319488.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2976, 31, 1.56, 3.72, 19, 22},
@@ -41,6 +42,7 @@ const PairCase kPairs[] = {
     {"C'", "yuma_w1043_toa589824_crlf.txt", "sp3a_igs_w1043_day4_20000106.sp3", 2688, 28, 1.48, 4.43, 25},
     {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 8928, 31, 3.93, 10.22, 15},
 };
+// clang-format on
 
 // One almanac against one SP3 file, in the single bin [-5, 5).
 FileComparison compare_pair(const char* yuma, const char* sp3) {

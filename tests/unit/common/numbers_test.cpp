@@ -55,6 +55,7 @@ void expect_like_strtod(const std::string& text) {
 }
 
 TEST(LeadingDouble, GivesWhatStrtodGivesForDecimalText) {
+  // clang-format off
   const std::string cases[] = {
       // Forms of the input files.
       "12.8789", "  -0.5e-3x", "\t+1.", ".5", "-.5e4", "1.e5", "0.6356239319E-003",
@@ -72,6 +73,7 @@ TEST(LeadingDouble, GivesWhatStrtodGivesForDecimalText) {
       // A number longer than any line of the input files.
       "3." + std::string(400, '3'), std::string(450, '0') + "1.5",
   };
+  // clang-format on
   for (const std::string& text : cases) expect_like_strtod(text);
 }
 

@@ -215,6 +215,7 @@ TEST_F(AlmanacFile, SemFindingsOnTheFileAndItsTokens) {
     std::vector<SemFindingKind> file_findings;
   };
   const std::string cut_record = "4\n61\n0\n 1.0E-02  1.0E-02 -2.5E-09\n 5.153E+03";
+  // clang-format off
   const Case cases[] = {
       {"a count that differs", sem_file(5, 3), {1, 2, 3}, {SemFindingKind::count_differs}},
       {"no blank line between records", sem_file(3, 3, ""), {1, 2, 3}, {}},
@@ -224,6 +225,7 @@ TEST_F(AlmanacFile, SemFindingsOnTheFileAndItsTokens) {
       {"cut short, and the count differs", sem_file(9, 3) + "\n" + cut_record, {1, 2, 3},
        {SemFindingKind::record_cut_short, SemFindingKind::count_differs}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FileRun run = read_written("current.al3", c.text);

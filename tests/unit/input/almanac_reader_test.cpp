@@ -225,6 +225,7 @@ std::string end_note(int records) {
 TEST(AlmanacReader, FatalPaths) {
   std::string truncated = yuma_record(1) + yuma_record(12);
   truncated.erase(truncated.rfind("Right Ascen at"));
+  // clang-format off
   const FatalCase cases[] = {
       {"", "Suspect < ALMANAC.TXT > not a YUMA file !", kNoIdNote},
       {"just text\n", "Suspect < ALMANAC.TXT > not a YUMA file !", kNoIdNote},
@@ -237,6 +238,7 @@ TEST(AlmanacReader, FatalPaths) {
            yuma_record(8).substr(yuma_record(8).find("Health")).find("week")),
        "\r\nNO < week > keyword found for PRN 7 ...", end_note(1)},
   };
+  // clang-format on
   for (const FatalCase& c : cases) {
     Loaded run = load_text(c.text);
     EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.message;

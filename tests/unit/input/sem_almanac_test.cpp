@@ -138,6 +138,7 @@ TEST(SemRecognition, TheTwoHeaderLines) {
   const struct {
     const char* text;
     bool sem;
+  // clang-format off
   } cases[] = {
       {"32  CURRENT.ALM\n 398 61440\n\n1\n", true},
       {"30\n387 589824\n", true},               // no title
@@ -155,6 +156,7 @@ TEST(SemRecognition, TheTwoHeaderLines) {
       {"ID:                         01\nHealth:  000\n", false},
       {"", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string text = c.text;
@@ -258,10 +260,12 @@ TEST(SemReader, EveryFieldInItsUnitFromItsToken) {
   EXPECT_EQ(r.mean_anomaly, kPi);
   EXPECT_EQ(r.af0, 1.234e-5);
   EXPECT_EQ(r.af1, -7.0e-12);
+  // clang-format off
   const std::array<std::string, kAlmanacFieldCount> texts = {
       "17",         "63",          "1.5E-0002",   "503808.5",   "2.0E-0002",
       "-2.5E-0009", "5.153E+0003", "-0.5E+0000", "0.25E+0000", "1.0E+0000",
       "1.234E-0005", "-7.0E-0012", "1000"};
+  // clang-format on
   EXPECT_EQ(record.texts, texts);
   EXPECT_STREQ(almanac_field_name(kTimeOfAppField), "Time of App");
 }

@@ -74,6 +74,7 @@ struct NameCase {
 
 TEST(SiteReader, NameRule) {
   const std::string seventy(70, 'x');
+  // clang-format off
   const NameCase cases[] = {
       {"Roof;comment\n", "Roof"},
       {"Roof\n", "Roof\n"},            // no ';': the line feed stays part of the name
@@ -82,6 +83,7 @@ TEST(SiteReader, NameRule) {
       {"   \n", "   \n"},             // blanks are a value, not an empty line
       {"a;b;c\n", "a"},
   };
+  // clang-format on
   for (const NameCase& c : cases) {
     std::string text = std::string(c.line) + "1\n2\n3\n4\n18\n";
     SiteRun run = read_site(text);
@@ -124,6 +126,7 @@ struct FatalCase {
 };
 
 TEST(SiteReader, Failures) {
+  // clang-format off
   const FatalCase cases[] = {
       {"", "\r\nExpecting User name\r\n"},
       {"\n\n\n", "\r\nExpecting User name\r\n"},
@@ -136,6 +139,7 @@ TEST(SiteReader, Failures) {
       {"n\n1\n2\n3\n4\nabc\n", "\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n"},
       {"n\n1\n2\n3\n4\n   \n", "\r\nSuspect Faulty USER File, \"utc2gps\" Value was detected as 0\r\n"},
   };
+  // clang-format on
   for (const FatalCase& c : cases) {
     SiteRun run = read_site(c.text);
     EXPECT_EQ(run.failure.kind, FailureKind::fatal_error) << c.text;

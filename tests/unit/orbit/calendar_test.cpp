@@ -87,12 +87,14 @@ TEST(Calendar, RealDatesAndTimes) {
   const struct {
     int year, month, day, hour, minute, second;
     bool real;
+  // clang-format off
   } kCases[] = {
       {2026, 12, 24, 12, 0, 0, true},  {2026, 13, 24, 0, 0, 0, false}, {2026, 12, 32, 0, 0, 0, false},
       {2026, 2, 29, 0, 0, 0, false},   {2024, 2, 29, 0, 0, 0, true},   {2100, 2, 29, 0, 0, 0, false},
       {2026, 1, 1, 24, 0, 0, false},   {2026, 1, 1, 23, 60, 0, false}, {2026, 1, 1, 23, 59, 60, false},
       {2026, 0, 1, 0, 0, 0, false},    {2026, 4, 31, 0, 0, 0, false},  {2026, 1, 0, 0, 0, 0, false},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     EXPECT_EQ(is_calendar_date(c.year, c.month, c.day, c.hour, c.minute, c.second), c.real)
         << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":"

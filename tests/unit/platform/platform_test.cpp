@@ -39,6 +39,7 @@ struct KeyCase {
 };
 
 TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
+  // clang-format off
   const KeyCase cases[] = {
       {"\x1b[A", 3, true},       // cursor up
       {"\x1b[D", 3, true},       // cursor left
@@ -62,6 +63,7 @@ TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
       {"1\x1b[A", 1, false},
       {"\xc3\xa9", 1, false},    // a UTF-8 character comes a byte at a time
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     std::string bytes = c.bytes;
     SCOPED_TRACE(bytes.substr(1));
@@ -79,12 +81,14 @@ TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
 // Whether the reader waits for more bytes: only while a sequence can still
 // grow, so a lone ESC followed by another key never waits.
 TEST(KeyDecoder, IncompleteOnlyWhileASequenceCanGrow) {
+  // clang-format off
   const std::pair<const char*, bool> cases[] = {
       {"\x1b", true},   {"\x1b[", true},   {"\x1b[1;5", true}, {"\x1bO", true},
       {"\x1b[[", true},  {"\x1b[[A", false},
       {"\x1b[A", false}, {"\x1bOP", false}, {"\x1bx", false},  {"\x1b\x1b", false},
       {"a", false},      {"", false},
   };
+  // clang-format on
   for (const auto& [text, incomplete] : cases) {
     const std::string bytes = text;
     EXPECT_EQ(key_sequence_incomplete(reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -95,10 +99,12 @@ TEST(KeyDecoder, IncompleteOnlyWhileASequenceCanGrow) {
 }
 
 TEST(KeyDecoder, EscapeDelayFromEscdelay) {
+  // clang-format off
   const std::pair<const char*, int> cases[] = {
       {nullptr, 100}, {"", 100},     {"25", 25},   {"0", 0},        {"1000", 1000},
       {"10000", 10000}, {"10001", 100}, {"-5", 100}, {"abc", 100}, {"50ms", 100},
   };
+  // clang-format on
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(escape_delay_ms(value), expected) << (value != nullptr ? value : "(unset)");
   }
@@ -175,6 +181,7 @@ struct ShapeCase {
 };
 
 TEST(TerminalOutput, ShapesTextForTheTerminal) {
+  // clang-format off
   const ShapeCase cases[] = {
       {"plain text moves the column", "abc", false, true, 0, false, "abc", 3},
       {"standard-output line feed ends the line", "ab\ncd", false, true, 0, false, "ab\ncd", 2},
@@ -194,6 +201,7 @@ TEST(TerminalOutput, ShapesTextForTheTerminal) {
       {"the bell takes no column", "a\ab", false, true, 0, false, "a\ab", 2},
       {"backspace", "ab\b", false, true, 0, false, "ab\b", 1},
   };
+  // clang-format on
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
     OutputShape shape;
@@ -229,6 +237,7 @@ struct CapsCase {
 
 TEST(TerminalCaps, AnsiCodesOnlyWhereTheEntryShowsThem) {
   const char* xterm_setaf = "\x1b[3%p1%dm";
+  // clang-format off
   const CapsCase cases[] = {
       {"xterm",
        {"\x1b[H\x1b[2J", "\x1b[K", "\x1b[J", "\x1b[%i%p1%d;%p2%dH", xterm_setaf, 8}, true, true},
@@ -246,6 +255,7 @@ TEST(TerminalCaps, AnsiCodesOnlyWhereTheEntryShowsThem) {
       {"two colours", {"\x1b[H\x1b[2J", "\x1b[K", "\x1b[J", "\x1b[%d;%dH", xterm_setaf, 2}, true,
        false},
   };
+  // clang-format on
   for (const CapsCase& c : cases) {
     SCOPED_TRACE(c.term);
     const TerminalCaps caps = caps_from_terminfo(c.entry);

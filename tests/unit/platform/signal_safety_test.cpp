@@ -28,6 +28,7 @@ const std::string kHandlersFile = kSourceDir + "/src/platform/signal_handlers.cp
 
 // POSIX.1-2017, System Interfaces 2.4.3: the functions a signal handler may call.
 const std::set<std::string>& async_signal_safe() {
+  // clang-format off
   static const std::set<std::string> names = {
       "_Exit", "_exit", "abort", "accept", "access", "aio_error", "aio_return", "aio_suspend",
       "alarm", "bind", "cfgetispeed", "cfgetospeed", "cfsetispeed", "cfsetospeed", "chdir",
@@ -55,6 +56,7 @@ const std::set<std::string>& async_signal_safe() {
       // saves and restores errno), the linker's offset table, and the stack
       // protector's abort.
       "__errno_location", "_GLOBAL_OFFSET_TABLE_", "__stack_chk_fail"};
+  // clang-format on
   return names;
 }
 

@@ -217,6 +217,7 @@ TEST_F(CompressedInput, AFileOfOnlyTheMagicBytesIsAnError) {
     const char* compression;
     std::string bytes;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"gzip", "\x1f\x8b"},
       {"compress", "\x1f\x9d"},
@@ -224,6 +225,7 @@ TEST_F(CompressedInput, AFileOfOnlyTheMagicBytesIsAnError) {
       // bzip2: its name, the block size and the magic of a first block.
       {"bzip2", "BZh91AY&SY"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.compression);
     const Reading reading = read_bytes_as_file(c.bytes);
@@ -235,10 +237,12 @@ TEST_F(CompressedInput, AFileOfOnlyTheMagicBytesIsAnError) {
 }
 
 TEST_F(CompressedInput, TextsThatOnlyBeginLikeACompressionStayText) {
+  // clang-format off
   const std::vector<std::string> texts = {
       "BZh is read as a text\n", "BZh9 a block size and no block\n", "BZh",
       std::string("\x1f"), "\x1f" "A text after a control character\n",
       "\xfd" "7zX not quite xz\n"};
+  // clang-format on
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const Reading reading = read_bytes_as_file(text);

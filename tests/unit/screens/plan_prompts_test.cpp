@@ -148,6 +148,7 @@ TEST_F(PlanPromptsTest, TheWindowPromptFitsThePlansHours) {
     const char* hours;
     std::vector<std::string> windows;  // typed at the window prompt
     std::string asked;                 // the window prompts and refusals shown
+  // clang-format off
   } cases[] = {
       {"", {"24", "0", "23"},
        "Window hours [2] > \a\nNot a whole number from 1 to 23, please try again\n"
@@ -158,6 +159,7 @@ TEST_F(PlanPromptsTest, TheWindowPromptFitsThePlansHours) {
                        "Window hours [1] > "},
       {"1", {}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("hours \"") + c.hours + "\"");
     scripted_reset();

@@ -242,10 +242,12 @@ TEST_F(SkyPlotTest, KeysActAtOnceInTheMiddleOfASecond) {
   scripted_push_key_during_wait('7', 2);  // left for the menu
   run_sky_plot(session_);
   const std::vector<Frame> frames = frames_of(scripted_take_output());
+  // clang-format off
   const std::vector<std::pair<std::string, int>> want = {
       {"Mon Aug 11 12:00:00 2025", 10}, {"Mon Aug 11 12:00:00 2025", 11},
       {"Mon Aug 11 12:00:01 2025", 11}, {"Mon Aug 11 12:00:01 2025", 10},
       {"Mon Aug 11 12:00:01 2025", 9}};
+  // clang-format on
   ASSERT_EQ(frames.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(frames[i].time, want[i].first) << i;
@@ -509,6 +511,7 @@ TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
     int columns, rows;
     std::vector<std::string> want;  // the note's lines; empty: not shown
   };
+  // clang-format off
   const Case cases[] = {
       {80, 24, {"Note: the PC clock is now", "UTC+2.00, SITE.TXT says +1.00"}},
       {132, 43, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},
@@ -517,6 +520,7 @@ TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
       {45, 22, {"Note: the PC clock is now UTC+2.00, SITE.TXT", "says +1.00"}},  // figures only
       {45, 12, {}},      // figures only, and they fill the window
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     const SkyFrame frame = compose(sky, c.columns, c.rows, false, 10, {true, 2.1, 1.85, 0.98, 1.57},

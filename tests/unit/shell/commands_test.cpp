@@ -85,6 +85,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
   };
   constexpr int kHours = kDefaultPlanHours;
   constexpr int kMask = kDefaultMaskDegrees;
+  // clang-format off
   const Case cases[] = {
       {{"summary"}, CommandKind::summary, "", 0, {}, false, false, kHours, kMask},
       {{"summary", "-C", kDataDir, "--year", "2000"}, CommandKind::summary, kDataDir, 2000, {},
@@ -110,6 +111,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
       {{"plan", "-C", kDataDir, "--mask", "07", "--at", "2024-02-29 00:10:00"}, CommandKind::plan,
        kDataDir, 0, {}, true, false, kHours, 7},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.words));
     const ParsedCommandLine parsed = parse(c.words);
@@ -130,6 +132,7 @@ TEST(CommandLineTest, ReadsEachCommandWithItsOptions) {
 }
 
 TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
+  // clang-format off
   const Refusal cases[] = {
       {{"frobnicate"}, "gpsalm: unknown command 'frobnicate' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
       {{"--frob"}, "gpsalm: unknown option '--frob' (before the command only -C, --almanac, --site, --sp3 and --horizon; the others come after it: summary, xyz, sky, plan, passes or accuracy)"},
@@ -153,6 +156,7 @@ TEST(CommandLineTest, ABadArgumentIsOneLineNamingItAndExitCodeTwo) {
       {{"sky", "--at", "2040-01-01 00:00:00"}, "gpsalm: --at: year 2040 is outside 1999 to 2036"},
       {{"sky", "--year", "2025"}, "gpsalm: The following arguments were not expected: 2025 --year"},
   };
+  // clang-format on
   for (const Refusal& c : cases) expect_refused(c);
   // A value left out: CLI11's own message, made one line.
   const ParsedCommandLine missing = parse({"summary", "--year"});
@@ -243,6 +247,7 @@ TEST(DecimalNumbersTest, EveryNumericOptionAndPromptReadsDecimal) {
     const NumberReader& reader;
     const char* text;
     std::optional<double> value;
+  // clang-format off
   } cases[] = {
       {xyz_prn, "012", 12},        {xyz_prn, "031", 31},  {xyz_prn, "08", 8},
       {xyz_prn, "010", 10},        {xyz_prn, "0x10", refused}, {xyz_prn, "1e1", refused},
@@ -266,6 +271,7 @@ TEST(DecimalNumbersTest, EveryNumericOptionAndPromptReadsDecimal) {
       {bins, "010", 10},           {bins, "-010", -10},        {bins, "08", 8},
       {bins, "0x10", refused},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.reader.name) + " '" + c.text + "'");
     EXPECT_EQ(c.reader.read(c.text), c.value);
@@ -322,6 +328,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
   };
+  // clang-format off
   const Case cases[] = {
       {{"-C", kDataDir}, true, CommandKind::summary, kDataDir, fixed},
       {with({"-C", kDataDir}, given_words), true, CommandKind::summary, kDataDir, given},
@@ -341,6 +348,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
       {with(given_words, {"sky", "--csv"}), false, CommandKind::sky, "", given},
       {{"-C", kDataDir, "accuracy", "a.txt"}, false, CommandKind::accuracy, kDataDir, fixed},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.words));
     const ParsedCommandLine parsed = parse(c.words);
@@ -358,6 +366,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
   EXPECT_EQ(parse({"plan", "--year", "2020"}).exit_code, kExitUsage);
 
   const std::string twice = ": given more than once";
+  // clang-format off
   const Refusal refusals[] = {
       // Before and after the command's name count as one.
       {{"--almanac", "a", "plan", "--almanac", "b"}, "gpsalm: --almanac" + twice},
@@ -376,6 +385,7 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
        "gpsalm: The following argument was not expected: --sp3"},
       {{"--almanac", "a", "frobnicate"}, "gpsalm: The following argument was not expected: frobnicate"},
   };
+  // clang-format on
   for (const Refusal& c : refusals) expect_refused(c);
 }
 
@@ -398,9 +408,11 @@ TEST(CommandLineTest, ARefusalShowsControlCharactersOfItsWordsAsQuestionMarks) {
 
 TEST(CommandLineTest, HelpAndVersionGoToStandardOutputWithExitCodeZero) {
   // --version alone or after any command, its other arguments aside.
+  // clang-format off
   const std::vector<std::vector<std::string>> version_lines = {
       {"--version"},         {"summary", "--version"}, {"xyz", "--version"},
       {"xyz", "5", "--version"}, {"sky", "--csv", "--version"}, {"plan", "--version"}};
+  // clang-format on
   for (const std::vector<std::string>& line : version_lines) {
     SCOPED_TRACE(line.front());
     const ParsedCommandLine version = parse(line);
@@ -433,6 +445,7 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
   const struct {
     const char* text;
     bool accepted;
+  // clang-format off
   } cases[] = {
       {"2025-08-11 12:00:00", true},
       {"1999-01-01 00:00:00", true},
@@ -459,6 +472,7 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
       {"+025-08-11 12:00:00", false},
       {"", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ClockReading reading{1, 1, 1, 1, 1, 1};
     EXPECT_EQ(parse_clock_text(c.text, &reading), c.accepted) << c.text;
@@ -473,6 +487,7 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
 TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
   const std::string hours = " is not a whole number of hours from 1 to 168";
   const std::string mask = " is not a whole number of degrees from 0 to 60";
+  // clang-format off
   const Refusal cases[] = {
       {{"plan", "--hours", "0"}, "gpsalm: --hours: '0'" + hours},
       {{"plan", "--hours", "169"}, "gpsalm: --hours: '169'" + hours},
@@ -489,6 +504,7 @@ TEST(PlanCommandLineTest, AValueItCannotTakeIsOneLineAndExitCodeTwo) {
       {{"plan", "-C", "/no/such/folder"}, "gpsalm: -C: Directory does not exist: /no/such/folder"},
       {{"plans"}, "gpsalm: unknown command 'plans' (the commands are summary, xyz, sky, plan, passes and accuracy)"},
   };
+  // clang-format on
   for (const Refusal& c : cases) expect_refused(c);
 }
 

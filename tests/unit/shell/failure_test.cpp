@@ -151,6 +151,7 @@ TEST_F(ShellFailureTest, ReportKeysEndOnTheFatalScreenWhenSp3IsMissing) {
   const struct {
     int key;
     std::string title;
+  // clang-format off
   } cases[] = {
       {'8', "\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n"},
       {'9', "\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n"
@@ -158,6 +159,7 @@ TEST_F(ShellFailureTest, ReportKeysEndOnTheFatalScreenWhenSp3IsMissing) {
             "\n\nThis file uses \"commas\" as field separators, and so it can be"
             "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     scripted_reset();

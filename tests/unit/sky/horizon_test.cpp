@@ -167,6 +167,7 @@ struct FindingCase {
 
 TEST(Horizon, BadLinesAreFindingsAndLeftOut) {
   using K = HorizonFindingKind;
+  // clang-format off
   const FindingCase cases[] = {
       {"a word", "10 5\nabc 5\n", {{K::not_two_numbers, 2, "abc 5", 0}}, {10.0}},
       {"one number", "10\n", {{K::not_two_numbers, 1, "10", 0}}, {}},
@@ -203,6 +204,7 @@ TEST(Horizon, BadLinesAreFindingsAndLeftOut) {
       {"only the comment is dropped", "  10 5 # a # b  \n\t 20 abc #x\n",
        {{K::not_two_numbers, 2, "20 abc #x", 0}}, {10.0}},
   };
+  // clang-format on
   for (const FindingCase& c : cases) {
     SCOPED_TRACE(c.name);
     const HorizonReading reading = read_horizon_text(c.file);
@@ -263,6 +265,7 @@ TEST(Horizon, FindingTexts) {
     const char* file_name;
     const char* text;
   };
+  // clang-format off
   const TextCase cases[] = {
       {{K::not_two_numbers, 4, "120 abc", false, 0, 0.0}, kHorizonFileName,
        "HORIZON.TXT line 4 \"120 abc\": not two numbers, ignored"},
@@ -285,6 +288,7 @@ TEST(Horizon, FindingTexts) {
       {{K::not_two_numbers, 1, "0123456789 0123456789 0123456789", false, 0, 0.0},
        kHorizonFileName, "HORIZON.TXT line 1 \"0123456789 012345...\": not two numbers, ignored"},
   };
+  // clang-format on
   for (const TextCase& c : cases) {
     EXPECT_EQ(horizon_finding_text(c.finding, c.file_name), c.text);
   }

@@ -92,11 +92,13 @@ TEST(LlaStatistics, StartValues) {
 TEST(LlaStatistics, LongitudeDifferenceWrapsIntoHalfOpenHalfTurn) {
   const struct {
     double in, out;
+  // clang-format off
   } cases[] = {
       {0.0, 0.0},      {0.25, 0.25},    {-0.25, -0.25}, {180.0, 180.0}, {-180.0, 180.0},
       {359.9, -0.1},   {-359.9, 0.1},   {190.0, -170.0}, {-190.0, 170.0}, {540.0, 180.0},
       {-179.5, -179.5}, {720.5, 0.5},
   };
+  // clang-format on
   for (const auto& c : cases) {
     // Exact in the degrees themselves; fmod and one +-360 keep the error to a
     // few ulps of 360.

@@ -250,6 +250,7 @@ struct TextCase {
 };
 
 TEST(Sp3Reader, SmallFiles) {
+  // clang-format off
   const TextCase cases[] = {
       {"no epoch line at all", "#cP2025\nPG05 1.0 2.0 3.0\nEOF\n", {}},
       {"empty file", "", {}},
@@ -264,6 +265,7 @@ TEST(Sp3Reader, SmallFiles) {
        "*  2025  8 11  0  0  0.0\n/* note\nV  5 1 1 1\nPG06 1 2 3\nEP  5\nPG05 7 8 9\n",
        {"00:00 found 5 7.000000 8.000000 9.000000"}},
   };
+  // clang-format on
   for (const TextCase& c : cases) {
     Trace trace = trace_text(c.text, 5);
     EXPECT_EQ(trace.entries, c.entries) << c.name;
@@ -289,6 +291,7 @@ TEST(Sp3EpochLines, OnlyARealDateAndTimeIsAnEpoch) {
   const struct {
     Sp3Epoch epoch;
     bool real;
+  // clang-format off
   } cases[] = {
       {epoch_at(2025, 8, 11, 0, 0, 0.0), true},
       {epoch_at(2025, 12, 31, 23, 59, 59.99999999), true},
@@ -311,6 +314,7 @@ TEST(Sp3EpochLines, OnlyARealDateAndTimeIsAnEpoch) {
       {epoch_at(2025, 8, 11, 0, 0, std::nan("")), false},
       {epoch_at(32767, 32767, 32767, 0, 0, 0.0), false},  // fields held at their ceiling
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Sp3Epoch& e = c.epoch;
     SCOPED_TRACE(std::to_string(e.year) + "-" + std::to_string(e.month) + "-" +
@@ -371,6 +375,7 @@ TEST(Sp3EpochLines, TheProblemNamesTheLineAndShowsItsTextAsTheScreenDoes) {
     Sp3EpochLine kind;
     std::string line;
     std::string problem;
+  // clang-format off
   } cases[] = {
       {Sp3EpochLine::not_a_date, "*  2026 13 24  0  0  0.00000000  \n",
        "line 52: '*  2026 13 24  0  0  0.00000000' is not a real date and time (epoch skipped)"},
@@ -382,6 +387,7 @@ TEST(Sp3EpochLines, TheProblemNamesTheLineAndShowsItsTextAsTheScreenDoes) {
       {Sp3EpochLine::epoch, "*  2025  8 11  0 15  0.00000000\n", ""},
       {Sp3EpochLine::unreadable, "*  2025\n", ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(sp3_epoch_line_problem(c.kind, 52, piece_of(c.line)), c.problem);
@@ -399,6 +405,7 @@ TEST(Sp3EpochTallies, OneWarningSaysHowManyEpochsWereUsedAndWhyNotTheOthers) {
     Sp3EpochTally tally;
     bool absent_from_file;
     const char* warning;
+  // clang-format off
   } cases[] = {
       {{96, 0, 0}, false, ""},
       {{0, 0, 0}, false, ""},  // no epoch at all: the file's own warning says so
@@ -412,6 +419,7 @@ TEST(Sp3EpochTallies, OneWarningSaysHowManyEpochsWereUsedAndWhyNotTheOthers) {
       {{0, 2, 94}, false, "\a\nWARNING  --  PRN 5 does not have valid data in SP3 file...\n"},
       {{0, 0, 96}, true, ""},  // each report names it in its own words
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tally.used) + " " + std::to_string(c.tally.invalid) + " " +
                  std::to_string(c.tally.absent));

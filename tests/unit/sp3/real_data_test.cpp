@@ -31,6 +31,7 @@ struct Pair {
   double max_distance_km;
 };
 
+// clang-format off
 const Pair kPairs[] = {
     {"A1", "yuma_w2379_toa147456.txt", "sp3c_igs_w2379_day1_20250811.sp3", 2025, 96, "15 min",
      2.16},
@@ -45,6 +46,7 @@ const Pair kPairs[] = {
     {"D", "yuma_w2156_toa061440.txt", "sp3c_grg_w2155_day3_20210428.sp3", 2025, 288, "5 min",
      10.22},
 };
+// clang-format on
 
 class Sp3RealData : public sp3_test::ReportTest {
  protected:

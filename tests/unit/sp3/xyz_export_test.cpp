@@ -87,11 +87,13 @@ TEST(XyzPrnAnswer, LeadingDecimalInteger) {
   const struct {
     const char* answer;
     int16_t prn;
+  // clang-format off
   } cases[] = {
       {"7", 7},      {"7x", 7},   {" 7", 7},    {"\t07", 7},  {"+7", 7},      {"32", 32},
       {"0", 0},      {"33", 33},  {"-5", -5},   {"abc", 0},   {"x7", 0},      {"", 0},
       {"65543", 32767}, {"-70000", -32768}, {"99999999999999999999", 32767},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(parse_prn_answer(c.answer), c.prn) << c.answer;
 }
 
@@ -154,6 +156,7 @@ TEST_F(XyzExport, EpochsWithoutAValidPositionAreSkippedAndCounted) {
     std::function<std::optional<Offset>(int)> line;  // PRN 7's line at epoch i, or none
     std::vector<int> rows;                           // the epochs that give a row
     std::string warning;
+  // clang-format off
   } cases[] = {
       {"missing from the third epoch", 5,
        [](int i) { return i == 2 ? std::nullopt : std::optional<Offset>(kShift); },
@@ -178,6 +181,7 @@ TEST_F(XyzExport, EpochsWithoutAValidPositionAreSkippedAndCounted) {
        {}, "\a\nWARNING  --  PRN 7 does not have valid data in SP3 file...\n"},
       {"in no epoch at all", 3, [](int) { return std::optional<Offset>(); }, {}, kNotInEpoch},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove("DIFF_XYZ.CSV");

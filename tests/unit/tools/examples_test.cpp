@@ -157,12 +157,14 @@ TEST_F(ExamplesTest, TheArchiveHasDailyOrbitsAndWeeklyAlmanacsThatAgeLikeRealOne
     size_t almanac;    // week 2450 or 2451
     double low_km;     // bounds of the median 3-D error
     double high_km;
+  // clang-format off
   } cases[] = {
       {4, 0, 0.3, 3.0},   // the almanac's own day
       {4, 1, 5.0, 30.0},  // a week before the next almanac's toa
       {11, 1, 0.3, 3.0},  // that almanac's own day
       {11, 0, 5.0, 30.0}, // a week after the first one's
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(names[c.file] + " with " + names[12 + c.almanac]);
     Sp3Orbits orbits;
