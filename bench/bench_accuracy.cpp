@@ -61,7 +61,8 @@ struct ProcessRun {
 // The program with `args` in `dir`, its standard output kept, its standard
 // error and input /dev/null.
 ProcessRun run(const std::string& dir, const std::vector<std::string>& args) {
-  const fs::path out_path = fs::temp_directory_path() / ("gpsalm-bench-out-" + std::to_string(getpid()));
+  const fs::path out_path =
+      fs::temp_directory_path() / ("gpsalm-bench-out-" + std::to_string(getpid()));
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) fail("fork failed");
@@ -88,7 +89,8 @@ ProcessRun run(const std::string& dir, const std::vector<std::string>& args) {
   std::stringstream text;
   text << in.rdbuf();
   fs::remove(out_path);
-  return {seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), wall, usage.ru_maxrss, text.str()};
+  return {seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), wall, usage.ru_maxrss,
+          text.str()};
 }
 
 std::string make_folder(const char* prefix) {
@@ -98,14 +100,16 @@ std::string make_folder(const char* prefix) {
 }
 
 void generate(const std::string& arguments) {
-  const std::string command = std::string("'") + GPSALM_MAKE_EXAMPLES + "' " + arguments + " >/dev/null";
+  const std::string command =
+      std::string("'") + GPSALM_MAKE_EXAMPLES + "' " + arguments + " >/dev/null";
   if (std::system(command.c_str()) != 0) fail("make_examples failed: " + arguments);
 }
 
 // The archive's file names, sorted.
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -179,22 +183,24 @@ int main(int argc, char** argv) {
   const double one_per_sample = minimum(one_cpu) / samples;
   const double wall_ratio = minimum(eight_wall) / minimum(one_wall);
   const unsigned cores = std::thread::hardware_concurrency();
-  std::printf("accuracy: %d daily SP3 files and %d almanacs of make_examples --archive, %.0f samples;\n"
-              "key 8 (gpsalm summary): the seven-day benchmark pair, %.0f samples.\n"
-              "Minimum of %d interleaved runs; processor time is user + system. %u cores.\n\n",
-              kArchiveDays, kArchiveAlmanacs, samples, kKey8Samples, runs, cores);
-  std::printf("  key 8, whole run                 %8.4f s   %6.3f us a sample\n", minimum(summary_cpu),
-              key8_per_sample * 1e6);
+  std::printf(
+      "accuracy: %d daily SP3 files and %d almanacs of make_examples --archive, %.0f samples;\n"
+      "key 8 (gpsalm summary): the seven-day benchmark pair, %.0f samples.\n"
+      "Minimum of %d interleaved runs; processor time is user + system. %u cores.\n\n",
+      kArchiveDays, kArchiveAlmanacs, samples, kKey8Samples, runs, cores);
+  std::printf("  key 8, whole run                 %8.4f s   %6.3f us a sample\n",
+              minimum(summary_cpu), key8_per_sample * 1e6);
   std::printf("  accuracy -j 1, processor time    %8.4f s   %6.3f us a sample   %.2fx key 8's\n",
               minimum(one_cpu), one_per_sample * 1e6, one_per_sample / key8_per_sample);
-  std::printf("  accuracy -j 8, processor time    %8.4f s   %6.3f us a sample\n", minimum(eight_cpu),
-              minimum(eight_cpu) / samples * 1e6);
+  std::printf("  accuracy -j 8, processor time    %8.4f s   %6.3f us a sample\n",
+              minimum(eight_cpu), minimum(eight_cpu) / samples * 1e6);
   std::printf("  accuracy -j 1, wall time         %8.4f s\n", minimum(one_wall));
   std::printf("  accuracy -j 8, wall time         %8.4f s   %.3f of -j 1's\n", minimum(eight_wall),
               wall_ratio);
-  std::printf("  accuracy -j 8 over %d daily files: peak memory %.1f MB, wall %.3f s, %.2f s processor\n",
-              kMemoryDays, static_cast<double>(hundred.peak_kb) / 1024.0, hundred.wall_seconds,
-              hundred.cpu_seconds);
+  std::printf(
+      "  accuracy -j 8 over %d daily files: peak memory %.1f MB, wall %.3f s, %.2f s processor\n",
+      kMemoryDays, static_cast<double>(hundred.peak_kb) / 1024.0, hundred.wall_seconds,
+      hundred.cpu_seconds);
 
   fs::remove_all(key8);
   fs::remove_all(archive);
@@ -202,12 +208,13 @@ int main(int argc, char** argv) {
 
   bool passed = true;
   if (one_per_sample / key8_per_sample > kCpuPerSamplePassMark) {
-    std::printf("FAIL: a sample costs %.2fx key 8's, above %.1fx\n", one_per_sample / key8_per_sample,
-                kCpuPerSamplePassMark);
+    std::printf("FAIL: a sample costs %.2fx key 8's, above %.1fx\n",
+                one_per_sample / key8_per_sample, kCpuPerSamplePassMark);
     passed = false;
   }
   if (cores >= kCoresForTheWallMark && wall_ratio > kWallPassMark) {
-    std::printf("FAIL: -j 8 takes %.3f of -j 1's wall time, above %.1f\n", wall_ratio, kWallPassMark);
+    std::printf("FAIL: -j 8 takes %.3f of -j 1's wall time, above %.1f\n", wall_ratio,
+                kWallPassMark);
     passed = false;
   }
   if (cores < kCoresForTheWallMark) {

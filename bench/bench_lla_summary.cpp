@@ -98,8 +98,8 @@ BENCHMARK(BM_LlaSummaryWithoutScreen)->Unit(benchmark::kMillisecond);
 
 // Before: the screen's run by the per-satellite re-reading path.
 void BM_LlaSummaryRereadingPath(benchmark::State& state) {
-  summary_runs(state,
-               [](const Session& session) { return reference::run_lla_summary_rereading(session); });
+  summary_runs(
+      state, [](const Session& session) { return reference::run_lla_summary_rereading(session); });
 }
 BENCHMARK(BM_LlaSummaryRereadingPath)->Unit(benchmark::kMillisecond);
 

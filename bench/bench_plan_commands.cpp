@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kHorizonPassMark = 1.2;    // plan with a horizon / without
+constexpr double kHorizonPassMark = 1.2;       // plan with a horizon / without
 constexpr double kPassesLimitSeconds = 0.020;  // passes over 24 hours
 constexpr const char* kStart = "2026-12-24 12:00:00";
 

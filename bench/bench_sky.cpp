@@ -61,9 +61,8 @@ void sky_plot_frame(benchmark::State& state, bool utf8) {
   SkyBackground background;
   int64_t clock = kStart;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(draw_sky_plot_refresh(session, clock, kDefaultMaskDegrees,
-                                                   kSkyPlotColumns, kSkyPlotRows, utf8,
-                                                   &background));
+    benchmark::DoNotOptimize(draw_sky_plot_refresh(
+        session, clock, kDefaultMaskDegrees, kSkyPlotColumns, kSkyPlotRows, utf8, &background));
     benchmark::DoNotOptimize(scripted_take_output());
     ++clock;
   }

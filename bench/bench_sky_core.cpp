@@ -33,7 +33,8 @@ EcefPosition boulder() { return geodetic_to_ecef(GeodeticPosition{-105.27, 40.01
 
 std::vector<AlmanacRecord> constellation() {
   std::vector<AlmanacRecord> records;
-  for (int slot = 0; slot < kSatellites; ++slot) records.push_back(bench_constellation_record(slot));
+  for (int slot = 0; slot < kSatellites; ++slot)
+    records.push_back(bench_constellation_record(slot));
   return records;
 }
 
@@ -98,8 +99,8 @@ void week_of_steps(benchmark::State& state, bool with_horizon) {
   for (auto _ : state) {
     above_total = 0;
     for (int step = 0; step < kWeekSteps; ++step) {
-      const GpsTime gps = gps_time_from_clock(kStart + step * kStepSeconds, kLocalToUtcSeconds,
-                                              kGpsUtcSeconds);
+      const GpsTime gps =
+          gps_time_from_clock(kStart + step * kStepSeconds, kLocalToUtcSeconds, kGpsUtcSeconds);
       EnuVector lines[kSatellites];
       int above = 0;
       for (const AlmanacRecord& record : records) {

@@ -50,8 +50,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kKey8PassMark = 1.5;       // key 8 / 32 reads
-constexpr double kKey9PassMark = 2.0;       // key 9 / one read of the large file
+constexpr double kKey8PassMark = 1.5;  // key 8 / 32 reads
+constexpr double kKey9PassMark = 2.0;  // key 9 / one read of the large file
 constexpr long kPeakMemoryLimitKb = 32 * 1024;
 constexpr const char* kMenuLine = "ESC = Quit Program";
 constexpr const char* kClosing = "Press any Key to return to Menu...";
@@ -210,11 +210,9 @@ ProcessRun menu_run(const std::string& program, const std::string& dir) {
 
 ProcessRun key9_run(const std::string& program, const std::string& dir) {
   fs::remove(fs::path(dir) / "DIFF_XYZ.CSV");
-  return scripted_run(program, dir,
-                      {{"9", kPrompt},
-                       {"5\r", " lines saved"},
-                       {nullptr, kPrompt},
-                       {"\r", kMenuLine}});
+  return scripted_run(
+      program, dir,
+      {{"9", kPrompt}, {"5\r", " lines saved"}, {nullptr, kPrompt}, {"\r", kMenuLine}});
 }
 
 // ---------------------------------------------------------------- inputs
@@ -332,13 +330,15 @@ int main(int argc, char** argv) {
   const double f1 = minimum(reads1);
   const double k9 = minimum(key9);
   const double fl = minimum(read_large);
-  std::printf("sp3.txt: %.1f MB, benchmark set of make_examples; minimum of %d interleaved runs,\n"
-              "processor time (user + system)\n\n",
-              static_cast<double>(fs::file_size(sp3)) / 1e6, runs);
+  std::printf(
+      "sp3.txt: %.1f MB, benchmark set of make_examples; minimum of %d interleaved runs,\n"
+      "processor time (user + system)\n\n",
+      static_cast<double>(fs::file_size(sp3)) / 1e6, runs);
   std::printf("  32 plain fgets reads of sp3.txt             %8.4f s\n", f32);
   std::printf("  one plain fgets read of sp3.txt             %8.4f s\n", f1);
-  std::printf("  key 8, whole run in a pseudo-terminal       %8.4f s   %.2fx the 32 reads, %.1fx one read\n",
-              k8, k8 / f32, k8 / f1);
+  std::printf(
+      "  key 8, whole run in a pseudo-terminal       %8.4f s   %.2fx the 32 reads, %.1fx one read\n",
+      k8, k8 / f32, k8 / f1);
   std::printf("  of which start-up, menu and ESC alone        %8.4f s\n", minimum(menu));
   if (!before.empty()) {
     const double b8 = minimum(before8);
@@ -350,13 +350,14 @@ int main(int argc, char** argv) {
   std::printf("\ngzip form of sp3.txt: %.1f MB; minimum of the same %d runs\n\n",
               static_cast<double>(fs::file_size(sp3_gzip)) / 1e6, runs);
   std::printf("  gzip -dc of it into /dev/null               %8.4f s\n", gz);
-  std::printf("  key 8 on it, whole run                      %8.4f s   %.2fx gzip -dc + key 8",
-              k8z, k8z / (gz + k8));
+  std::printf("  key 8 on it, whole run                      %8.4f s   %.2fx gzip -dc + key 8", k8z,
+              k8z / (gz + k8));
   std::printf(" (%.4f s)\n", gz + k8);
-  std::printf("\nlarge sp3.txt: %.1f MB (the epochs repeated); minimum of %d runs\n\n", large_size_mb,
-              large_runs);
+  std::printf("\nlarge sp3.txt: %.1f MB (the epochs repeated); minimum of %d runs\n\n",
+              large_size_mb, large_runs);
   std::printf("  one plain fgets read                        %8.4f s\n", fl);
-  std::printf("  key 9, export of PRN 5, whole run           %8.4f s   %.2fx the read\n", k9, k9 / fl);
+  std::printf("  key 9, export of PRN 5, whole run           %8.4f s   %.2fx the read\n", k9,
+              k9 / fl);
   if (!before.empty()) {
     const double b9 = minimum(before9);
     std::printf("  key 9 of %s  %8.4f s   %.2fx the read\n", before.c_str(), b9, b9 / fl);

@@ -38,12 +38,18 @@ bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)
 // offset from 0.30 semicircles) 0.30 pi.
 bool read_as_zero(const AlmanacRecord& record, int field, int16_t year, bool sem) {
   if (sem && field == kFieldInclination) return record.inclination == 0.30 * kPi;
-  const double values[] = {static_cast<double>(record.prn), static_cast<double>(record.health),
-                           record.eccentricity,   record.toa,
-                           record.inclination,    record.right_ascension_rate,
-                           record.sqrt_a,         record.right_ascension,
-                           record.arg_of_perigee, record.mean_anomaly,
-                           record.af0,            record.af1};
+  const double values[] = {static_cast<double>(record.prn),
+                           static_cast<double>(record.health),
+                           record.eccentricity,
+                           record.toa,
+                           record.inclination,
+                           record.right_ascension_rate,
+                           record.sqrt_a,
+                           record.right_ascension,
+                           record.arg_of_perigee,
+                           record.mean_anomaly,
+                           record.af0,
+                           record.af1};
   if (field == kAlmanacFieldCount - 1) return record.week == resolve_week(0, year);
   return values[field] == 0.0;
 }

@@ -33,10 +33,12 @@ void compare_paths(const Session& session) {
   if (one_pass.failure.kind != rereading.failure.kind ||
       one_pass.failure.message != rereading.failure.message ||
       one_pass.screen != rereading.screen || one_pass.report != rereading.report) {
-    std::fprintf(stderr, "one pass and re-reading differ\n--- one pass screen\n%s\n--- re-reading screen\n%s\n"
-                         "--- one pass report\n%s\n--- re-reading report\n%s\n",
-                 one_pass.screen.c_str(), rereading.screen.c_str(), one_pass.report.c_str(),
-                 rereading.report.c_str());
+    std::fprintf(
+        stderr,
+        "one pass and re-reading differ\n--- one pass screen\n%s\n--- re-reading screen\n%s\n"
+        "--- one pass report\n%s\n--- re-reading report\n%s\n",
+        one_pass.screen.c_str(), rereading.screen.c_str(), one_pass.report.c_str(),
+        rereading.report.c_str());
     std::abort();
   }
 }

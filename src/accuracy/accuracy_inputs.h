@@ -68,8 +68,8 @@ struct Sp3Track {
 };
 struct Sp3Orbits {
   std::string name;
-  std::vector<int64_t> epochs;  // seconds since the GPS epoch, whole seconds
-  std::vector<Sp3Track> tracks;  // in order of first appearance
+  std::vector<int64_t> epochs;     // seconds since the GPS epoch, whole seconds
+  std::vector<Sp3Track> tracks;    // in order of first appearance
   std::vector<std::string> notes;  // epoch lines passed over, in file order
 };
 

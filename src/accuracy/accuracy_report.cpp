@@ -103,22 +103,21 @@ std::string csv_field(const std::string& text) {
 
 std::string accuracy_table(const AccuracyTotals& totals) {
   const int width = label_width(totals);
-  std::string text = "Almanac minus SP3, km, by almanac age in days from toa (radial + is too high)\n";
+  std::string text =
+      "Almanac minus SP3, km, by almanac age in days from toa (radial + is too high)\n";
   text += printf_text("%-*s %9s %6s %6s %6s %6s %6s %6s %6s %6s\n", width, "age, days", "samples",
                       "pairs", "median", "95%", "max", "radial", "r rms", "a rms", "c rms");
   for (int b = 0; b < totals.bins.count(); ++b) {
     const BinTotals& bin = totals.per_bin[static_cast<size_t>(b)];
     if (bin.samples == 0) continue;
     const BinFigures f = bin_figures(bin);
-    const std::string pairs =
-        totals.pairs_known ? std::to_string(f.pairs) : std::string("-");
+    const std::string pairs = totals.pairs_known ? std::to_string(f.pairs) : std::string("-");
     text += printf_text("%-*s %9llu %6s %6s %6s %6s %6s %6s %6s %6s\n", width,
                         age_bin_label(totals.bins, b).c_str(),
-                        static_cast<unsigned long long>(f.samples),
-                        pairs.c_str(), figure(f.median).c_str(),
-                        figure(f.p95).c_str(), figure(f.max).c_str(), figure(f.radial_mean).c_str(),
-                        figure(f.radial_rms).c_str(), figure(f.along_rms).c_str(),
-                        figure(f.cross_rms).c_str());
+                        static_cast<unsigned long long>(f.samples), pairs.c_str(),
+                        figure(f.median).c_str(), figure(f.p95).c_str(), figure(f.max).c_str(),
+                        figure(f.radial_mean).c_str(), figure(f.radial_rms).c_str(),
+                        figure(f.along_rms).c_str(), figure(f.cross_rms).c_str());
   }
   if (totals.outside > 0) {
     text += printf_text("Outside the edges: %llu samples\n",
@@ -130,9 +129,9 @@ std::string accuracy_table(const AccuracyTotals& totals) {
 
 std::string wrong_era_text(const AccuracyTotals& totals) {
   if (totals.wrong_era.empty()) return {};
-  std::string text = printf_text(
-      "Not the same 1024-week era (median 3-D error above %.0f km), left out:\n",
-      kWrongEraMedianKm);
+  std::string text =
+      printf_text("Not the same 1024-week era (median 3-D error above %.0f km), left out:\n",
+                  kWrongEraMedianKm);
   for (const WrongEraPair& pair : totals.wrong_era) {
     text += "  " + pair.almanac + " with " + pair.sp3 + ": median " +
             printf_text("%.0f", pair.median_km) + " km\n";
@@ -163,7 +162,8 @@ std::string accuracy_chart(const AccuracyTotals& totals) {
   const int rows = kChartRowsPerDecade *
                    static_cast<int>(std::lround(std::log10(kChartHighestKm / kChartLowestKm)));
   std::vector<BinFigures> figures;
-  for (int b = first; b <= last; ++b) figures.push_back(bin_figures(totals.per_bin[static_cast<size_t>(b)]));
+  for (int b = first; b <= last; ++b)
+    figures.push_back(bin_figures(totals.per_bin[static_cast<size_t>(b)]));
 
   const int cells = std::clamp((kLineWidth - kGutter) / std::max(1, last - first + 1),
                                kFewestCellsPerBin, kMostCellsPerBin);
@@ -216,14 +216,15 @@ std::string outliers_text(const AccuracyTotals& totals, const std::vector<KeptPa
     const double median = medians[static_cast<size_t>(bin)];
     if (!(pair.rms_3d_km > kOutlierFactor * median)) continue;
     if (text.empty()) {
-      text = printf_text("Outliers: 3-D RMS over %.0f times the median of the bin of the pair's "
-                         "middle age\n",
-                         kOutlierFactor);
+      text = printf_text(
+          "Outliers: 3-D RMS over %.0f times the median of the bin of the pair's "
+          "middle age\n",
+          kOutlierFactor);
     }
     text += "  " + almanac_names[pair.almanac] + " " + sp3_names[pair.sp3] +
             printf_text(" PRN %d health %03d ages ", pair.prn, pair.health) +
-            days_text(pair.age_first_days) + " to " + days_text(pair.age_last_days) +
-            " d: RMS " + figure(pair.rms_3d_km) + " km, bin median " + figure(median) + " km\n";
+            days_text(pair.age_first_days) + " to " + days_text(pair.age_last_days) + " d: RMS " +
+            figure(pair.rms_3d_km) + " km, bin median " + figure(median) + " km\n";
   }
   return text;
 }
@@ -242,9 +243,9 @@ std::string accuracy_rows(const FileComparison& comparison,
     text += csv_field(almanacs[p.almanac].name) + "," + sp3 +
             printf_text(",%d,%d,%d,", p.prn, p.health, p.toa_week) + exact_number(p.toa_seconds) +
             printf_text(",%.5f,%.5f,%llu,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n", p.age_first_days,
-                        p.age_last_days, static_cast<unsigned long long>(p.samples),
-                        p.median_3d_km, p.rms_3d_km, p.max_3d_km, p.radial_mean_km,
-                        p.radial_rms_km, p.along_rms_km, p.cross_rms_km);
+                        p.age_last_days, static_cast<unsigned long long>(p.samples), p.median_3d_km,
+                        p.rms_3d_km, p.max_3d_km, p.radial_mean_km, p.radial_rms_km, p.along_rms_km,
+                        p.cross_rms_km);
   }
   return text;
 }

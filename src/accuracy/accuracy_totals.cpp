@@ -119,8 +119,9 @@ std::string int128_text(Int128 value) {
   const bool negative = value < 0;
   // Digits from the magnitude, which for the most negative value does not
   // fit a signed number.
-  __extension__ unsigned __int128 magnitude =
-      negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+  __extension__ unsigned __int128 magnitude = negative
+                                                  ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                                  : static_cast<unsigned __int128>(value);
   std::string digits;
   while (magnitude > 0) {
     digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));

@@ -29,9 +29,9 @@ int64_t quantise_km(double km);
 // One age bin.
 struct BinTotals {
   uint64_t samples = 0;
-  uint64_t pairs = 0;     // satellite-pairs (almanac, SP3 file, PRN) with samples in the bin
-  LogHistogram error_3d;  // km
-  Int128 radial_sum = 0;  // quanta
+  uint64_t pairs = 0;         // satellite-pairs (almanac, SP3 file, PRN) with samples in the bin
+  LogHistogram error_3d;      // km
+  Int128 radial_sum = 0;      // quanta
   Int128 radial_squares = 0;  // quanta^2
   Int128 along_squares = 0;
   Int128 cross_squares = 0;
@@ -81,9 +81,9 @@ inline constexpr double kWeeksToDays = 30.0;
 struct AccuracyTotals {
   AgeBins bins;
   std::vector<BinTotals> per_bin;  // bins.count() of them
-  uint64_t outside = 0;  // samples outside the first and last edge
-  LogHistogram near_toa;  // 3-D error of the samples in [-3, 3)
-  LogHistogram weeks;     // and in [14, 30)
+  uint64_t outside = 0;            // samples outside the first and last edge
+  LogHistogram near_toa;           // 3-D error of the samples in [-3, 3)
+  LogHistogram weeks;              // and in [14, 30)
   std::vector<WrongEraPair> wrong_era;
   // False once bins have been added into coarser ones: a satellite-pair
   // with samples in two of them would count twice, so the table shows no

@@ -63,7 +63,8 @@ std::vector<Sample> almanac_samples(const Sp3Orbits& sp3, const AlmanacInput& al
       const double distance = std::sqrt(error.x * error.x + error.y * error.y + error.z * error.z);
       if (!std::isfinite(distance)) continue;
       const FrameComponents parts = frame_components(frame, error);
-      samples.push_back(Sample{r, age, SampleError{distance, parts.radial, parts.along, parts.cross}});
+      samples.push_back(
+          Sample{r, age, SampleError{distance, parts.radial, parts.along, parts.cross}});
     }
   }
   return samples;

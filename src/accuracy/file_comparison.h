@@ -51,10 +51,10 @@ struct SatellitePair {
 };
 
 struct FileComparison {
-  bool read = false;  // false: the SP3 file could not be read
-  AccuracyTotals totals;  // with the wrong-era pairs of this file
+  bool read = false;                 // false: the SP3 file could not be read
+  AccuracyTotals totals;             // with the wrong-era pairs of this file
   std::vector<SatellitePair> pairs;  // almanacs in their order, each in its table's order
-  std::vector<std::string> notes;  // the SP3 file's epoch lines passed over (Sp3Orbits::notes)
+  std::vector<std::string> notes;    // the SP3 file's epoch lines passed over (Sp3Orbits::notes)
 };
 
 // The comparison of one SP3 file with every almanac. A pure function of its

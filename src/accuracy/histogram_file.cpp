@@ -78,7 +78,8 @@ std::string bucket_counts(const LogHistogram& histogram) {
 // Adds "BUCKET:COUNT" fields from `first` on into `histogram`.
 bool read_bucket_counts(const std::vector<std::string>& fields, size_t first,
                         LogHistogram* histogram) {
-  if (histogram->counts.empty()) histogram->counts.assign(static_cast<size_t>(log_bucket_count()), 0);
+  if (histogram->counts.empty())
+    histogram->counts.assign(static_cast<size_t>(log_bucket_count()), 0);
   for (size_t i = first; i < fields.size(); ++i) {
     const size_t colon = fields[i].find(':');
     uint64_t bucket = 0;

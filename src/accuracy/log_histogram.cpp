@@ -32,7 +32,8 @@ double log_bucket_middle(int bucket) {
 }
 
 void add_to_histogram(LogHistogram* histogram, double km) {
-  if (histogram->counts.empty()) histogram->counts.assign(static_cast<size_t>(log_bucket_count()), 0);
+  if (histogram->counts.empty())
+    histogram->counts.assign(static_cast<size_t>(log_bucket_count()), 0);
   ++histogram->counts[static_cast<size_t>(log_bucket_of(km))];
   if (histogram->total == 0 || km < histogram->smallest) histogram->smallest = km;
   if (histogram->total == 0 || km > histogram->largest) histogram->largest = km;

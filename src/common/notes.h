@@ -13,7 +13,7 @@
 
 struct NoteSink {
   // Each may be empty: that part of a note is dropped.
-  std::function<void(int colour)> set_colour;  // a palette number of platform/console.h
+  std::function<void(int colour)> set_colour;     // a palette number of platform/console.h
   std::function<void(const char* text)> console;  // text meant for the coloured console
   std::function<void(const char* text)> standard_output;
   std::function<void()> bell;

@@ -103,8 +103,8 @@ bool scan_leading_double(const char* text, const char* limit, double* value, con
   }
   double parsed = 0.0;
   const long long power = exponent - fraction_digits;
-  if (digit_count <= kFastDigitsLimit && whole <= kLargestExactWhole &&
-      power >= -kFastPowerLimit && power <= kFastPowerLimit) {
+  if (digit_count <= kFastDigitsLimit && whole <= kLargestExactWhole && power >= -kFastPowerLimit &&
+      power <= kFastPowerLimit) {
     const auto m = static_cast<double>(whole);
     parsed = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
   } else {

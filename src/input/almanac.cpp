@@ -112,8 +112,7 @@ Failure parse_almanac_record(YumaReader* reader) {
   for (int field = 0; field < kAlmanacFieldCount; ++field) {
     const AlmanacField& description = kAlmanacFields[field];
     switch (find_keyword(reader, description.keyword)) {
-      case KeywordSearch::found:
-        break;
+      case KeywordSearch::found: break;
       case KeywordSearch::no_colon:
         return corrupted_keyword_line(reader->name, description.keyword);
       case KeywordSearch::end_of_file: {
@@ -149,8 +148,7 @@ AlmanacReading read_almanac(TextFile* file, int16_t year, const NoteSink& notes,
     if (failed(reading.failure)) break;
   }
   if (!failed(reading.failure) && reading.records_started == 0) {
-    reading.failure =
-        fatal(name, "Suspect < " + shown_file_name(name) + " > not a YUMA file !");
+    reading.failure = fatal(name, "Suspect < " + shown_file_name(name) + " > not a YUMA file !");
   }
   return reading;
 }

@@ -52,9 +52,9 @@ AlmanacReading reading_of_sem(const SemAlmanac& sem, int16_t year, const NoteSin
     reading.failure = make_failure(FailureKind::fatal_error, name.c_str(),
                                    "More than 32 Satellites in Almanac - somethings wrong !");
   } else if (records == 0) {
-    reading.failure =
-        make_failure(FailureKind::fatal_error, name.c_str(),
-                     "Suspect < " + shown_file_name(name) + " > SEM almanac holds no whole record !");
+    reading.failure = make_failure(
+        FailureKind::fatal_error, name.c_str(),
+        "Suspect < " + shown_file_name(name) + " > SEM almanac holds no whole record !");
   } else {
     almanac_end_of_file_note(reading.records_started, notes);
   }

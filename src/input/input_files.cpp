@@ -12,8 +12,7 @@ std::string file_not_found_message(const std::string& name) {
 Failure input_damage(const TextFile* file, const std::string& name) {
   const char* error = text_file_error(file);
   if (error == nullptr) return {};
-  return make_failure(FailureKind::fatal_error, name.c_str(),
-                      "ended early: " + screen_text(error));
+  return make_failure(FailureKind::fatal_error, name.c_str(), "ended early: " + screen_text(error));
 }
 
 std::string input_damage_text(const Failure& damage) {

@@ -204,12 +204,12 @@ SemAlmanac read_sem_almanac(TextFile* file) {
     int present = static_cast<int>(sem.records.size());
     if (count > 0) {
       ++present;
-      sem.findings.push_back(SemFinding{SemFindingKind::record_cut_short, 0, 0,
-                                        whole_of(tokens[kPrn]), tokens[kPrn]});
+      sem.findings.push_back(
+          SemFinding{SemFindingKind::record_cut_short, 0, 0, whole_of(tokens[kPrn]), tokens[kPrn]});
     }
     if (present != sem.declared_count) {
-      sem.findings.push_back(SemFinding{SemFindingKind::count_differs, sem.declared_count, present,
-                                        0, std::string()});
+      sem.findings.push_back(
+          SemFinding{SemFindingKind::count_differs, sem.declared_count, present, 0, std::string()});
     }
     return sem;
   }

@@ -44,12 +44,12 @@ struct SemRecord {
 // The findings on the file as a whole (SemFinding) are declared with the
 // almanac reading (input/almanac.h), which carries them.
 struct SemAlmanac {
-  bool recognised = false;  // lines 1 and 2 are a SEM header; when not, nothing else is set
-  int declared_count = 0;   // line 1's number of records
-  std::string title;        // the rest of line 1, white space trimmed
-  int file_week = 0;        // line 2's week as written
-  double toa = 0.0;         // line 2's time of applicability, s
-  std::vector<SemRecord> records;   // the whole records in file order, at most kSemRecordLimit
+  bool recognised = false;         // lines 1 and 2 are a SEM header; when not, nothing else is set
+  int declared_count = 0;          // line 1's number of records
+  std::string title;               // the rest of line 1, white space trimmed
+  int file_week = 0;               // line 2's week as written
+  double toa = 0.0;                // line 2's time of applicability, s
+  std::vector<SemRecord> records;  // the whole records in file order, at most kSemRecordLimit
   std::vector<SemFinding> findings;  // in the order found
 };
 

@@ -75,10 +75,10 @@ void read_to_damage(TextFile* file) {
 // followed by the rest of its line.
 struct PieceTracker {
   char buffer[kLineBufferSize] = {};  // the piece read last
-  int line = 0;               // the file's line of the piece read last, from 1
-  bool line_open = false;     // the piece read last did not end its line
-  bool continuation = false;  // the piece read last is the rest of a longer line
-  int reported_line = 0;      // the last long line already reported
+  int line = 0;                       // the file's line of the piece read last, from 1
+  bool line_open = false;             // the piece read last did not end its line
+  bool continuation = false;          // the piece read last is the rest of a longer line
+  int reported_line = 0;              // the last long line already reported
 };
 
 // Reads the next line piece that is not exactly one line feed into the
@@ -100,8 +100,7 @@ void add_finding(SiteReading* reading, SiteFindingKind kind, int index, int line
 }
 
 // The findings of number value `index`, taken as `used` from `line`.
-void check_number(SiteReading* reading, int index, const char* line, int line_number,
-                  double used) {
+void check_number(SiteReading* reading, int index, const char* line, int line_number, double used) {
   // Where the number's text ends, scanned as the value was read.
   const char* limit = line + std::strlen(line);
   const char* end = nullptr;
@@ -129,8 +128,8 @@ void check_number(SiteReading* reading, int index, const char* line, int line_nu
   }
   const ValueRange range = kValueRanges[index];
   if (!(used >= range.low && used <= range.high)) {
-    add_finding(reading, SiteFindingKind::out_of_range, index, line_number,
-                std::string(start, end), used);
+    add_finding(reading, SiteFindingKind::out_of_range, index, line_number, std::string(start, end),
+                used);
   }
 }
 
@@ -143,15 +142,9 @@ void take_value(SiteReading* reading, int index, PieceTracker* pieces) {
   double used = 0.0;
   switch (index) {
     case 0: take_name(line, &site); break;
-    case 1:
-      used = site.position.longitude = leading_double(line);
-      break;
-    case 2:
-      used = site.position.latitude = leading_double(line);
-      break;
-    case 3:
-      used = site.position.altitude = leading_double(line);
-      break;
+    case 1: used = site.position.longitude = leading_double(line); break;
+    case 2: used = site.position.latitude = leading_double(line); break;
+    case 3: used = site.position.altitude = leading_double(line); break;
     case 4:
       used = site.local_to_utc_hours = leading_double(line);
       site.local_to_utc_seconds = truncate_to_int32(site.local_to_utc_hours * kSecondsPerHourReal);

@@ -13,8 +13,8 @@ struct AzimuthElevation {
   // 1 on success; 0 when the site lies on the polar axis, where east and
   // north are undefined: then every other field is 0.
   int status;
-  double azimuth;    // radians, clockwise from north, [0, 2 pi)
-  double elevation;  // radians above the plane normal to the site's geocentric direction
+  double azimuth;          // radians, clockwise from north, [0, 2 pi)
+  double elevation;        // radians above the plane normal to the site's geocentric direction
   EnuVector relative_enu;  // from the site to the satellite, metres
 };
 

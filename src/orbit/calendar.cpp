@@ -43,7 +43,8 @@ CivilDate civil_from_days(int64_t days) {
   const int64_t day_of_era = days - era * kDaysPerEra;
   const int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int64_t month_index = (5 * day_of_year + 2) / 153;  // 0 for March
   CivilDate date;
   date.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
@@ -64,8 +65,8 @@ int days_in_month(int64_t year, int month) {
 }
 
 bool is_calendar_date(int64_t year, int month, int day, int hour, int minute, int second) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month) &&
-         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+  return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month) && hour >= 0 &&
+         hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
 int64_t days_from_civil(int64_t year, int month, int day) {
@@ -103,10 +104,10 @@ CalendarText calendar_text(int64_t count) {
   // Formatted with room for any count, then cut to the record's size: years
   // of up to ten characters fit whole.
   char full[128];
-  const int length = std::snprintf(full, sizeof full, "%s %s %02d %02d:%02d:%02d %4lld\n",
-                                   kWeekdayNames[date.weekday], kMonthNames[date.month - 1],
-                                   date.day, date.hour, date.minute, date.second,
-                                   static_cast<long long>(date.year));
+  const int length =
+      std::snprintf(full, sizeof full, "%s %s %02d %02d:%02d:%02d %4lld\n",
+                    kWeekdayNames[date.weekday], kMonthNames[date.month - 1], date.day, date.hour,
+                    date.minute, date.second, static_cast<long long>(date.year));
   CalendarText result;
   const size_t kept =
       std::min(static_cast<size_t>(length < 0 ? 0 : length), sizeof result.text - 1);

@@ -4,8 +4,8 @@
 
 struct ClockReading {
   int year;
-  int month;   // 1 to 12
-  int day;     // 1 to 31
+  int month;  // 1 to 12
+  int day;    // 1 to 31
   int hour;
   int minute;
   int second;

@@ -7,11 +7,11 @@
 #include <string>
 
 struct LineEditKeys {
-  int erase;       // VERASE; backspace and DEL erase as well
-  int kill;        // VKILL: erases the whole answer
-  int word_erase;  // VWERASE
-  int end_of_file; // VEOF: ends the answer as it stands, as end of input
-  int reprint;     // VREPRINT: draws the answer again
+  int erase;        // VERASE; backspace and DEL erase as well
+  int kill;         // VKILL: erases the whole answer
+  int word_erase;   // VWERASE
+  int end_of_file;  // VEOF: ends the answer as it stands, as end of input
+  int reprint;      // VREPRINT: draws the answer again
 };
 
 enum class LineEdit {

@@ -60,8 +60,7 @@ bool fill_input(int timeout_ms, bool for_redraw = false) {
       posix_drain_wake_pipe();
       continue;
     }
-    ssize_t n = ::read(kInputFd, t.input + t.input_length,
-                       sizeof t.input - t.input_length);
+    ssize_t n = ::read(kInputFd, t.input + t.input_length, sizeof t.input - t.input_length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       t.input_ended = true;

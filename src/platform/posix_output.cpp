@@ -22,9 +22,7 @@ constexpr size_t kLineTextLimit = 512;
 // has gone there is nothing sensible to do but go on.
 void write_out(const char* data, size_t length) { write_all_to(kOutputFd, data, length); }
 
-void note_column() {
-  signal_shared.at_line_start = posix_terminal().shape.column == 0 ? 1 : 0;
-}
+void note_column() { signal_shared.at_line_start = posix_terminal().shape.column == 0 ? 1 : 0; }
 
 // ANSI SGR for a palette colour: the dark eight map to 30-37, the bright eight
 // to 90-97, except white, which is the terminal's own foreground (SGR 39), so

@@ -113,7 +113,7 @@ void platform_start() {
     keys.c_cc[VTIME] = 0;
     signal_shared.modes_saved = true;
     t.edit_keys = {original.c_cc[VERASE], original.c_cc[VKILL], original.c_cc[VWERASE],
-                          original.c_cc[VEOF], original.c_cc[VREPRINT]};
+                   original.c_cc[VEOF], original.c_cc[VREPRINT]};
   }
   std::atexit(at_exit_restore);
   if (pipe(signal_shared.wake_pipe) == 0) {
@@ -130,7 +130,8 @@ void platform_start() {
   install(SIGWINCH, on_redraw_signal, SA_RESTART);
 #ifndef GPSALM_SANITIZED
   // Under the sanitizers their own handlers report crashes instead.
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(s, on_crash_signal, SA_RESETHAND);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    install(s, on_crash_signal, SA_RESETHAND);
 #endif
   apply_key_modes();
 }

@@ -16,8 +16,8 @@ struct SignalShared {
   bool output_is_tty;
   int wake_pipe[2];  // a handler writes a byte here, so a poll wakes up
   // Kept current by the output path.
-  volatile sig_atomic_t colour_shown;    // a colour code is in force on the terminal
-  volatile sig_atomic_t at_line_start;   // the cursor is in the first column
+  volatile sig_atomic_t colour_shown;   // a colour code is in force on the terminal
+  volatile sig_atomic_t at_line_start;  // the cursor is in the first column
   // Set by the handlers.
   volatile sig_atomic_t pending_signal;  // a terminating signal to act on
   volatile sig_atomic_t redraw_pending;  // resized, or continued after a stop

@@ -20,7 +20,9 @@ void shape_text(OutputShape* shape, const char* text, bool console, std::string*
         out->append("\x1b[K");
       }
       if (console && shape->cursor_codes) {
-        out->append("\x1b" "D");
+        out->append(
+            "\x1b"
+            "D");
       } else {
         out->push_back('\n');
         shape->column = 0;

@@ -26,7 +26,7 @@ TerminalCaps terminal_caps_of(const char* term) {
   int status = 0;
   // Only the entry is wanted: ncurses writes nothing to standard output here.
   if (setupterm(term, 1, &status) != OK) return {};
-  const TerminfoEntry entry{capability("clear"), capability("el"), capability("ed"),
+  const TerminfoEntry entry{capability("clear"), capability("el"),    capability("ed"),
                             capability("cup"),   capability("setaf"), tigetnum("colors")};
   const TerminalCaps caps = caps_from_terminfo(entry);
   del_curterm(cur_term);

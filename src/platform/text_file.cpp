@@ -46,14 +46,15 @@ StartMatch match_prefix(const char* bytes, size_t n, const char* prefix, size_t 
 
 // The magic numbers of gzip (RFC 1952), Unix compress and xz (the .xz file
 // format's header): bytes no text file begins with.
-StartMatch gzip_start(const char* bytes, size_t n) {
-  return match_prefix(bytes, n, "\x1f\x8b", 2);
-}
+StartMatch gzip_start(const char* bytes, size_t n) { return match_prefix(bytes, n, "\x1f\x8b", 2); }
 StartMatch compress_start(const char* bytes, size_t n) {
   return match_prefix(bytes, n, "\x1f\x9d", 2);
 }
 StartMatch xz_start(const char* bytes, size_t n) {
-  return match_prefix(bytes, n, "\xfd" "7zXZ\0", 6);
+  return match_prefix(bytes, n,
+                      "\xfd"
+                      "7zXZ\0",
+                      6);
 }
 // bzip2's "BZh" is text, so a bzip2 stream is known by its whole start:
 // "BZh", the block size digit, then the magic of a block (pi's digits
@@ -125,8 +126,7 @@ TextFile* open_for_reading(const char* name) {
     auto* file = new TextFile{};
     file->fd = fd;
     struct stat info {};
-    file->may_block =
-        fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    file->may_block = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
     return register_file(file);
   }
 }

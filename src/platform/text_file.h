@@ -105,7 +105,8 @@ bool read_text_line(TextFile* file, char* buffer, int limit);
 // Appends `length` bytes as they are; false when this or an earlier write failed.
 bool text_file_append(TextFile* file, const char* text, size_t length);
 // Formatted append; false when this or an earlier write failed.
-bool text_file_printf(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool text_file_printf(TextFile* file, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // Writes the whole lines appended so far in one write, so that a block of
 // lines reaches the file whole; false when this or an earlier write failed.
 bool text_file_commit(TextFile* file);

@@ -12,15 +12,12 @@ LiveEvent wait_for_live_event(int64_t shown, int64_t* clock) {
   while (*clock == shown) {
     check_signals();
     switch (wait_for_key_or_next_second()) {
-      case WaitOutcome::key:
-        return LiveEvent::key;
+      case WaitOutcome::key: return LiveEvent::key;
       case WaitOutcome::redraw:
         // The frame shows the second it is drawn in.
         *clock = read_clock_seconds();
         return LiveEvent::draw;
-      case WaitOutcome::next_second:
-        *clock = read_clock_seconds();
-        break;
+      case WaitOutcome::next_second: *clock = read_clock_seconds(); break;
     }
   }
   return LiveEvent::draw;

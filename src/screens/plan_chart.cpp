@@ -157,8 +157,8 @@ std::string highest_pdop_line(const VisibilityPlan& plan, const PlanSummary& sum
 // cells (kPlanNoLimit: one line, however long).
 std::vector<std::string> period_lines(const VisibilityPlan& plan, const PlanSummary& summary,
                                       int line_count, int width) {
-  std::string text = format_text("PDOP above %.0f or fewer than %d SV's:", kPoorPdop,
-                                 kPoorSatellites);
+  std::string text =
+      format_text("PDOP above %.0f or fewer than %d SV's:", kPoorPdop, kPoorSatellites);
   if (summary.poor_periods.empty()) text += " none";
   const size_t room = width == kPlanNoLimit ? std::string::npos : static_cast<size_t>(width);
   std::vector<std::string> lines;
@@ -226,7 +226,8 @@ std::vector<std::string> window_lines(const VisibilityPlan& plan, int window_hou
 // its file's name on a line of its own (after the rest it would not fit 80
 // columns).
 std::vector<std::string> summary_title(const VisibilityPlan& plan, const PlanSummaryPage& page) {
-  std::string title = format_text("Plan summary: %d hour%s", page.hours, page.hours == 1 ? "" : "s");
+  std::string title =
+      format_text("Plan summary: %d hour%s", page.hours, page.hours == 1 ? "" : "s");
   if (!plan.steps.empty()) title += " from " + std::string(plan_date(plan.steps[0].clock).text);
   title += format_text(", SV's above %d deg", plan.mask_degrees);
   if (!plan.horizon_used) return {fitted(title)};
@@ -257,8 +258,8 @@ std::vector<std::string> plan_axis_lines(const PlanHourLabels& labels, bool utf8
   return {axis, hours};
 }
 
-std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int window_hours,
-                                            int width, int period_line_count) {
+std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int window_hours, int width,
+                                            int period_line_count) {
   std::vector<std::string> lines;
   const PlanSummary summary = summarize_plan(plan);
   if (summary.fewest_step < 0) return lines;
@@ -278,8 +279,8 @@ std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int wind
 
 std::string plan_unhealthy_line(const std::vector<int16_t>& unhealthy, bool used) {
   if (unhealthy.empty()) return {};
-  std::string line = std::string("Unhealthy in the almanac, ") + (used ? "used" : "not used") +
-                     ": PRN";
+  std::string line =
+      std::string("Unhealthy in the almanac, ") + (used ? "used" : "not used") + ": PRN";
   for (size_t i = 0; i < unhealthy.size(); ++i) {
     line += format_text(i == 0 ? " %d" : ", %d", unhealthy[i]);
   }
@@ -325,8 +326,7 @@ std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf
                   plan.mask_degrees, calendar_text(plan.steps[0].clock).text);
   }
   lines.emplace_back(title);
-  const std::vector<PlanColumnSpan> spans =
-      plan_column_spans(static_cast<int>(plan.steps.size()));
+  const std::vector<PlanColumnSpan> spans = plan_column_spans(static_cast<int>(plan.steps.size()));
   const std::vector<Column> columns = chart_columns(plan, spans);
   bar_lines(columns, glyphs, &lines);
   const int64_t start = plan.steps.empty() ? 0 : plan.steps[0].clock;

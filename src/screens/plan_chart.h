@@ -43,8 +43,8 @@ std::vector<std::string> compose_plan_chart(const VisibilityPlan& plan, bool utf
 // (the end's date too when it is another day; "none (...)" when no window
 // has a PDOP figure at every step). Lines cut to `width` cells (kPlanNoLimit:
 // not cut, the periods on one line).
-std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int window_hours,
-                                            int width, int period_lines);
+std::vector<std::string> plan_summary_lines(const VisibilityPlan& plan, int window_hours, int width,
+                                            int period_lines);
 
 // The line naming the almanac's unhealthy satellites, "Unhealthy in the
 // almanac, not used: PRN 4, 17" (", used:" when the plan used them); empty

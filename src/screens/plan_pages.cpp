@@ -57,7 +57,8 @@ std::vector<std::vector<std::string>> compose_visibility_pages(const VisibilityP
   const std::vector<PlanColumnSpan> spans = plan_column_spans(static_cast<int>(plan.steps.size()));
   std::vector<std::vector<int16_t>> above;
   above.reserve(plan.steps.size());
-  for (const PlanStep& step : plan.steps) above.emplace_back(step.prns, step.prns + step.satellites);
+  for (const PlanStep& step : plan.steps)
+    above.emplace_back(step.prns, step.prns + step.satellites);
   const VisibilityChart chart = visibility_chart(prns, above, spans);
   const std::vector<std::string> axis =
       plan_axis_lines(plan_hour_labels(plan.steps[0].clock, spans), utf8, "    ");
@@ -71,8 +72,8 @@ std::vector<std::vector<std::string>> compose_visibility_pages(const VisibilityP
   const std::string title = "Visibility of each SV, above " +
                             mask_text(plan.mask_degrees, plan.horizon_used) + ", from " +
                             std::string(plan_date(plan.steps[0].clock).text);
-  const size_t per_page = static_cast<size_t>(
-      rows_a_page(rows, kVisibilityFixedLines, kVisibilityRowsPerPage));
+  const size_t per_page =
+      static_cast<size_t>(rows_a_page(rows, kVisibilityFixedLines, kVisibilityRowsPerPage));
   for (size_t first = 0; first == 0 || first < chart.prns.size(); first += per_page) {
     std::vector<std::string> page = {title};
     for (size_t row = first; row < std::min(first + per_page, chart.prns.size()); ++row) {
@@ -109,20 +110,22 @@ std::string passes_page_row(const SatellitePass& pass) {
   return row;
 }
 
-std::vector<std::vector<std::string>> compose_passes_pages(
-    const std::vector<SatellitePass>& passes, int mask_degrees, bool horizon, int rows) {
-  const std::string title = "Passes above " + mask_text(mask_degrees, horizon) +
-                            ", times of the PC clock (month-day)";
-  const std::string header = "PRN  Rise              Az  Max el  At              Set"
-                             "               Az";
+std::vector<std::vector<std::string>> compose_passes_pages(const std::vector<SatellitePass>& passes,
+                                                           int mask_degrees, bool horizon,
+                                                           int rows) {
+  const std::string title =
+      "Passes above " + mask_text(mask_degrees, horizon) + ", times of the PC clock (month-day)";
+  const std::string header =
+      "PRN  Rise              Az  Max el  At              Set"
+      "               Az";
   const std::string note = "A blank rise or set: in progress at the plan's start or end.";
   std::vector<std::vector<std::string>> pages;
   if (passes.empty()) {
     pages.push_back({title, "No satellite is above the mask within the plan."});
     return pages;
   }
-  const size_t per_page = static_cast<size_t>(
-      rows_a_page(rows, kPassesFixedLines, static_cast<int>(passes.size())));
+  const size_t per_page =
+      static_cast<size_t>(rows_a_page(rows, kPassesFixedLines, static_cast<int>(passes.size())));
   for (size_t first = 0; first < passes.size(); first += per_page) {
     std::vector<std::string> page = {title, header};
     for (size_t i = first; i < std::min(first + per_page, passes.size()); ++i) {

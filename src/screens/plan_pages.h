@@ -37,8 +37,9 @@ std::vector<std::vector<std::string>> compose_visibility_pages(const VisibilityP
 // HH:MM:SS  az", a rise or set outside the plan blank), the note on blank
 // rises and sets; as many pages as the rows need, one saying there are
 // none when there are none. `mask_degrees` and `horizon` for the title.
-std::vector<std::vector<std::string>> compose_passes_pages(
-    const std::vector<SatellitePass>& passes, int mask_degrees, bool horizon, int rows);
+std::vector<std::vector<std::string>> compose_passes_pages(const std::vector<SatellitePass>& passes,
+                                                           int mask_degrees, bool horizon,
+                                                           int rows);
 
 // One row of a passes page.
 std::string passes_page_row(const SatellitePass& pass);

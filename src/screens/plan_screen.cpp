@@ -58,8 +58,7 @@ std::optional<Value> ask(const PlanPrompt<Value>& prompt) {
 // The prompt of a whole number from `first` to `last`, `fallback` for Enter.
 PlanPrompt<int> whole_number_prompt(const std::string& text, int fallback, int first, int last) {
   return PlanPrompt<int>{
-      text,
-      format_text("\nNot a whole number from %d to %d, please try again\n", first, last),
+      text, format_text("\nNot a whole number from %d to %d, please try again\n", first, last),
       [fallback, first, last](const char* answer) -> std::optional<int> {
         const int value = parse_whole_answer(answer, fallback, first, last);
         if (value < 0) return std::nullopt;
@@ -171,9 +170,9 @@ std::vector<SatellitePass> plan_passes(const PlanScreen& screen) {
   std::stable_sort(records.begin(), records.end(),
                    [](const AlmanacRecord* a, const AlmanacRecord* b) { return a->prn < b->prn; });
   for (const AlmanacRecord* record : records) {
-    const std::optional<std::vector<SatellitePass>> found = find_almanac_passes(
-        *record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
-        screen.mask.elevation_deg, screen.mask.horizon, start, end);
+    const std::optional<std::vector<SatellitePass>> found =
+        find_almanac_passes(*record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
+                            screen.mask.elevation_deg, screen.mask.horizon, start, end);
     if (found) passes.insert(passes.end(), found->begin(), found->end());
   }
   return passes;
@@ -189,8 +188,11 @@ std::vector<std::vector<std::string>> compose_pages(const PlanScreen& screen,
   chart.emplace_back();
   chart.emplace_back("Data appended to the file PLAN.CSV");
   pages.push_back(chart);
-  PlanSummaryPage summary{screen.hours, screen.window_hours, screen.horizon_name,
-                          almanac_unhealthy_prns(screen.session.almanac), {}};
+  PlanSummaryPage summary{screen.hours,
+                          screen.window_hours,
+                          screen.horizon_name,
+                          almanac_unhealthy_prns(screen.session.almanac),
+                          {}};
   if (screen.start_note) summary.notes.push_back(*screen.start_note);
   for (std::string& note : plan_notes(screen.plan, screen.session.almanac, screen.session.site,
                                       screen.session.inputs.site)) {
@@ -201,8 +203,8 @@ std::vector<std::vector<std::string>> compose_pages(const PlanScreen& screen,
            screen.plan, plan_prns(screen.session.almanac, screen.mask), utf8, rows)) {
     pages.push_back(std::move(page));
   }
-  for (auto& page : compose_passes_pages(passes, screen.plan.mask_degrees,
-                                         screen.plan.horizon_used, rows)) {
+  for (auto& page :
+       compose_passes_pages(passes, screen.plan.mask_degrees, screen.plan.horizon_used, rows)) {
     pages.push_back(std::move(page));
   }
   return pages;
@@ -267,8 +269,7 @@ int parse_whole_answer(const char* answer, int fallback, int first, int last) {
 }
 
 int parse_mask_answer(const char* answer) {
-  return parse_whole_answer(answer, kDefaultMaskDegrees, kMinimumMaskDegrees,
-                            kMaximumMaskDegrees);
+  return parse_whole_answer(answer, kDefaultMaskDegrees, kMinimumMaskDegrees, kMaximumMaskDegrees);
 }
 
 bool parse_start_answer(const char* answer, StartAnswer* start) {
@@ -297,8 +298,8 @@ bool parse_start_answer(const char* answer, StartAnswer* start) {
       !is_calendar_date(fields[0], fields[1], fields[2], fields[3], fields[4], 0)) {
     return false;
   }
-  *start = StartAnswer{true, calendar_seconds(fields[0], fields[1], fields[2], fields[3],
-                                              fields[4], 0)};
+  *start =
+      StartAnswer{true, calendar_seconds(fields[0], fields[1], fields[2], fields[3], fields[4], 0)};
   return true;
 }
 
@@ -322,12 +323,16 @@ Failure run_visibility_plan(const Session& session, const SkyChoices& choices) {
     read_key();
     return {};
   }
-  Failure failure = append_plan_file(
-      plan_title_line(plan, session.almanac, session.site, choices.horizon_name), plan,
-      say_plan_file_in_use);
+  Failure failure =
+      append_plan_file(plan_title_line(plan, session.almanac, session.site, choices.horizon_name),
+                       plan, say_plan_file_in_use);
   if (failed(failure)) return failure;
-  PlanScreen screen{plan, request->hours, request->window_hours, choices.horizon_name,
-                    start_offset_note(session, start), session,
+  PlanScreen screen{plan,
+                    request->hours,
+                    request->window_hours,
+                    choices.horizon_name,
+                    start_offset_note(session, start),
+                    session,
                     sky_mask_of(choices, request->mask_degrees)};
   show_plan_pages(screen);
   return {};

@@ -28,8 +28,7 @@ bool clock_offset_note(const SiteConfig& site, char* text, size_t size,
                        std::string_view site_file = kSiteFileName);
 // The same note for the machine's offset `offset_seconds` (seconds east) at
 // another instant, such as a command's --at.
-bool clock_offset_note_for(const SiteConfig& site, int32_t offset_seconds, char* text,
-                           size_t size,
+bool clock_offset_note_for(const SiteConfig& site, int32_t offset_seconds, char* text, size_t size,
                            std::string_view site_file = kSiteFileName);
 
 // Key 1's text, which `gpsalm sky` prints too. The lines above the rows over

@@ -68,4 +68,3 @@ SkyCellOffset sky_cell_offset(const SkyGeometry& g, double azimuth_degrees,
       static_cast<int>(std::lround(g.horizontal_radius * radius * std::sin(azimuth))),
       -static_cast<int>(std::lround(g.vertical_radius * radius * std::cos(azimuth)))};
 }
-

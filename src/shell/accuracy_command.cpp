@@ -178,9 +178,7 @@ Inputs recognise_and_read(const AccuracyRequest& request, const std::string& dir
   for (const std::string& name : request.files) {
     const std::string shown = shown_name(name, directory);
     switch (recognise_input(name)) {
-      case InputKind::sp3:
-        inputs.sp3.push_back(name);
-        break;
+      case InputKind::sp3: inputs.sp3.push_back(name); break;
       case InputKind::almanac: {
         AlmanacInput almanac;
         const Failure failure = read_almanac_input(name, &almanac);
@@ -218,7 +216,8 @@ int threads_for(const AccuracyRequest& request, size_t files) {
   int threads = request.threads;
   if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, kMaxAccuracyThreads);
-  return static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(files, 1)));
+  return static_cast<int>(
+      std::min<size_t>(static_cast<size_t>(threads), std::max<size_t>(files, 1)));
 }
 
 void say_no_pair(const AccuracyOutput& output, double max_age) {
@@ -251,7 +250,8 @@ int run_comparison(const AccuracyRequest& request, const std::string& directory,
   const std::string header = accuracy_rows_header();
   const auto merge = [&](size_t file, FileComparison& comparison) {
     if (!comparison.read) {
-      output.error_line(file_line(shown_name(inputs.sp3[file], directory), "cannot be read (skipped)"));
+      output.error_line(
+          file_line(shown_name(inputs.sp3[file], directory), "cannot be read (skipped)"));
       inputs.skipped = true;
       return true;
     }
@@ -347,15 +347,16 @@ CLI::App* add_accuracy_command(CLI::App* app, AccuracyRequest* request, std::str
   CLI::App* command = app->add_subcommand(
       "accuracy", "The almanacs' error against SP3 files by age, over an archive");
   command->footer(kAccuracyFooter);
-  command->add_option("FILE", request->files,
-                      "Almanacs and SP3 files (with --merge: histogram files)")
+  command
+      ->add_option("FILE", request->files, "Almanacs and SP3 files (with --merge: histogram files)")
       ->required();
-  command->add_option("-C", *directory,
-                      "Take every relative name (inputs, --rows,\n--histograms) in DIR")
+  command
+      ->add_option("-C", *directory,
+                   "Take every relative name (inputs, --rows,\n--histograms) in DIR")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory.description(""));
-  CLI::Option* merge = command->add_flag(
-      "--merge", request->merge, "Add up --histograms files into the table and chart");
+  CLI::Option* merge = command->add_flag("--merge", request->merge,
+                                         "Add up --histograms files into the table and chart");
   // The numbers are taken as their texts and read by the checks' own
   // decimal rules: CLI11's conversion would read "-j 010" as 8.
   CLI::Option* threads =
@@ -372,9 +373,7 @@ CLI::App* add_accuracy_command(CLI::App* app, AccuracyRequest* request, std::str
       command
           ->add_option_function<std::string>(
               "--max-age",
-              [request](const std::string& text) {
-                read_max_age(text, &request->max_age_days);
-              },
+              [request](const std::string& text) { read_max_age(text, &request->max_age_days); },
               "Leave out samples more than DAYS from toa\n(default 400)")
           ->type_name("DAYS")
           ->check(CLI::Validator(check_max_age, "", "days"));
@@ -386,11 +385,10 @@ CLI::App* add_accuracy_command(CLI::App* app, AccuracyRequest* request, std::str
   CLI::Option* rows =
       command->add_option("--rows", request->rows, "Append a CSV row per satellite-pair to FILE")
           ->type_name("FILE");
-  CLI::Option* histograms =
-      command
-          ->add_option("--histograms", request->histograms,
-                       "Append the bins' histograms to FILE, for\n--merge")
-          ->type_name("FILE");
+  CLI::Option* histograms = command
+                                ->add_option("--histograms", request->histograms,
+                                             "Append the bins' histograms to FILE, for\n--merge")
+                                ->type_name("FILE");
   for (CLI::Option* option : {threads, max_age, rows, histograms}) merge->excludes(option);
   // --bins is read once CLI11 has checked it.
   command->callback([request] {

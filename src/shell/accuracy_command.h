@@ -11,13 +11,13 @@ class App;
 }
 
 struct AccuracyRequest {
-  bool merge = false;        // --merge: the FILEs are histogram files
-  int threads = 0;           // -j; 0: the machine's cores
-  double max_age_days = 0;   // --max-age; 0: the default (kDefaultMaxAgeDays)
-  std::string bins_text;     // --bins as given; empty: the default edges
-  std::vector<double> edges; // --bins, read
-  std::string rows;          // --rows FILE; empty: none
-  std::string histograms;    // --histograms FILE; empty: none
+  bool merge = false;         // --merge: the FILEs are histogram files
+  int threads = 0;            // -j; 0: the machine's cores
+  double max_age_days = 0;    // --max-age; 0: the default (kDefaultMaxAgeDays)
+  std::string bins_text;      // --bins as given; empty: the default edges
+  std::vector<double> edges;  // --bins, read
+  std::string rows;           // --rows FILE; empty: none
+  std::string histograms;     // --histograms FILE; empty: none
   std::vector<std::string> files;
 };
 

@@ -78,9 +78,8 @@ void add_directory_option(CLI::App* command, std::string* directory, const char*
 
 // A numeric option is taken as its text, checked by `check` and converted
 // by the same decimal rule: CLI11's own conversion would read "010" as 8.
-CLI::Option* add_number_option(CLI::App* command, const char* name, int* value, int first,
-                               int last, std::string (*check)(const std::string&),
-                               const char* description) {
+CLI::Option* add_number_option(CLI::App* command, const char* name, int* value, int first, int last,
+                               std::string (*check)(const std::string&), const char* description) {
   return command
       ->add_option_function<std::string>(
           name,
@@ -134,9 +133,7 @@ void add_input_name_options(CLI::App* command, InputNames* names) {
   command->add_option("--site", names->site, "Read the site from FILE instead of SITE.TXT")
       ->type_name("FILE")
       ->check(CLI::Validator(check_file_name, "", ""));
-  command
-      ->add_option("--sp3", names->sp3,
-                   "Read the precise orbits from FILE instead\nof sp3.txt")
+  command->add_option("--sp3", names->sp3, "Read the precise orbits from FILE instead\nof sp3.txt")
       ->type_name("FILE")
       ->check(CLI::Validator(check_file_name, "", ""));
 }
@@ -179,8 +176,8 @@ std::string check_clock_text(const std::string& text) {
     return "'" + text + "' is not a time written 'YYYY-MM-DD HH:MM:SS'";
   }
   if (reading.year < kFirstPcYear || reading.year > kLastPcYear) {
-    return "year " + std::to_string(reading.year) + " is outside " +
-           std::to_string(kFirstPcYear) + " to " + std::to_string(kLastPcYear);
+    return "year " + std::to_string(reading.year) + " is outside " + std::to_string(kFirstPcYear) +
+           " to " + std::to_string(kLastPcYear);
   }
   return {};
 }
@@ -208,9 +205,10 @@ void add_sky_mask_option(CLI::App* sky, CommandRequest* request) {
 
 // --horizon FILE of the commands that use the site's horizon.
 void add_horizon_option(CLI::App* command, CommandRequest* request) {
-  command->add_option("--horizon", request->horizon_file,
-                      "The site's horizon, lines of 'azimuth_deg\nelevation_deg' (default: "
-                      "HORIZON.TXT when\nthe folder has one)")
+  command
+      ->add_option("--horizon", request->horizon_file,
+                   "The site's horizon, lines of 'azimuth_deg\nelevation_deg' (default: "
+                   "HORIZON.TXT when\nthe folder has one)")
       ->type_name("FILE");
 }
 
@@ -359,8 +357,8 @@ bool read_decimal_argument(const std::string& text, int first, int last, int* va
 
 bool parse_clock_text(const std::string& text, ClockReading* reading) {
   // YYYY-MM-DD HH:MM:SS
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-      text[13] != ':' || text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
     return false;
   }
   const ClockReading parsed{digits_at(text, 0, 4),  digits_at(text, 5, 2),  digits_at(text, 8, 2),
@@ -403,8 +401,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_input_name_options(summary, &request.inputs);
   add_year_option(summary, &request.year);
 
-  CLI::App* xyz =
-      app.add_subcommand("xyz", "Key 9 for scripts: the PRNs given against sp3.txt, into DIFF_XYZ.CSV");
+  CLI::App* xyz = app.add_subcommand(
+      "xyz", "Key 9 for scripts: the PRNs given against sp3.txt, into DIFF_XYZ.CSV");
   xyz->footer(kXyzFooter);
   // The PRNs as their texts, each checked and read as decimal.
   xyz->add_option_function<std::vector<std::string>>(
@@ -438,8 +436,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   add_directory_option(sky, &request.directory, kSkyDirectory);
   add_input_name_options(sky, &request.inputs);
 
-  CLI::App* plan = app.add_subcommand(
-      "plan", "Key 3 for scripts: the visibility and DOP plan as CSV rows");
+  CLI::App* plan =
+      app.add_subcommand("plan", "Key 3 for scripts: the visibility and DOP plan as CSV rows");
   plan->footer(kPlanFooter);
   plan->add_option("--at", at_text, "The PC-clock time to start from instead of now")
       ->type_name("'YYYY-MM-DD HH:MM:SS'")

@@ -25,16 +25,16 @@ struct CommandRequest {
   bool at_given = false;  // sky, plan and passes --at
   ClockReading at{};      // --at: the PC-clock time to show, or to start from
   bool csv = false;       // sky --csv
-  int hours = kDefaultPlanHours;   // plan and passes --hours, 1 to kMaximumPlanHours
+  int hours = kDefaultPlanHours;  // plan and passes --hours, 1 to kMaximumPlanHours
   // --mask, whole degrees 0 to 60: plan's and passes' elevation mask
   // (default 10); sky's for the CSV's masked column (default 0).
   int mask = kDefaultMaskDegrees;
   bool include_unhealthy = false;  // plan and passes --include-unhealthy
-  int window_hours = 0;  // plan --window, 1 to hours - 1; 0: default_window_hours
+  int window_hours = 0;            // plan --window, 1 to hours - 1; 0: default_window_hours
   // sky, plan and passes --horizon FILE: the site's horizon (empty:
   // HORIZON.TXT when the folder has one).
   std::string horizon_file;
-  AccuracyRequest accuracy;        // accuracy's options and files
+  AccuracyRequest accuracy;  // accuracy's options and files
 };
 
 // Exit codes of the commands.

@@ -237,7 +237,8 @@ class CommandRun {
     const bool known =
         request_.at_given ? clock_utc_offset_at(*reading, &offset) : clock_utc_offset(&offset);
     char text[kClockOffsetNoteSize];
-    if (known && clock_offset_note_for(session_.site, offset, text, sizeof text, session_.inputs.site)) {
+    if (known &&
+        clock_offset_note_for(session_.site, offset, text, sizeof text, session_.inputs.site)) {
       note(text);
       write_note_line();
     }
@@ -347,10 +348,11 @@ class CommandRun {
     note(plan_title_line(plan, session_.almanac, session_.site, horizon_name_).c_str());
     const int window =
         request_.window_hours > 0 ? request_.window_hours : default_window_hours(request_.hours);
-    std::vector<std::string> summary =
-        plan_summary_lines(plan, window, kPlanNoLimit, kPlanNoLimit);
-    summary.push_back(plan_unhealthy_line(almanac_unhealthy_prns(session_.almanac), plan.include_unhealthy));
-    for (const std::string& line : plan_notes(plan, session_.almanac, session_.site, session_.inputs.site)) {
+    std::vector<std::string> summary = plan_summary_lines(plan, window, kPlanNoLimit, kPlanNoLimit);
+    summary.push_back(
+        plan_unhealthy_line(almanac_unhealthy_prns(session_.almanac), plan.include_unhealthy));
+    for (const std::string& line :
+         plan_notes(plan, session_.almanac, session_.site, session_.inputs.site)) {
       summary.push_back(line);
     }
     for (const std::string& line : summary) {

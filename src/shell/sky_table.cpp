@@ -32,14 +32,14 @@ std::string sky_table_text(const SkyTable& table) {
 }
 
 std::string sky_table_csv(const SkyTable& table) {
-  std::string text = "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n";
+  std::string text =
+      "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n";
   for (int i = 0; i < table.view.above_horizon; ++i) {
     const SkySatellite& row = table.view.satellites[i];
-    text += format_text("%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f,%d,%d\n", row.prn,
-                        row.azimuth_degrees, row.elevation_degrees,
-                        row.enu.east / kMetresPerKilometre, row.enu.north / kMetresPerKilometre,
-                        row.enu.up / kMetresPerKilometre, row.range_km, row.health,
-                        row.masked ? 1 : 0);
+    text += format_text("%d,%.4f,%.4f,%.3f,%.3f,%.3f,%.3f,%d,%d\n", row.prn, row.azimuth_degrees,
+                        row.elevation_degrees, row.enu.east / kMetresPerKilometre,
+                        row.enu.north / kMetresPerKilometre, row.enu.up / kMetresPerKilometre,
+                        row.range_km, row.health, row.masked ? 1 : 0);
   }
   return text;
 }

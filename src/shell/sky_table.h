@@ -9,9 +9,9 @@
 #include "sky/sky_view.h"
 
 struct SkyTable {
-  const SiteConfig* site;  // the site the sky is seen from
-  int64_t clock;  // calendar seconds of the PC-clock reading
-  GpsTime gps;    // its GPS time, with the site's two offsets
+  const SiteConfig* site;   // the site the sky is seen from
+  int64_t clock;            // calendar seconds of the PC-clock reading
+  GpsTime gps;              // its GPS time, with the site's two offsets
   double almanac_age_days;  // of the table's last record, as key 1 shows it
   // The satellites above the horizon, in table order. When azimuth_elevation
   // failed (a site on the polar axis), view.computed is false,

@@ -41,8 +41,7 @@ std::string site_warning(const std::string& file, const SiteFinding& finding) {
                          finding.line, label,
                          screen_text_cut(finding.text, kScreenNumberWidth).c_str(),
                          screen_number("%.10g", finding.used).c_str());
-    case SiteFindingKind::long_line:
-      break;
+    case SiteFindingKind::long_line: break;
   }
   return format_text("%s line %d over 189 characters: %s and later values moved", name,
                      finding.line, label);
@@ -50,18 +49,12 @@ std::string site_warning(const std::string& file, const SiteFinding& finding) {
 
 const char* problem_text(AlmanacProblem problem) {
   switch (problem) {
-    case AlmanacProblem::not_a_number:
-      return "not a number";
-    case AlmanacProblem::infinite:
-      return "infinite";
-    case AlmanacProblem::too_large:
-      return "too large for an orbit";
-    case AlmanacProblem::not_in_0_to_1:
-      return "outside [0, 1)";
-    case AlmanacProblem::not_positive:
-      return "not above 0";
-    case AlmanacProblem::too_small:
-      return "too small for an orbit";
+    case AlmanacProblem::not_a_number: return "not a number";
+    case AlmanacProblem::infinite: return "infinite";
+    case AlmanacProblem::too_large: return "too large for an orbit";
+    case AlmanacProblem::not_in_0_to_1: return "outside [0, 1)";
+    case AlmanacProblem::not_positive: return "not above 0";
+    case AlmanacProblem::too_small: return "too small for an orbit";
   }
   return "";
 }
@@ -85,9 +78,9 @@ std::string almanac_no_number_warning(const std::string& file, const AlmanacReco
 std::string almanac_id_warning(const std::string& file, const AlmanacIdFinding& finding) {
   const std::string text = screen_text_cut(finding.text, kQuotedTextWidth);
   if (finding.fault == AlmanacIdFault::not_a_prn) {
-    return format_text("%s record %d, ID \"%s\": not a PRN (%d-%d, %d-%d), not used",
-                       file.c_str(), finding.slot + 1, text.c_str(), kFirstGpsPrn, kLastGpsPrn,
-                       kFirstQzssPrn, kLastQzssPrn);
+    return format_text("%s record %d, ID \"%s\": not a PRN (%d-%d, %d-%d), not used", file.c_str(),
+                       finding.slot + 1, text.c_str(), kFirstGpsPrn, kLastGpsPrn, kFirstQzssPrn,
+                       kLastQzssPrn);
   }
   return format_text("%s record %d, ID \"%s\": PRN %d already read (record %d), not used",
                      file.c_str(), finding.slot + 1, text.c_str(), almanac_id_prn(finding.text),

@@ -58,4 +58,3 @@ std::vector<std::string> fit_warning_block(const std::vector<std::string>& lines
 // block that fits the window (console_size; no limit when it is unknown), in
 // red, each line ending in "\r\n".
 void write_start_warnings(const Session& session);
-

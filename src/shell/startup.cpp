@@ -50,8 +50,8 @@ std::vector<std::string> load_start_horizon(const InputNames& names, SkyChoices*
   const std::optional<HorizonReading> reading = read_horizon_file(name);
   if (!reading) {
     if (given) {
-      stop_on_failure(make_failure(FailureKind::fatal_error, name.c_str(),
-                                   file_not_found_message(name)));
+      stop_on_failure(
+          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name)));
     }
     return {};
   }

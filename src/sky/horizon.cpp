@@ -75,8 +75,8 @@ class HorizonReader {
     const std::string_view text = trimmed(piece);
     const std::string_view data = trimmed(text.substr(0, text.find(kCommentMark)));
     if (data.empty()) return;
-    HorizonFinding finding{HorizonFindingKind::not_two_numbers, line, std::string(text),
-                           long_line_rest, 0, 0.0};
+    HorizonFinding finding{
+        HorizonFindingKind::not_two_numbers, line, std::string(text), long_line_rest, 0, 0.0};
     double azimuth = 0.0;
     double elevation = 0.0;
     if (!two_numbers(data, &azimuth, &elevation)) {
@@ -184,9 +184,9 @@ double horizon_elevation(const Horizon& horizon, double azimuth_deg) {
   const double azimuth = wrapped_azimuth(azimuth_deg);
   // The first point at or clockwise after the azimuth, and the one before it,
   // both around the circle.
-  const auto next = std::lower_bound(
-      points.begin(), points.end(), azimuth,
-      [](const HorizonPoint& p, double value) { return p.azimuth_deg < value; });
+  const auto next =
+      std::lower_bound(points.begin(), points.end(), azimuth,
+                       [](const HorizonPoint& p, double value) { return p.azimuth_deg < value; });
   const HorizonPoint& after = next == points.end() ? points.front() : *next;
   if (after.azimuth_deg == azimuth) return after.elevation_deg;
   const HorizonPoint& before = next == points.begin() ? points.back() : *(next - 1);
@@ -211,15 +211,9 @@ std::string horizon_finding_text(const HorizonFinding& finding, std::string_view
   const std::string quoted = screen_text_cut(finding.text, kQuotedTextWidth);
   std::string what;
   switch (finding.kind) {
-    case HorizonFindingKind::not_two_numbers:
-      what = "not two numbers";
-      break;
-    case HorizonFindingKind::elevation_outside:
-      what = "elevation beyond +-90 degrees";
-      break;
-    case HorizonFindingKind::azimuth_not_finite:
-      what = "azimuth too large";
-      break;
+    case HorizonFindingKind::not_two_numbers: what = "not two numbers"; break;
+    case HorizonFindingKind::elevation_outside: what = "elevation beyond +-90 degrees"; break;
+    case HorizonFindingKind::azimuth_not_finite: what = "azimuth too large"; break;
     case HorizonFindingKind::azimuth_repeated:
       what = format_text("azimuth %s already on line %d",
                          screen_number("%.10g", finding.azimuth_deg).c_str(), finding.first_line);

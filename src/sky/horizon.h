@@ -40,10 +40,10 @@ struct Horizon {
 };
 
 enum class HorizonFindingKind {
-  not_two_numbers,      // the line without its comment is not exactly two numbers
-  elevation_outside,    // the elevation is outside -90..90 (or infinite)
-  azimuth_not_finite,   // the azimuth is too large for a double (1e999)
-  azimuth_repeated,     // the azimuth, modulo 360, was given on an earlier line
+  not_two_numbers,     // the line without its comment is not exactly two numbers
+  elevation_outside,   // the elevation is outside -90..90 (or infinite)
+  azimuth_not_finite,  // the azimuth is too large for a double (1e999)
+  azimuth_repeated,    // the azimuth, modulo 360, was given on an earlier line
 };
 
 struct HorizonFinding {

@@ -190,8 +190,8 @@ std::optional<LookAngles> almanac_look_angles(const AlmanacRecord& record,
 LookAnglesAt look_angles_from_clock(const AlmanacRecord& record, const EcefPosition& site_ecef,
                                     int32_t local_to_utc_seconds, int32_t gps_utc_seconds) {
   return [record, site_ecef, local_to_utc_seconds, gps_utc_seconds](int64_t clock) {
-    return almanac_look_angles(
-        record, site_ecef, gps_time_from_clock(clock, local_to_utc_seconds, gps_utc_seconds));
+    return almanac_look_angles(record, site_ecef,
+                               gps_time_from_clock(clock, local_to_utc_seconds, gps_utc_seconds));
   };
 }
 
@@ -225,9 +225,9 @@ std::optional<std::vector<SatellitePass>> find_passes(int16_t prn, const LookAng
 std::optional<std::vector<SatellitePass>> find_almanac_passes(
     const AlmanacRecord& record, const EcefPosition& site_ecef, int32_t local_to_utc_seconds,
     int32_t gps_utc_seconds, double mask_deg, const Horizon& horizon, int64_t start, int64_t end) {
-  return find_passes(record.prn,
-                     look_angles_from_clock(record, site_ecef, local_to_utc_seconds, gps_utc_seconds),
-                     mask_deg, horizon, start, end, almanac_elevation_rate_bound(record, site_ecef));
+  return find_passes(
+      record.prn, look_angles_from_clock(record, site_ecef, local_to_utc_seconds, gps_utc_seconds),
+      mask_deg, horizon, start, end, almanac_elevation_rate_bound(record, site_ecef));
 }
 
 void sort_passes(std::vector<SatellitePass>* passes) {

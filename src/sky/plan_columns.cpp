@@ -26,8 +26,7 @@ int hour_of_day(int64_t whole_hour_clock) {
 template <typename Each>
 void whole_hours_in(int64_t start_clock, const PlanColumnSpan& span, Each each) {
   const int64_t from = start_clock + static_cast<int64_t>(span.first_step) * kPlanStepSeconds;
-  const int64_t to =
-      start_clock + static_cast<int64_t>(span.last_step + 1) * kPlanStepSeconds;
+  const int64_t to = start_clock + static_cast<int64_t>(span.last_step + 1) * kPlanStepSeconds;
   for (int64_t hour = -floor_div(-from, kSecondsPerHour) * kSecondsPerHour; hour < to;
        hour += kSecondsPerHour) {
     each(hour);

@@ -55,9 +55,9 @@ SkyView compute_sky_view(const AlmanacTable& table, const EcefPosition& site_ece
     if (elevation_degrees > kHorizonDegrees) {
       const double range_km =
           (enu.up / kMetresPerKilometre) / std::sin(degrees_to_radians(elevation_degrees));
-      view.satellites[view.above_horizon++] =
-          SkySatellite{record.prn, azimuth_degrees, elevation_degrees, enu, range_km,
-                       record.health, masked, used};
+      view.satellites[view.above_horizon++] = SkySatellite{
+          record.prn, azimuth_degrees, elevation_degrees, enu, range_km, record.health, masked,
+          used};
     }
     if (used) {
       lines_of_sight[view.above_mask] = unit_line_of_sight(enu);

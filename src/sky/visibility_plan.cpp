@@ -37,17 +37,15 @@ bool machine_offset_at(int64_t clock, const SiteConfig& site, int32_t* offset) {
 
 }  // namespace
 
-bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
-                             int64_t start_clock, int mask_degrees, int step_count,
-                             VisibilityPlan* plan) {
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site, int64_t start_clock,
+                             int mask_degrees, int step_count, VisibilityPlan* plan) {
   SkyMask mask;
   mask.elevation_deg = mask_degrees;
   return compute_visibility_plan(table, site, start_clock, mask, step_count, plan);
 }
 
-bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
-                             int64_t start_clock, const SkyMask& mask, int step_count,
-                             VisibilityPlan* plan) {
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site, int64_t start_clock,
+                             const SkyMask& mask, int step_count, VisibilityPlan* plan) {
   plan->mask_degrees = static_cast<int>(mask.elevation_deg);
   plan->failed_prn = 0;
   plan->horizon_used = !mask.horizon.points.empty();
@@ -113,9 +111,8 @@ std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& tabl
   const AlmanacRecord* last = table.count > 0 ? &table.records[table.count - 1] : nullptr;
   std::string title = format_text(
       "Visibility and DOP plan for %s LON %f LAT %f, mask %d deg, almanac week %d toa %.0f",
-      screen_text(name).c_str(), site.position.longitude, site.position.latitude,
-      plan.mask_degrees, last != nullptr ? static_cast<int>(last->week) : 0,
-      last != nullptr ? last->toa : 0.0);
+      screen_text(name).c_str(), site.position.longitude, site.position.latitude, plan.mask_degrees,
+      last != nullptr ? static_cast<int>(last->week) : 0, last != nullptr ? last->toa : 0.0);
   if (plan.horizon_used) title += ", horizon " + screen_text(horizon_name);
   if (plan.include_unhealthy) title += ", unhealthy SV's used";
   return title + "\n";

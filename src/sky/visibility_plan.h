@@ -45,21 +45,19 @@ struct VisibilityPlan {
   std::vector<PlanStep> steps;
   // The PRN azimuth_elevation failed for (a site on the polar axis); 0 otherwise.
   int16_t failed_prn;
-  bool horizon_used = false;        // the mask had a horizon
-  bool include_unhealthy = false;   // unhealthy satellites were used
+  bool horizon_used = false;       // the mask had a horizon
+  bool include_unhealthy = false;  // unhealthy satellites were used
 };
 
 // Steps start_clock, start_clock + 10 min, ... (step_count of them) at the
 // site (its `ecef` set) under `mask` (its elevation mask whole degrees),
 // each from the same GPS time, positions and counting as the live screens.
 // False when azimuth_elevation fails (failed_prn set; the steps before stay).
-bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
-                             int64_t start_clock, const SkyMask& mask, int step_count,
-                             VisibilityPlan* plan);
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site, int64_t start_clock,
+                             const SkyMask& mask, int step_count, VisibilityPlan* plan);
 // The same with an elevation mask alone: no horizon, unhealthy satellites not used.
-bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site,
-                             int64_t start_clock, int mask_degrees, int step_count,
-                             VisibilityPlan* plan);
+bool compute_visibility_plan(const AlmanacTable& table, const SiteConfig& site, int64_t start_clock,
+                             int mask_degrees, int step_count, VisibilityPlan* plan);
 
 bool plan_step_poor(const PlanStep& step);
 
@@ -101,8 +99,7 @@ std::string plan_title_line(const VisibilityPlan& plan, const AlmanacTable& tabl
 // --> Almanac needs UPDATING <--" (no line feed), when the table's age there
 // is over kAlmanacUpdateDays (key 1's threshold); nothing otherwise or for a
 // plan without steps.
-std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
-                                             const AlmanacTable& table);
+std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan, const AlmanacTable& table);
 
 // A change of the machine's offset from UTC inside the plan (daylight saving
 // of its zone), while the plan's times keep SITE.TXT's offset.
@@ -159,4 +156,3 @@ std::vector<std::string> plan_csv_lines(const VisibilityPlan& plan);
 // reports do; the lines already written stay, and the file is closed.
 Failure append_plan_file(const std::string& title_line, const VisibilityPlan& plan,
                          const std::function<void()>& on_wait);
-

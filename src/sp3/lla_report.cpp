@@ -13,19 +13,23 @@ constexpr double kArcMinutesPerDegree = 60.0;
 
 bool write_header(TextFile* file, const LlaDifferenceStats& stats, const std::string& interval) {
   const double age = stats.age_at_first_epoch;
-  return text_file_printf(file, "SP3 - Almanac Position difference in Sub Satellite LLA "
-                                "(Latitude:Longitude:Altitude)\n") &&
+  return text_file_printf(file,
+                          "SP3 - Almanac Position difference in Sub Satellite LLA "
+                          "(Latitude:Longitude:Altitude)\n") &&
          text_file_printf(file, "Almanac Epoch %.3f days ", std::fabs(age)) &&
          text_file_printf(file, "%s", age < 0.0 ? "in future w.r.t " : "old w.r.t. ") &&
          text_file_printf(file, "%s", stats.epoch_text.text) &&
          text_file_printf(file, "%.0f x %s samples per satellite\n", stats.sample_count,
                           interval.c_str()) &&
-         text_file_printf(file, "LAT and LON in units of minutes of arc (1/60th degree) : "
-                                "ALTitude in Units of Km\n") &&
-         text_file_printf(file, "AVG figures are based on the ABSOLUTE value of the difference\n") &&
-         text_file_printf(file, "PRN,   LAT Min,   LAT AVG,   LAT Max,  LAT Width,"
-                                "   LON Min,   LON AVG,   LON Max,  LON Width,"
-                                "   ALT Min,   ALT AVG,   ALT Max,  ALT Width\n");
+         text_file_printf(file,
+                          "LAT and LON in units of minutes of arc (1/60th degree) : "
+                          "ALTitude in Units of Km\n") &&
+         text_file_printf(file,
+                          "AVG figures are based on the ABSOLUTE value of the difference\n") &&
+         text_file_printf(file,
+                          "PRN,   LAT Min,   LAT AVG,   LAT Max,  LAT Width,"
+                          "   LON Min,   LON AVG,   LON Max,  LON Width,"
+                          "   ALT Min,   ALT AVG,   ALT Max,  ALT Width\n");
 }
 
 bool write_row(TextFile* file, int16_t prn, const LlaDifferenceStats& stats) {
@@ -38,8 +42,8 @@ bool write_row(TextFile* file, int16_t prn, const LlaDifferenceStats& stats) {
                           lat.abs_sum / n * k, lat.max * k, std::fabs(lat.max - lat.min) * k) &&
          text_file_printf(file, " %9.2f, %9.2f, %9.2f,  %9.2f,", lon.min * k, lon.abs_sum / n * k,
                           lon.max * k, std::fabs(lon.max - lon.min) * k) &&
-         text_file_printf(file, " %9.2f, %9.2f, %9.2f, %9.2f\n", alt.min, alt.abs_sum / n,
-                          alt.max, std::fabs(alt.max - alt.min));
+         text_file_printf(file, " %9.2f, %9.2f, %9.2f, %9.2f\n", alt.min, alt.abs_sum / n, alt.max,
+                          std::fabs(alt.max - alt.min));
 }
 
 }  // namespace

@@ -241,9 +241,8 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
   // A header is written only for a first satellite with samples, and a scan
   // that has one and has ended has met the file's second epoch line: after a
   // stop as after a whole pass, the header names the interval of a full run.
-  const std::string interval =
-      sample_interval_label(facts.epochs > 0 ? &facts.first : nullptr,
-                            facts.epochs > 1 ? &facts.second : nullptr);
+  const std::string interval = sample_interval_label(facts.epochs > 0 ? &facts.first : nullptr,
+                                                     facts.epochs > 1 ? &facts.second : nullptr);
   ReportBlockLock lock(kLlaReportName, notes);
   for (SatelliteScan& satellite : satellites) {
     if (!whole_pass && satellite.state != ScanState::ended) break;
@@ -253,9 +252,8 @@ Failure report_scans(FileScan& scan, bool whole_pass, const LlaRunHooks& hooks,
     } else {
       count_width_thresholds(satellite.stats, run);
       lock.take();
-      Failure failure = write_lla_summary_row(satellite.prn, satellite.stats,
-                                              run->satellites_done == 0, hooks.block_started,
-                                              interval);
+      Failure failure = write_lla_summary_row(
+          satellite.prn, satellite.stats, run->satellites_done == 0, hooks.block_started, interval);
       if (failed(failure)) return failure;
     }
     if (hooks.satellite_done) hooks.satellite_done();

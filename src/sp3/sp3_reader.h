@@ -104,8 +104,7 @@ bool sp3_epoch_is_real(const Sp3Epoch& epoch);
 Sp3EpochLine judge_sp3_epoch(const Sp3Epoch& epoch, Sp3EpochHistory* history);
 // Parses and judges an epoch line piece; *epoch holds its fields unless it
 // is unreadable.
-Sp3EpochLine read_sp3_epoch_line(const TextPiece& piece, Sp3EpochHistory* history,
-                                 Sp3Epoch* epoch);
+Sp3EpochLine read_sp3_epoch_line(const TextPiece& piece, Sp3EpochHistory* history, Sp3Epoch* epoch);
 // What is wrong with an epoch line that is not taken, for a message about
 // the file: "line 52: '*  2026 13 24  0  0  0.00000000' is not a real date
 // and time (epoch skipped)" or "line 98: '...' repeats the epoch before it

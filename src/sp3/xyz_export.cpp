@@ -23,9 +23,8 @@ constexpr const char* kReportName = "DIFF_XYZ.CSV";
 
 // Header lines 1 to 3 of a block, with the age at the export's first epoch.
 bool write_block_header(TextFile* file, int16_t prn, const CalendarText& epoch_text, double age) {
-  return text_file_printf(file,
-                          "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN %d\n",
-                          prn) &&
+  return text_file_printf(
+             file, "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN %d\n", prn) &&
          text_file_printf(file, "Almanac Epoch %.3f days ", std::fabs(age)) &&
          text_file_printf(file, "%s", age < 0.0 ? "in future w.r.t " : "old w.r.t. ") &&
          text_file_printf(file, "%s", epoch_text.text) &&

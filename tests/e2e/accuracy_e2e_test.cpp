@@ -81,8 +81,8 @@ TEST(AccuracyE2e, TakesEveryRelativeNameInTheFolderOfC) {
   }
   // Run from elsewhere: inputs and --rows are taken in archive/.
   TempDir elsewhere;
-  const CommandResult r = accuracy(
-      elsewhere.path(), {"-C", dir.file_path("archive"), "--rows", "rows.csv", kPairA[0], kPairA[1]});
+  const CommandResult r = accuracy(elsewhere.path(), {"-C", dir.file_path("archive"), "--rows",
+                                                      "rows.csv", kPairA[0], kPairA[1]});
   EXPECT_TRUE(r.exited && r.code == 0) << r.describe();
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("[0, 1)"), std::string::npos) << r.out;
@@ -103,8 +103,8 @@ TEST(AccuracyE2e, RowsAreAppendedWithTheirHeaderOnlyWhenTheFileIsNew) {
   ASSERT_EQ(lines.size(), 1u + 2 * 31);
   EXPECT_EQ(lines[0], kRowsHeader);
   EXPECT_EQ(*dir.read_file("rows.csv"), first + first.substr(first.find('\n') + 1));
-  EXPECT_EQ(lines[1].rfind("yuma_w2379_toa147456.txt,sp3c_igs_w2379_day1_20250811.sp3,1,0,2379,147456,",
-                           0),
+  EXPECT_EQ(lines[1].rfind(
+                "yuma_w2379_toa147456.txt,sp3c_igs_w2379_day1_20250811.sp3,1,0,2379,147456,", 0),
             0u)
       << lines[1];
 }
@@ -128,7 +128,7 @@ TEST(AccuracyE2e, NoPairLeftSaysSoWithExitCodeOne) {
     const char* name;
     std::vector<std::string> files;
     std::vector<std::string> options;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"an almanac of 2025 and the orbits of 1992",
        {"yuma_w2379_toa147456.txt", "sp3_noversion_sio_w649_19920615.sp3"}, {}},
@@ -153,8 +153,8 @@ TEST(AccuracyE2e, NoPairLeftSaysSoWithExitCodeOne) {
 TEST(AccuracyE2e, AJobWithoutAPairStillLeavesAHistogramBlockForTheMerge) {
   TempDir dir;
   copy_data(dir, {kPairA[0], kPairA[1], "sp3_noversion_sio_w649_19920615.sp3"});
-  EXPECT_EQ(accuracy(dir.path(), {"--histograms", "1992.csv", kPairA[0],
-                                  "sp3_noversion_sio_w649_19920615.sp3"})
+  EXPECT_EQ(accuracy(dir.path(),
+                     {"--histograms", "1992.csv", kPairA[0], "sp3_noversion_sio_w649_19920615.sp3"})
                 .code,
             1);
   ASSERT_EQ(accuracy(dir.path(), joined({"--histograms", "2025.csv"}, kPairA)).code, 0);
@@ -166,7 +166,8 @@ TEST(AccuracyE2e, AJobWithoutAPairStillLeavesAHistogramBlockForTheMerge) {
 TEST(AccuracyE2e, OneThreadAndEightGiveTheSameBytes) {
   const std::vector<std::string> files = joined(data_files(".txt"), data_files(".sp3"));
   TempDir one, eight;
-  const CommandResult r1 = accuracy(kData, joined({"-j", "1", "--rows", one.file_path("rows.csv")}, files));
+  const CommandResult r1 =
+      accuracy(kData, joined({"-j", "1", "--rows", one.file_path("rows.csv")}, files));
   const CommandResult r8 =
       accuracy(kData, joined({"-j", "8", "--rows", eight.file_path("rows.csv")}, files));
   EXPECT_EQ(r1.code, 1) << r1.describe();  // the truncated almanac is skipped
@@ -191,8 +192,7 @@ TEST(AccuracyE2e, TheMergeOfTwoHalvesGivesTheWholeRunsTableListAndChart) {
                          joined(almanacs, {second[0], second[1]})));
   accuracy(kData, joined({"--histograms", dir.file_path("second.csv")},
                          joined(almanacs, {second.begin() + 2, second.end()})));
-  const CommandResult merged =
-      accuracy(dir.path(), {"--merge", "first.csv", "second.csv"});
+  const CommandResult merged = accuracy(dir.path(), {"--merge", "first.csv", "second.csv"});
   EXPECT_TRUE(merged.exited && merged.code == 0) << merged.describe();
   EXPECT_EQ(merged.out, without_outliers(whole.out));
   // In the other order the table is the same; the wrong-era list follows the files.

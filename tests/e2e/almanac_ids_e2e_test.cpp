@@ -66,8 +66,8 @@ std::string usable_almanac() {
 }
 
 bool write_folder(const e2e::TempDir& dir, const std::string& almanac) {
-  return dir.write_file("ALMANAC.TXT", almanac) &&
-         dir.copy_in(e2e::kExampleDir + "/SITE.TXT") && dir.copy_in(e2e::kExampleDir + "/sp3.txt");
+  return dir.write_file("ALMANAC.TXT", almanac) && dir.copy_in(e2e::kExampleDir + "/SITE.TXT") &&
+         dir.copy_in(e2e::kExampleDir + "/sp3.txt");
 }
 
 TEST(AlmanacIdsE2e, TheMenuNamesTheRecordsLeftOutInRed) {

@@ -47,7 +47,7 @@ TEST(CommandLineE2e, LeadingZerosReadAsDecimal) {
     std::vector<std::string> args;
     std::vector<std::string> same_as;
     const char* report;  // the file both append to; nullptr: standard output alone
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"xyz", "012"}, {"xyz", "12"}, "DIFF_XYZ.CSV"},
       {{"xyz", "08", "031"}, {"xyz", "8", "31"}, "DIFF_XYZ.CSV"},
@@ -80,13 +80,14 @@ TEST(CommandLineE2e, LeadingZerosReadAsDecimal) {
   ASSERT_TRUE(e2e::write_example_set(dir));
   const CommandResult xyz = gpsalm(dir.path(), {"xyz", "012"});
   EXPECT_TRUE(xyz.exited && xyz.code == 0) << xyz.describe();
-  EXPECT_EQ(dir.read_file("DIFF_XYZ.CSV").value_or("").rfind(
-                "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 12\n", 0),
+  EXPECT_EQ(dir.read_file("DIFF_XYZ.CSV")
+                .value_or("")
+                .rfind("SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN 12\n", 0),
             0u);
   const CommandResult summary = gpsalm(dir.path(), {"summary", "--year", "02026"});
   EXPECT_NE(summary.err.find("translates to week 2450\n"), std::string::npos) << summary.err;
-  const CommandResult plan = gpsalm(dir.path(), {"plan", "--at", "2026-12-24 12:00:00",
-                                                 "--hours", "010"});
+  const CommandResult plan =
+      gpsalm(dir.path(), {"plan", "--at", "2026-12-24 12:00:00", "--hours", "010"});
   EXPECT_EQ(lines_of(plan.out).size(), 1u + 10u * 6u) << plan.out;
 }
 

@@ -35,8 +35,8 @@ std::vector<std::string> environment(const CommandOptions& options, const std::s
 // A file for one of the child's outputs, outside its working directory.
 int output_file(std::string* path) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                        "/gpsalm_command_XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/gpsalm_command_XXXXXX";
   const int fd = mkstemp(pattern.data());
   *path = pattern;
   return fd;
@@ -45,8 +45,8 @@ int output_file(std::string* path) {
 }  // namespace
 
 std::string CommandResult::describe() const {
-  std::string text = exited ? "exit code " + std::to_string(code)
-                            : "ended by signal " + std::to_string(signal);
+  std::string text =
+      exited ? "exit code " + std::to_string(code) : "ended by signal " + std::to_string(signal);
   return text + "\n--- standard output:\n" + escape_bytes(out) + "\n--- standard error:\n" +
          escape_bytes(err);
 }

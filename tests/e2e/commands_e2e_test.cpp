@@ -155,9 +155,8 @@ TEST(CommandsE2e, SummaryAppendsWhatKey8AppendsByteForByte) {
               "translates to week 2450\n"
               "End of ALMANAC file reached - Output file = GPS.TLE with 31 satellite(s).\n");
     expect_plain(r);
-    EXPECT_EQ(dir.list_files(),
-              (std::vector<std::string>{"ALMANAC.TXT", "DIFF_XYZ.CSV", "SITE.TXT", "SUMM_LLA.CSV",
-                                        "sp3.txt"}));
+    EXPECT_EQ(dir.list_files(), (std::vector<std::string>{"ALMANAC.TXT", "DIFF_XYZ.CSV", "SITE.TXT",
+                                                          "SUMM_LLA.CSV", "sp3.txt"}));
   }
   EXPECT_EQ(lines_of(key8.csv).size(), 1u + 6u + 31u);
 }
@@ -362,7 +361,7 @@ TEST(CommandsE2e, ABadArgumentIsOneLineNamingItWithExitCodeTwo) {
   const struct {
     std::vector<std::string> args;
     const char* named;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"frobnicate"}, "'frobnicate'"},
       {{"summary", "--frob"}, "--frob"},
@@ -395,11 +394,11 @@ TEST(CommandsE2e, AnInputTheProgramRefusesIsOneLineNamingTheFileWithExitCodeOne)
   const struct {
     const char* name;
     std::vector<std::string> args;
-    const char* remove;       // an input file taken away, or nullptr
-    const char* replace;      // an input file given new content, or nullptr
+    const char* remove;   // an input file taken away, or nullptr
+    const char* replace;  // an input file given new content, or nullptr
     std::string content;
-    std::string line;         // the last line of standard error; "DIR" stands for -C's folder
-  // clang-format off
+    std::string line;  // the last line of standard error; "DIR" stands for -C's folder
+    // clang-format off
   } cases[] = {
       {"summary, no almanac", {"summary"}, "ALMANAC.TXT", nullptr, "",
        "gpsalm: ALMANAC.TXT: < ALMANAC.TXT >" + not_found},
@@ -468,7 +467,7 @@ TEST(CommandsE2e, AReportFileThatCannotBeOpenedOrWrittenEndsWithExitCodeOne) {
     const char* file;
     bool directory;  // a folder in the file's place; else a link to /dev/full
     const char* line;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"summary"}, "SUMM_LLA.CSV", true,
        "gpsalm: SUMM_LLA.CSV: Could not open SUMM_LLA.CSV, aborting program"},
@@ -504,8 +503,8 @@ TEST(CommandsE2e, StandardOutputThatCannotBeWrittenEndsWithExitCodeOne) {
   write_examples(dir);
   CommandOptions options;
   options.program = "/bin/sh";
-  options.args = {"-c", "exec \"$0\" \"$@\" >/dev/full", GPSALM_BINARY, "sky", "--at",
-                  "2026-12-24 12:00:00"};
+  options.args = {
+      "-c", "exec \"$0\" \"$@\" >/dev/full", GPSALM_BINARY, "sky", "--at", "2026-12-24 12:00:00"};
   const CommandResult r = e2e::run_command(dir.path(), options);
   EXPECT_TRUE(r.exited && r.code == 1) << r.describe();
   ASSERT_FALSE(r.err.empty());
@@ -521,7 +520,7 @@ TEST(CommandsE2e, ReportRowsWrittenBeforeTheDiskFilledAreKept) {
     int blocks;  // ulimit -f, 512-byte blocks
     const char* line;
     const char* out;  // standard output before the failure
-  // clang-format off
+    // clang-format off
   } cases[] = {
       // The header block and some ten rows of 13 fields.
       {{"summary"}, "SUMM_LLA.CSV", 4,
@@ -577,7 +576,7 @@ TEST(CommandsE2e, ASignalDuringACommandEndsItByTheSignalWithWholeLines) {
     int signal;
     bool ignored;       // the shell starts the command with it ignored
     size_t held_lines;  // the report's lines by the hold
-  // clang-format off
+    // clang-format off
   } cases[] = {
       // The summary reads the whole file before its first row.
       {"summary, SIGTERM", {"summary", "--year", "2026"}, "SUMM_LLA.CSV", SIGTERM, false, 0},

@@ -134,8 +134,8 @@ std::string bench_epoch_text(int index) {
   for (size_t i = 6; i < lines.size(); ++i) {
     const int prn = static_cast<int>(i - 5);
     if (!summary_row(lines[i], prn)) {
-      return ::testing::AssertionFailure() << "line " << i + 1 << " is not the row of PRN " << prn
-                                           << ": \"" << lines[i] << "\"";
+      return ::testing::AssertionFailure()
+             << "line " << i + 1 << " is not the row of PRN " << prn << ": \"" << lines[i] << "\"";
     }
   }
   *rows = static_cast<int>(lines.size()) - 6;
@@ -147,20 +147,18 @@ std::string bench_epoch_text(int index) {
 // first, none missing.
 ::testing::AssertionResult check_export_lines(const std::vector<std::string>& lines, int* rows) {
   *rows = 0;
-  const bool header =
-      lines.size() >= 3 &&
-      lines[0] == "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN " +
-                      std::to_string(kExportPrn) &&
-      lines[1].rfind("Almanac Epoch ", 0) == 0 &&
-      lines[1].find(bench_epoch_text(0)) != std::string::npos &&
-      lines[2] == "Date,X diff,Y diff,Z diff";
+  const bool header = lines.size() >= 3 &&
+                      lines[0] == "SP3 - Almanac Position difference in ECEF XYZ (in Km) for PRN " +
+                                      std::to_string(kExportPrn) &&
+                      lines[1].rfind("Almanac Epoch ", 0) == 0 &&
+                      lines[1].find(bench_epoch_text(0)) != std::string::npos &&
+                      lines[2] == "Date,X diff,Y diff,Z diff";
   if (!header) return ::testing::AssertionFailure() << "no complete header block";
   for (size_t i = 3; i < lines.size(); ++i) {
     const int epoch = static_cast<int>(i - 3);
     if (!export_row(lines[i]) || lines[i].compare(0, 24, bench_epoch_text(epoch)) != 0) {
       return ::testing::AssertionFailure() << "line " << i + 1 << " is not the row of epoch "
-                                           << bench_epoch_text(epoch) << ": \"" << lines[i]
-                                           << "\"";
+                                           << bench_epoch_text(epoch) << ": \"" << lines[i] << "\"";
     }
   }
   *rows = static_cast<int>(lines.size()) - 3;
@@ -219,8 +217,7 @@ struct SceneStart {
                                        std::unique_ptr<e2e::HeldFifo>& sp3, SceneStart* start) {
   start->from = p.mark();
   switch (scene) {
-    case Scene::menu:
-      return ::testing::AssertionSuccess();
+    case Scene::menu: return ::testing::AssertionSuccess();
     case Scene::live_display:
       p.send("1");
       return p.wait_until([&] { return p.count_in_output(kLiveTitleStart, start->from) >= 2; },
@@ -278,8 +275,8 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.ended_by_signal(c.signal, c.then))
       << "expected the end by signal " << c.signal << " (status 128 + " << c.signal
-      << " in a shell)" << (c.then != 0 ? " or by the second one" : "") << ", got "
-      << s.describe() << "\n"
+      << " in a shell)" << (c.then != 0 ? " or by the second one" : "") << ", got " << s.describe()
+      << "\n"
       << p.dump();
   EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
 
@@ -308,7 +305,8 @@ TEST_P(FaultsSignalE2e, EndsByTheSignalWithTheTerminalRestoredAndOnlyCompleteRow
           << "the full run's lines changed";
       const ReportText full = split_report(start.full_run);
       std::string expected;
-      for (size_t i = 0; i < kExportHeader + e2e::kHeldEpochs; ++i) expected += full.lines[i] + "\n";
+      for (size_t i = 0; i < kExportHeader + e2e::kHeldEpochs; ++i)
+        expected += full.lines[i] + "\n";
       EXPECT_EQ(text.substr(start.full_run.size()), expected);
       break;
     }
@@ -340,8 +338,8 @@ constexpr const char* kEarlierExport =
 
 struct FullDiskCase {
   const char* name;
-  const char* key;    // the menu key; key 9 then gets kExportPrn
-  int limit_blocks;   // ulimit -f, in the 512-byte blocks of a POSIX shell
+  const char* key;   // the menu key; key 9 then gets kExportPrn
+  int limit_blocks;  // ulimit -f, in the 512-byte blocks of a POSIX shell
   const char* file;
   const char* message;
   const char* earlier;  // the file's content from an earlier run; nullptr: absent
@@ -456,14 +454,11 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
   e2e::PtyProcess p(dir, example_clock());
   ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
   switch (c.scene) {
-    case StopScene::menu:
-      break;
+    case StopScene::menu: break;
     case StopScene::live_display:
       ASSERT_TRUE(e2e::press(p, "1", kLiveTitleStart)) << p.dump();
       break;
-    case StopScene::prn_prompt:
-      ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump();
-      break;
+    case StopScene::prn_prompt: ASSERT_TRUE(e2e::press(p, "9", kPrnPrompt)) << p.dump(); break;
   }
   ASSERT_TRUE(p.wait_until([&] { return in_keys_mode(p); }, "keys mode"))
       << p.terminal_modes_difference();
@@ -487,9 +482,7 @@ TEST_P(FaultsJobControlE2e, StoppedGivesTheTerminalBackAndContinuedGoesOn) {
       << p.terminal_modes_difference();
 
   switch (c.scene) {
-    case StopScene::menu:
-      ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump();
-      break;
+    case StopScene::menu: ASSERT_TRUE(e2e::press(p, "x", kMenuLine)) << p.dump(); break;
     case StopScene::live_display: {
       const size_t from = p.mark();
       ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kLiveTitleStart, from) >= 2; },
@@ -552,7 +545,8 @@ void type_after_screen(e2e::PtyProcess& p, const char* keys) {
 // resolves its week with any clock from 2019 to 2028).
 TEST(FaultsValgrindE2e, WholeSessionHasNoMemoryErrorsAndNoDefiniteLeaks) {
   const std::string valgrind = find_on_path("valgrind");
-  if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed (scripts/install-deps installs it)";
+  if (valgrind.empty())
+    GTEST_SKIP() << "valgrind is not installed (scripts/install-deps installs it)";
   e2e::TempDir dir;
   ASSERT_TRUE(write_example_set(dir));
   e2e::RunOptions options;

@@ -103,14 +103,13 @@ TEST(Runner, ScreenShowsAKnownByteStreamAsLibvtermDoes) {
   EXPECT_EQ(p.colour_of_text("red back"), e2e::kColourMixed);
   EXPECT_EQ(p.colour_of_text("bright"), e2e::kBrightYellow);
   EXPECT_EQ(p.colour_of_text("yellow"), e2e::kColourDefault);
-  EXPECT_EQ(p.colour_of_text("bold"), e2e::kBrightYellow);  // bold yellow shows bright
+  EXPECT_EQ(p.colour_of_text("bold"), e2e::kBrightYellow);   // bold yellow shows bright
   EXPECT_EQ(p.colour_of_text("cut"), e2e::kColourNotFound);  // cleared
   EXPECT_EQ(p.colour_at(1, 0), e2e::kRed);
   EXPECT_EQ(p.colour_at(30, 0), e2e::kColourNotFound);
   EXPECT_EQ(p.bell_count(), 1);
   // The transcript keeps what was cleared, a line per jump.
-  EXPECT_EQ(p.transcript(),
-            "plain\nred back\nat 5,3\nbright yellowup\nwill be cut\nbold");
+  EXPECT_EQ(p.transcript(), "plain\nred back\nat 5,3\nbright yellowup\nwill be cut\nbold");
 }
 
 TEST(Runner, LargeOutputAllRead) {

@@ -18,8 +18,7 @@ namespace {
 
 using e2e::Millis;
 
-constexpr const char* kMenuLast =
-    "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
+constexpr const char* kMenuLast = "  9 = Write to file XYZ diff (SP3 - Almanac) for individual SV";
 
 constexpr const char* kUseKeys =
     "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit";

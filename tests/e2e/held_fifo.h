@@ -65,7 +65,7 @@ class HeldFifo {
   std::condition_variable changed_;
   bool stop_ = false;
   bool holding_ = false;
-  size_t released_ = 0;            // release() calls so far
+  size_t released_ = 0;  // release() calls so far
   size_t passes_done_ = 0;
   size_t reader_closes_seen_ = 0;  // IN_CLOSE_NOWRITE events
   std::thread thread_;

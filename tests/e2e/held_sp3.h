@@ -39,9 +39,9 @@ inline ::testing::AssertionResult whole_lines_of(const std::string& full, const 
   }
   const size_t lines = static_cast<size_t>(std::count(part.begin(), part.end(), '\n'));
   if (lines < header_lines) {
-    return ::testing::AssertionFailure() << "it holds " << lines << " lines of the "
-                                         << header_lines << "-line header block:\n"
-                                         << part;
+    return ::testing::AssertionFailure()
+           << "it holds " << lines << " lines of the " << header_lines << "-line header block:\n"
+           << part;
   }
   if (full.compare(0, part.size(), part) != 0) {
     return ::testing::AssertionFailure() << "its lines are not those of the full run, in order:\n"

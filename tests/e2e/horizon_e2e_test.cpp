@@ -288,7 +288,8 @@ TEST(HorizonE2e, TheHorizonOptionNamesAFileThatMustBeThere) {
     EXPECT_TRUE(missing.exited && missing.code == 1) << missing.describe();
     EXPECT_EQ(missing.out, "");
     ASSERT_FALSE(missing.err.empty());
-    EXPECT_EQ(lines_of(missing.err).back(), "gpsalm: none.txt: < none.txt > File Not Found, Please see < _README_.TXT >");
+    EXPECT_EQ(lines_of(missing.err).back(),
+              "gpsalm: none.txt: < none.txt > File Not Found, Please see < _README_.TXT >");
   }
 }
 

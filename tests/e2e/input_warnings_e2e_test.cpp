@@ -198,9 +198,9 @@ TEST(InputWarningsE2e, AFieldWithoutANumberStillNamesItsRecordInKeyNine) {
   size_t from = p.mark();
   ASSERT_TRUE(e2e::press(p, "6\r", " lines saved")) << p.dump();
   ASSERT_TRUE(p.wait_for_output(kPrnPrompt, e2e::default_timeout(), from)) << p.dump();
-  EXPECT_EQ(p.count_in_output(
-                "Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
-            1u)
+  EXPECT_EQ(
+      p.count_in_output("Almanac record of PRN 6 cannot be turned into a position (SQRT(A))", from),
+      1u)
       << p.dump();
   EXPECT_EQ(p.transcript().find("SP3 May be faulty", from), std::string::npos) << p.dump();
   ASSERT_TRUE(e2e::press(p, "\r", kMenuLast)) << p.dump();

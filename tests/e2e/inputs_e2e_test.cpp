@@ -72,7 +72,8 @@ CommandResult gpsalm(const TempDir& dir, std::vector<std::string> args,
   return e2e::run_command(dir.path(), options);
 }
 
-std::vector<std::string> joined(std::vector<std::string> words, const std::vector<std::string>& more) {
+std::vector<std::string> joined(std::vector<std::string> words,
+                                const std::vector<std::string>& more) {
   words.insert(words.end(), more.begin(), more.end());
   return words;
 }
@@ -86,8 +87,8 @@ e2e::RunOptions program(std::vector<std::string> args, const std::string& fake_t
 
 // The example set under other names in `dir`: the almanac as SEM, the site
 // gzipped, the SP3 file in Unix compress form; the names have spaces.
-const std::vector<std::string> kNamedInputs = {"--almanac", "current almanac.al3", "--site",
-                                               "my site.txt.gz", "--sp3", "orbits 1.sp3.Z"};
+const std::vector<std::string> kNamedInputs = {
+    "--almanac", "current almanac.al3", "--site", "my site.txt.gz", "--sp3", "orbits 1.sp3.Z"};
 bool write_named_examples(const TempDir& dir) {
   return sem_into(dir, e2e::kExampleDir + "/ALMANAC.TXT", "current almanac.al3") &&
          compress_into(dir, "gzip", e2e::kExampleDir + "/SITE.TXT", "my site.txt.gz") &&
@@ -315,7 +316,7 @@ TEST(InputsE2e, ACommandNamesAMissingFileAsGiven) {
   const struct {
     std::vector<std::string> args;
     std::string line;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"summary", "-C", dir.path(), "--sp3", "IGS final.sp3"},
        "gpsalm: " + dir.path() + "/IGS final.sp3: < IGS final.sp3 > File Not Found, Please see "
@@ -446,9 +447,9 @@ TEST(InputsE2e, ADamagedGzipFileKeepsTheRowsBeforeItSaysSoAndFailsTheCommand) {
     ASSERT_TRUE(dir.copy_in(kPairAlmanac, "ALMANAC.TXT"));
     ASSERT_TRUE(dir.copy_in(e2e::kExampleDir + "/SITE.TXT"));
     ASSERT_TRUE(write_damaged_sp3(dir, d.name, "orbits.sp3.gz"));
-    const std::string line = "gpsalm: " + dir.path() +
-                             "/orbits.sp3.gz: ended early: gzip data damaged or cut short: " +
-                             d.error;
+    const std::string line =
+        "gpsalm: " + dir.path() +
+        "/orbits.sp3.gz: ended early: gzip data damaged or cut short: " + d.error;
     const CommandResult s = gpsalm(parent, {"summary", "-C", dir.path(), "--sp3", "orbits.sp3.gz"});
     EXPECT_TRUE(s.exited && s.code == 1) << s.describe();
     EXPECT_EQ(lines_of(s.err).back(), line) << s.err;
@@ -460,7 +461,8 @@ TEST(InputsE2e, ADamagedGzipFileKeepsTheRowsBeforeItSaysSoAndFailsTheCommand) {
     EXPECT_LT(samples, d.epochs_before);  // less the block lost with the damage
     EXPECT_EQ(summary[2], std::to_string(samples) + " x 15 min samples per satellite");
 
-    const CommandResult x = gpsalm(parent, {"xyz", "5", "-C", dir.path(), "--sp3", "orbits.sp3.gz"});
+    const CommandResult x =
+        gpsalm(parent, {"xyz", "5", "-C", dir.path(), "--sp3", "orbits.sp3.gz"});
     EXPECT_TRUE(x.exited && x.code == 1) << x.describe();
     EXPECT_EQ(lines_of(x.err).back(), line) << x.err;
     const std::vector<std::string> rows = xyz_rows(*dir.read_file("DIFF_XYZ.CSV"));

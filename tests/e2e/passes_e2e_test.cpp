@@ -49,8 +49,8 @@ std::vector<std::string> fields_of(const std::string& line) {
   size_t start = 0;
   for (;;) {
     const size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos
-                                                                   : comma - start));
+    fields.push_back(
+        line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }
@@ -152,7 +152,8 @@ TEST(PassesE2e, RowsInRiseOrderEachRiseAndSetToTheSecond) {
     EXPECT_GT(p.max_elevation, 10.0);
   }
   // Still in progress at the end: some pass has no set.
-  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const PassRow& p) { return p.set.empty(); }));
+  EXPECT_TRUE(
+      std::any_of(rows.begin(), rows.end(), [](const PassRow& p) { return p.set.empty(); }));
 
   // A rise is the first second above the mask, a set the first below, as
   // gpsalm sky sees them; the azimuths are sky's there.
@@ -199,7 +200,8 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
   }
 
   // --hours 6 keeps the passes that begin within six hours, each cut there.
-  const std::vector<PassRow> six = pass_rows(gpsalm(dir, {"passes", "--at", kInstant, "--hours", "6"}).out);
+  const std::vector<PassRow> six =
+      pass_rows(gpsalm(dir, {"passes", "--at", kInstant, "--hours", "6"}).out);
   const std::string six_end = moved(kInstant, 6 * 3600);
   ASSERT_FALSE(six.empty());
   for (const PassRow& p : six) {
@@ -210,7 +212,8 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
   }
   EXPECT_LT(six.size(), open_sky.size());
   // A higher mask: fewer satellites up, each pass's highest above it.
-  const std::vector<PassRow> high = pass_rows(gpsalm(dir, {"passes", "--at", kInstant, "--mask", "60"}).out);
+  const std::vector<PassRow> high =
+      pass_rows(gpsalm(dir, {"passes", "--at", kInstant, "--mask", "60"}).out);
   EXPECT_LT(high.size(), open_sky.size());
   for (const PassRow& p : high) EXPECT_GT(p.max_elevation, 60.0) << p.prn;
   // The example's unhealthy PRN 10 only with --include-unhealthy.
@@ -219,7 +222,8 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
   const auto prn_10 = [](const PassRow& p) { return p.prn == 10; };
   EXPECT_FALSE(std::any_of(open_sky.begin(), open_sky.end(), prn_10));
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), prn_10));
-  EXPECT_EQ(all.size(), open_sky.size() + static_cast<size_t>(std::count_if(all.begin(), all.end(), prn_10)));
+  EXPECT_EQ(all.size(),
+            open_sky.size() + static_cast<size_t>(std::count_if(all.begin(), all.end(), prn_10)));
 }
 
 // The defaults (the PC clock now, 24 hours, 10 degrees), -C, and what it
@@ -227,7 +231,8 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
 TEST(PassesE2e, DefaultsAndRefusals) {
   TempDir dir;
   ASSERT_TRUE(e2e::write_example_set(dir));
-  const CommandResult at = gpsalm(dir, {"passes", "--at", kInstant, "--hours", "24", "--mask", "10"});
+  const CommandResult at =
+      gpsalm(dir, {"passes", "--at", kInstant, "--hours", "24", "--mask", "10"});
   CommandOptions options;
   options.args = {"passes", "-C", dir.path()};
   options.fake_time = kInstant;
@@ -246,7 +251,7 @@ TEST(PassesE2e, DefaultsAndRefusals) {
     std::vector<std::string> args;
     int code;
     std::string line;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"passes", "--hours", "0"}, 2,
        "gpsalm: --hours: '0' is not a whole number of hours from 1 to 168"},

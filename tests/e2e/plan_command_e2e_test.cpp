@@ -94,8 +94,9 @@ TEST(PlanCommandE2e, PrintsTheRowsKey3AppendsByteForByte) {
   EXPECT_EQ(title10,
             "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
             "49.144200, mask 10 deg, almanac week 2450 toa 405504\n");
-  EXPECT_EQ(title15, "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
-                     "49.144200, mask 15 deg, almanac week 2450 toa 405504\n");
+  EXPECT_EQ(title15,
+            "Visibility and DOP plan for Geodetic Observatory Wettzell LON 12.878900 LAT "
+            "49.144200, mask 15 deg, almanac week 2450 toa 405504\n");
   mask10 = mask10.substr(title10.size());
   const std::string rows15 = mask15.substr(title15.size());
 
@@ -302,7 +303,7 @@ TEST(PlanCommandE2e, WhatItCannotDoIsOneLineAndAnExitCode) {
     int code;
     std::string line;
     bool almanac;  // ALMANAC.TXT in the folder
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"plan", "--mask", "61"}, 2, "gpsalm: --mask: '61' is not a whole number of degrees from 0 to 60", true},
       {{"plan", "--hours", "169"}, 2, "gpsalm: --hours: '169' is not a whole number of hours from 1 to 168", true},

@@ -110,7 +110,7 @@ TEST(PlanKey3E2e, EscAtThePromptReturnsToTheMenuWithoutWriting) {
   const struct {
     const char* name;
     std::vector<std::pair<const char*, std::string>> answers;  // prompt, answer
-    const char* last;  // the prompt ESC is typed at
+    const char* last;                                          // the prompt ESC is typed at
   } others[] = {
       {"ESC at the start", {}, e2e::kStartPrompt},
       {"ESC at the hours", {{e2e::kStartPrompt, "2026-12-25 08:00"}}, e2e::kHoursPrompt},

@@ -42,8 +42,8 @@ std::map<int, CsvRow> sky_rows(double latitude) {
     int prn = 0;
     CsvRow row{};
     double range = 0.0;
-    if (std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf,%lf,%lf", &prn, &row.azimuth,
-                    &row.elevation, &row.east, &row.north, &row.up, &range) == 7) {
+    if (std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf,%lf,%lf", &prn, &row.azimuth, &row.elevation,
+                    &row.east, &row.north, &row.up, &range) == 7) {
       rows[prn] = row;
     }
   }

@@ -120,8 +120,8 @@ std::string escape_bytes(std::string_view bytes) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/gpsalm-e2e-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gpsalm-e2e-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) {
@@ -291,8 +291,8 @@ struct Screen::Engine {
       const bool plain = (leader == nullptr || leader[0] == '\0') &&
                          (intermediates == nullptr || intermediates[0] == '\0');
       const long first = argcount > 0 ? CSI_ARG_OR(args[0], 0) : 0;
-      if (plain && (command == 'H' || command == 'f' || command == 'd' ||
-                    (command == 'J' && first == 2))) {
+      if (plain &&
+          (command == 'H' || command == 'f' || command == 'd' || (command == 'J' && first == 2))) {
         note_jump(self->transcript_);
       }
       return 1;
@@ -487,8 +487,7 @@ void reset_signals() {
 // The program's side of the fork: its own process group in the foreground of
 // the terminal, the terminal as its standard streams, then exec. Only
 // async-signal-safe calls from here on.
-[[noreturn]] void exec_program(int slave, const char* dir, char* const argv[],
-                               char* const envp[]) {
+[[noreturn]] void exec_program(int slave, const char* dir, char* const argv[], char* const envp[]) {
   setpgid(0, 0);
   signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
   tcsetpgrp(slave, getpid());
@@ -514,8 +513,8 @@ void reset_signals() {
 // The session leader, standing in for a shell: it owns the terminal as its
 // controlling terminal, runs the program as a job and reports the program's
 // pid and every state change through `report`.
-[[noreturn]] void run_session_leader(int slave, int report, const char* dir,
-                                     char* const argv[], char* const envp[]) {
+[[noreturn]] void run_session_leader(int slave, int report, const char* dir, char* const argv[],
+                                     char* const envp[]) {
   reset_signals();  // SIGCHLD ignored by the test would break waitpid
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   setsid();
@@ -689,8 +688,7 @@ void PtyProcess::drain_after_exit() {
 }
 
 void PtyProcess::send(std::string_view bytes) {
-  const Millis gap =
-      options_.key_gap == kDefaultKeyGap ? scaled(kDefaultKeyGap) : options_.key_gap;
+  const Millis gap = options_.key_gap == kDefaultKeyGap ? scaled(kDefaultKeyGap) : options_.key_gap;
   auto ready = last_send_ + gap;
   while (Clock::now() < ready) pump(remaining(ready));
   size_t done = 0;
@@ -704,8 +702,9 @@ void PtyProcess::send(std::string_view bytes) {
     } else if (put < 0 && errno == EAGAIN && Clock::now() < deadline) {
       pump(Millis{10});  // the input queue is full: let the program catch up
     } else {
-      ADD_FAILURE() << "could not type " << escape_bytes(bytes) << ": "
-                    << std::strerror(errno) << "\n" << dump();
+      ADD_FAILURE() << "could not type " << escape_bytes(bytes) << ": " << std::strerror(errno)
+                    << "\n"
+                    << dump();
       break;
     }
   }
@@ -784,14 +783,13 @@ void PtyProcess::read_for(Millis duration) {
                     "\"" + escape_bytes(needle) + "\" in the raw output", timeout);
 }
 
-::testing::AssertionResult PtyProcess::text_stays_absent(std::string_view needle,
-                                                         Millis duration, size_t from) {
+::testing::AssertionResult PtyProcess::text_stays_absent(std::string_view needle, Millis duration,
+                                                         size_t from) {
   auto deadline = Clock::now() + duration;
   for (;;) {
-    if (screen_.find(needle) ||
-        screen_.transcript().find(needle, from) != std::string::npos) {
-      return ::testing::AssertionFailure()
-             << "\"" << escape_bytes(needle) << "\" appeared\n" << dump();
+    if (screen_.find(needle) || screen_.transcript().find(needle, from) != std::string::npos) {
+      return ::testing::AssertionFailure() << "\"" << escape_bytes(needle) << "\" appeared\n"
+                                           << dump();
     }
     if (status_.finished || Clock::now() >= deadline) return ::testing::AssertionSuccess();
     pump(std::min(remaining(deadline), kPumpSlice));
@@ -859,17 +857,16 @@ size_t PtyProcess::count_in_output(std::string_view needle, size_t from) const {
 std::string PtyProcess::dump(size_t raw_tail) const {
   std::ostringstream out;
   ScreenPos cursor = screen_.cursor();
-  out << "--- screen " << screen_.rows() << "x" << screen_.cols() << ", cursor row "
-      << cursor.row << " col " << cursor.col << ", bells " << screen_.bell_count()
-      << ", program " << status_.describe() << (stopped_ ? " (stopped)" : "") << " ---\n";
+  out << "--- screen " << screen_.rows() << "x" << screen_.cols() << ", cursor row " << cursor.row
+      << " col " << cursor.col << ", bells " << screen_.bell_count() << ", program "
+      << status_.describe() << (stopped_ ? " (stopped)" : "") << " ---\n";
   for (int r = 0; r < screen_.rows(); ++r) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d|", r);
     out << number << screen_.line(r) << "\n";
   }
   size_t start = raw_.size() > raw_tail ? raw_.size() - raw_tail : 0;
-  out << "--- raw output, last " << raw_.size() - start << " of " << raw_.size()
-      << " bytes ---\n"
+  out << "--- raw output, last " << raw_.size() - start << " of " << raw_.size() << " bytes ---\n"
       << escape_bytes(std::string_view(raw_).substr(start)) << "\n--- end ---";
   return out.str();
 }
@@ -897,8 +894,8 @@ const FlagName kInputFlags[] = {
     {ICRNL, "ICRNL"},   {IXON, "IXON"},     {IXANY, "IXANY"},     {IXOFF, "IXOFF"},
     {IMAXBEL, "IMAXBEL"}, {IUTF8, "IUTF8"}};
 // clang-format on
-const FlagName kOutputFlags[] = {{OPOST, "OPOST"},   {ONLCR, "ONLCR"},   {OCRNL, "OCRNL"},
-                                 {ONOCR, "ONOCR"},   {ONLRET, "ONLRET"}, {OFILL, "OFILL"}};
+const FlagName kOutputFlags[] = {{OPOST, "OPOST"}, {ONLCR, "ONLCR"},   {OCRNL, "OCRNL"},
+                                 {ONOCR, "ONOCR"}, {ONLRET, "ONLRET"}, {OFILL, "OFILL"}};
 // clang-format off
 const FlagName kLocalFlags[] = {
     {ISIG, "ISIG"},       {ICANON, "ICANON"},   {ECHO, "ECHO"},     {ECHOE, "ECHOE"},
@@ -915,7 +912,8 @@ void describe_flags(std::string& out, const char* field, tcflag_t was, tcflag_t 
   std::string line = std::string(field) + ":";
   for (const FlagName& flag : names) {
     if ((changed & flag.bit) == 0) continue;
-    line += std::string(" ") + flag.name + ((now & flag.bit) != 0 ? " on (was off)" : " off (was on)");
+    line +=
+        std::string(" ") + flag.name + ((now & flag.bit) != 0 ? " on (was off)" : " off (was on)");
     changed &= ~flag.bit;
   }
   if (changed != 0) {

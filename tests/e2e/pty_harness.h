@@ -238,16 +238,13 @@ class PtyProcess {
                                            Millis timeout = default_timeout());
   // Waits until `needle` is in the transcript at or after `from` (a mark()).
   ::testing::AssertionResult wait_for_output(std::string_view needle,
-                                             Millis timeout = default_timeout(),
-                                             size_t from = 0);
+                                             Millis timeout = default_timeout(), size_t from = 0);
   // Waits until `needle` is in the raw output at or after byte `from`.
   ::testing::AssertionResult wait_for_raw(std::string_view needle,
-                                          Millis timeout = default_timeout(),
-                                          size_t from = 0);
+                                          Millis timeout = default_timeout(), size_t from = 0);
   // Waits until `done()` holds, reading output meanwhile; `what` names it in
   // the failure message.
-  ::testing::AssertionResult wait_until(const std::function<bool()>& done,
-                                        std::string_view what,
+  ::testing::AssertionResult wait_until(const std::function<bool()>& done, std::string_view what,
                                         Millis timeout = default_timeout());
   // Reads output for `duration` and fails at once if `needle` shows on the
   // screen or in the transcript after `from`.

@@ -118,7 +118,9 @@ TEST(ReportLocksE2e, CommandsAndTheProgramAtOnceInOneFolderKeepEveryBlockWhole) 
       "stress_pid=; if command -v stress >/dev/null; then stress --cpu 2 --timeout 120 "
       ">/dev/null 2>&1 & stress_pid=$!; fi\n"
       "status=0\n"
-      "for round in $(seq " + std::to_string(kRounds) + "); do\n"
+      "for round in $(seq " +
+      std::to_string(kRounds) +
+      "); do\n"
       "  pids=\n";
   for (size_t k = 0; k < prns.size(); k += 2) {
     script += "  \"$0\" xyz " + std::to_string(prns[k]) + " " + std::to_string(prns[k + 1]) +
@@ -159,9 +161,8 @@ TEST(ReportLocksE2e, CommandsAndTheProgramAtOnceInOneFolderKeepEveryBlockWhole) 
   std::map<int, int> exported;
   for (const std::string& block :
        blocks_of(dir.read_file("DIFF_XYZ.CSV").value_or(""), kXyzTitle)) {
-    const int prn = block.rfind(kXyzTitle, 0) == 0
-                        ? std::stoi(block.substr(std::string(kXyzTitle).size()))
-                        : 0;
+    const int prn =
+        block.rfind(kXyzTitle, 0) == 0 ? std::stoi(block.substr(std::string(kXyzTitle).size())) : 0;
     ++exported[prn];
     EXPECT_EQ(block, xyz_block[prn]) << "DIFF_XYZ.CSV block of PRN " << prn;
   }

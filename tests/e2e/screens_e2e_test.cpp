@@ -160,9 +160,8 @@ std::vector<std::string> expected_rows(const AlmanacTable& table, const SiteConf
     if (el_deg <= 0.0) continue;
     char row[128];
     std::snprintf(row, sizeof row, "%2d    %6.2f  %6.2f  %6.0f  %6.0f  %6.0f   %6.0f", r.prn,
-                  radians_to_degrees(angles.azimuth), el_deg, enu.east / 1000.0,
-                  enu.north / 1000.0, enu.up / 1000.0,
-                  enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
+                  radians_to_degrees(angles.azimuth), el_deg, enu.east / 1000.0, enu.north / 1000.0,
+                  enu.up / 1000.0, enu.up / 1000.0 / std::sin(degrees_to_radians(el_deg)));
     rows.push_back(row);
   }
   if (rows.empty()) return {std::string(kLiveHeader) + "  0 SV's"};
@@ -285,8 +284,7 @@ TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
   e2e::PtyProcess& p = *s.process;
   const size_t start = p.mark();
   p.send("1");
-  ASSERT_TRUE(
-      p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"));
+  ASSERT_TRUE(p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"));
   const Frame f = frames_in(p.transcript(), start).front();
 
   const int64_t fake_start = calendar_seconds(2025, 8, 11, c.local_hour, c.local_minute, 0);
@@ -299,15 +297,15 @@ TEST_P(ScreensZoneE2e, LocalTimeShownAndGpsTimeIndependentOfZone) {
 
   const AlmanacTable table = load_almanac_table(kAlmanacFile);
   const SiteConfig site = site_of(values);
-  EXPECT_EQ(shown_rows(f), expected_rows(table, site, gps_time_from_count(int64_t{2379} * 604800 + 86400 +
-                                                             kGpsUtc + elapsed)));
+  EXPECT_EQ(shown_rows(f),
+            expected_rows(table, site,
+                          gps_time_from_count(int64_t{2379} * 604800 + 86400 + kGpsUtc + elapsed)));
   p.send("\x1b");
   ASSERT_TRUE(p.wait_for_output(kMenuLine, e2e::default_timeout(), start));
   EXPECT_TRUE(e2e::quit_at_menu(p));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreensZoneE2e, ::testing::ValuesIn(kZones),
-                         case_name<ZoneCase>);
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensZoneE2e, ::testing::ValuesIn(kZones), case_name<ZoneCase>);
 
 // ---------------------------------------------------------------------------
 // A real almanac against the IGS precise orbits of the same day: at an SP3
@@ -363,8 +361,7 @@ TEST_P(ScreensPreciseE2e, ListedSatellitesAreThoseAboveHorizonInPreciseOrbits) {
   e2e::PtyProcess& p = *s.process;
   const size_t start = p.mark();
   p.send("1");
-  ASSERT_TRUE(
-      p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"))
+  ASSERT_TRUE(p.wait_until([&] { return !frames_in(p.transcript(), start).empty(); }, "a refresh"))
       << p.dump();
   const Frame at_epoch = frames_in(p.transcript(), start).front();
   ASSERT_EQ(at_epoch.gps.seconds_of_week, 129600.0) << at_epoch.lines[3];
@@ -418,8 +415,7 @@ const PagingCase kPaging[] = {
     {"PagedToTheEndOfThe31Records", -1, 31},
 };
 
-class ScreensPagingE2e : public ScreensE2eTest,
-                          public ::testing::WithParamInterface<PagingCase> {};
+class ScreensPagingE2e : public ScreensE2eTest, public ::testing::WithParamInterface<PagingCase> {};
 
 TEST_P(ScreensPagingE2e, ListingPagesWithKeysAndEscGoesBack) {
   const PagingCase& c = GetParam();

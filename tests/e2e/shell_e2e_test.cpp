@@ -212,9 +212,11 @@ TEST(ShellE2E, NoColourWhenAskedOrWhenNotATerminal) {
     options.program = "/bin/sh";
     options.args = {"-c", "exec \"$0\" >screen.txt", GPSALM_BINARY};
     e2e::PtyProcess p(dir, options);
-    ASSERT_TRUE(p.wait_until([&] { return dir.read_file("screen.txt").value_or("").find(kMenuLast) !=
-                                          std::string::npos; },
-                             "menu written to the file"));
+    ASSERT_TRUE(p.wait_until(
+        [&] {
+          return dir.read_file("screen.txt").value_or("").find(kMenuLast) != std::string::npos;
+        },
+        "menu written to the file"));
     p.send("\x1b");
     EXPECT_EQ(p.wait_for_exit().code, 0);
     std::string text = dir.read_file("screen.txt").value_or("");

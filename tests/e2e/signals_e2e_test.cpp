@@ -207,8 +207,9 @@ TEST_P(SignalsFileSizeLimitE2e, IsReportedAsAFullDiskWithWholeRows) {
   EXPECT_EQ(text.back(), '\n') << "a torn row at the end of " << c.file;
   // Every complete line has all its fields: 13 in a summary row, 4 in an export row.
   std::istringstream lines(text);
-  const std::regex row(c.key[0] == '8' ? R"( *[0-9]+(, +-?[0-9]+\.[0-9]{2}){12})"
-                                       : R"([A-Z][a-z]{2} .{20},(-?[0-9]+\.[0-9]{6},){2}-?[0-9]+\.[0-9]{6})");
+  const std::regex row(c.key[0] == '8'
+                           ? R"( *[0-9]+(, +-?[0-9]+\.[0-9]{2}){12})"
+                           : R"([A-Z][a-z]{2} .{20},(-?[0-9]+\.[0-9]{6},){2}-?[0-9]+\.[0-9]{6})");
   int rows = 0;
   for (std::string line; std::getline(lines, line);) {
     if (std::regex_match(line, row)) ++rows;
@@ -273,12 +274,13 @@ TEST_P(SignalsTerminatingE2e, EndsByTheSignalWithTheTerminalRestored) {
     EXPECT_TRUE(p.terminal_modes_restored()) << p.terminal_modes_difference();
     // No colour left in force for the shell.
     const std::string& raw = p.raw_output();
-    EXPECT_GT(raw.rfind("\x1b[0m") + 1, raw.rfind("\x1b[9") + 1) << e2e::escape_bytes(raw.substr(raw.size() > 200 ? raw.size() - 200 : 0));
+    EXPECT_GT(raw.rfind("\x1b[0m") + 1, raw.rfind("\x1b[9") + 1)
+        << e2e::escape_bytes(raw.substr(raw.size() > 200 ? raw.size() - 200 : 0));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalsTerminatingE2e,
-                         ::testing::ValuesIn(terminating_signals()), case_name<SignalCase>);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsTerminatingE2e, ::testing::ValuesIn(terminating_signals()),
+                         case_name<SignalCase>);
 
 // ---------------------------------------------------------------- output nobody reads
 

@@ -88,7 +88,7 @@ struct Key1Table {
   std::string time_line;  // "PC Local Time = ..."
   std::string gps_line;   // "GPS Week ..."
   std::vector<TableRow> rows;
-  int count = -1;  // the "N SV's" of the count line
+  int count = -1;              // the "N SV's" of the count line
   std::vector<int> unhealthy;  // the PRNs of "Unhealthy in the almanac: PRN 4, 17"
 };
 
@@ -353,11 +353,10 @@ TEST_P(SkyPlotE2e, LabelsCountsAndDopAreKey1sAtTheSameInstant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sky, SkyPlotE2e,
-    ::testing::Values(PlotCase{"ExampleSet", e2e::kExampleDir + "/ALMANAC.TXT",
-                               "2026-12-24 12:00:00"},
-                      PlotCase{"ExampleSetAtNight", e2e::kExampleDir + "/ALMANAC.TXT",
-                               "2026-12-25 03:17:45"},
-                      PlotCase{"RealAlmanacW2379", kRealAlmanac, "2025-08-11 12:00:00"}),
+    ::testing::Values(
+        PlotCase{"ExampleSet", e2e::kExampleDir + "/ALMANAC.TXT", "2026-12-24 12:00:00"},
+        PlotCase{"ExampleSetAtNight", e2e::kExampleDir + "/ALMANAC.TXT", "2026-12-25 03:17:45"},
+        PlotCase{"RealAlmanacW2379", kRealAlmanac, "2025-08-11 12:00:00"}),
     case_name<PlotCase>);
 
 // ---------------------------------------------------------------- 32 satellites
@@ -379,9 +378,9 @@ double target_elevation(int k) { return 5.0 + 80.0 * k / (kAllUp - 1); }
 // z = r sin(u), u the mean anomaly and Omega the node's right ascension less
 // the earth's turn since the start of the week (IS-GPS-200).
 std::string all_up_almanac() {
-  constexpr double kToa = 388818.0;                  // s of week
+  constexpr double kToa = 388818.0;                        // s of week
   constexpr double kEarthRotationRate = 7.2921151467e-05;  // rad/s, IS-GPS-200
-  constexpr double kRadius = 26560.0e3;              // m
+  constexpr double kRadius = 26560.0e3;                    // m
   // Directions in the program's local frame, whose up is the site's
   // geocentric direction.
   const EcefPosition s = geodetic_to_ecef(kWettzell);
@@ -530,7 +529,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"LangUtf8", {{"LANG", "C.UTF-8"}}, {"LC_ALL"}, true},
                       LocaleCase{"LcCtypeUtf8", {{"LC_CTYPE", "C.UTF-8"}}, {"LC_ALL"}, true},
                       LocaleCase{"LcAllCOverridesLang", {{"LANG", "C.UTF-8"}}, {}, false},
-                      LocaleCase{"UnknownUtf8Locale", {{"LANG", "xx_XX.UTF-8"}}, {"LC_ALL"}, false}),
+                      LocaleCase{
+                          "UnknownUtf8Locale", {{"LANG", "xx_XX.UTF-8"}}, {"LC_ALL"}, false}),
     case_name<LocaleCase>);
 
 // ---------------------------------------------------------------- keys, windows, terminals
@@ -561,9 +561,12 @@ TEST(SkyPlotKeysE2e, KeysActAtOnceAndAResizeOrAContinueRedraws) {
     p.resize(w.rows, w.cols);
     // The keys' line as the window's width cuts it.
     const std::string keys = std::string(kSkyKeys).substr(0, static_cast<size_t>(w.cols - 1));
-    ASSERT_TRUE(p.wait_until([&] { return p.screen_line(w.rows - 1) == keys &&
-                                          p.transcript().find(keys, from) != std::string::npos; },
-                             "the plot drawn again for the new window"))
+    ASSERT_TRUE(p.wait_until(
+        [&] {
+          return p.screen_line(w.rows - 1) == keys &&
+                 p.transcript().find(keys, from) != std::string::npos;
+        },
+        "the plot drawn again for the new window"))
         << p.dump();
     ASSERT_TRUE(p.wait_for_idle(Millis{100}));
     ASSERT_NO_FATAL_FAILURE(read_plot(screen_lines(p), &sky)) << p.dump();
@@ -688,8 +691,8 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text,
 // The title line key 3 writes for the example set with `mask`.
 std::string example_plan_title(int mask) {
   return std::string(kPlanTitle) +
-         "Geodetic Observatory Wettzell LON 12.878900 LAT 49.144200, mask " +
-         std::to_string(mask) + " deg, almanac week 2450 toa 405504";
+         "Geodetic Observatory Wettzell LON 12.878900 LAT 49.144200, mask " + std::to_string(mask) +
+         " deg, almanac week 2450 toa 405504";
 }
 
 // "YYYY-MM-DD hh:mm:ss" `seconds` after `start`, by the C library's calendar.
@@ -728,8 +731,8 @@ void run_plan(e2e::PtyProcess& p, const std::vector<std::string>& answers) {
 // The step of `row` against the live screens at its instant: key 1's
 // satellites above the mask (its unhealthy ones left out), the sky plot's
 // count and DOP figures.
-void check_step(const std::vector<std::string>& row, const Key1Table& table,
-                const SkyScreen& sky, int mask) {
+void check_step(const std::vector<std::string>& row, const Key1Table& table, const SkyScreen& sky,
+                int mask) {
   ASSERT_EQ(row.size(), 7u);
   std::vector<int> prns;
   for (const TableRow& r : rows_used(table, mask)) prns.push_back(r.prn);
@@ -803,8 +806,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   ASSERT_TRUE(e2e::press_and_settle(p, "\x1b", kMenuLast)) << p.dump();
 
   ASSERT_NO_FATAL_FAILURE(run_plan(p, {"15"}));
-  EXPECT_NE(p.screen_text().find("Visibility and DOP plan, SV's above 15 deg,"),
-            std::string::npos)
+  EXPECT_NE(p.screen_text().find("Visibility and DOP plan, SV's above 15 deg,"), std::string::npos)
       << p.dump();
   const std::string both = dir.read_file("PLAN.CSV").value_or("");
   ASSERT_EQ(both.substr(0, first.size()), first);

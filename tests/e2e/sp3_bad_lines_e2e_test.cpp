@@ -180,10 +180,11 @@ TEST(Sp3BadLinesE2e, KeyNineOnTheScreenSaysHowManyEpochsItUsed) {
   const int bells = p.bell_count();
   const size_t from = p.mark();
   ASSERT_TRUE(e2e::press(p, "5\r", " 95 lines saved")) << p.dump();
-  EXPECT_EQ(p.count_in_output(
-                "WARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file skipped",
-                from),
-            1u)
+  EXPECT_EQ(
+      p.count_in_output(
+          "WARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file skipped",
+          from),
+      1u)
       << p.dump();
   EXPECT_EQ(p.bell_count(), bells + 1);
   ASSERT_TRUE(e2e::press(p, "\r", kMenuLine)) << p.dump();
@@ -211,8 +212,9 @@ TEST(Sp3BadLinesE2e, AnEpochLineOfNoRealDateIsNotComparedAndIsNamedOnce) {
 }
 
 TEST(Sp3BadLinesE2e, AnEpochWrittenTwiceIsReadOnceWithANote) {
-  const std::string note = "NOTE  --  sp3.txt line 1335: '*  2025  8 11 10  0  0.00000000' "
-                           "repeats the epoch before it (read once)";
+  const std::string note =
+      "NOTE  --  sp3.txt line 1335: '*  2025  8 11 10  0  0.00000000' "
+      "repeats the epoch before it (read once)";
   const Reports clean = run_commands(clean_sp3());
   const Reports twice = run_commands(epoch_twice());
   // Before: 97 rows from 96 epochs, with no word.
@@ -248,8 +250,9 @@ TEST(Sp3BadLinesE2e, TheAccuracyCommandNamesTheEpochLinesItPassesOver) {
 
   const CommandResult twice = accuracy("twice.sp3");
   EXPECT_TRUE(twice.exited && twice.code == 0) << twice.describe();
-  EXPECT_EQ(twice.err, "gpsalm: twice.sp3: line 1335: '*  2025  8 11 10  0  0.00000000' "
-                       "repeats the epoch before it (read once)\n");
+  EXPECT_EQ(twice.err,
+            "gpsalm: twice.sp3: line 1335: '*  2025  8 11 10  0  0.00000000' "
+            "repeats the epoch before it (read once)\n");
   // Read once, the same samples: the same table and chart, the file's name aside.
   std::string expected = clean.out;
   for (size_t at = expected.find("clean.sp3"); at != std::string::npos;

@@ -91,7 +91,7 @@ TEST(Sp3OnePassE2e, KeyWhileTheFileIsReadEndsTheRunWithTheFinishedSatellitesRows
   ASSERT_EQ(full_lines.size(), 6u + 31u);
 
   e2e::HeldFifo fifo(s.dir.file_path("sp3.txt"), sp3,
-                {e2e::offset_of_line(sp3, '*', 48), e2e::offset_of_line(sp3, '*', 60)});
+                     {e2e::offset_of_line(sp3, '*', 48), e2e::offset_of_line(sp3, '*', 60)});
   const size_t from = p.mark();
   p.send("8");
   ASSERT_TRUE(e2e::wait_for_hold(p, fifo)) << p.dump();
@@ -214,7 +214,9 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   size_t from = p.mark();
   ASSERT_TRUE(press(p, "8", kSummaryClosing));
   const std::string shown = p.transcript().substr(from);
-  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from), 1u)
+  EXPECT_EQ(p.count_in_output(
+                "Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
+            1u)
       << shown;
   EXPECT_EQ(shown.find(kSp3Blamed), std::string::npos) << shown;
   // PRN 1 has no row; the other 30 have theirs, without a header (the run's
@@ -228,7 +230,8 @@ TEST(Sp3OnePassE2e, AlmanacRecordThatGivesNoPositionIsNamedInsteadOfTheSp3File) 
   ASSERT_TRUE(press(p, "9", kPrnPrompt));
   from = p.mark();
   ASSERT_TRUE(press(p, "1\r", " 96 lines saved")) << p.dump();
-  EXPECT_EQ(p.count_in_output("Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
+  EXPECT_EQ(p.count_in_output(
+                "Almanac record of PRN 1 cannot be turned into a position (Eccentricity)", from),
             1u)
       << p.dump();
   const std::vector<std::string> rows = lines_of(s.dir.read_file("DIFF_XYZ.CSV").value_or(""));
@@ -327,8 +330,8 @@ SessionOutput run_session(const e2e::RunOptions& options) {
 TEST(Sp3OnePassE2e, DecimalCommaLocaleGivesTheSameScreensAndFiles) {
   // The German locale, made with localedef where the machine has none.
   e2e::TempDir locales;
-  const std::string command = "localedef -i de_DE -f UTF-8 '" + locales.file_path("de_DE.UTF-8") +
-                              "' >/dev/null 2>&1";
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + locales.file_path("de_DE.UTF-8") + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0)
       << "localedef could not make de_DE.UTF-8 (scripts/install-deps installs locales)";
   const SessionOutput plain = run_session(e2e::example_clock());

@@ -103,8 +103,7 @@ TEST(TerminalWindowE2e, ASmallWindowKeepsTheHeaderAndCutsLines) {
 
   const size_t from = p.mark();
   p.send("1");
-  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kPcTime, from) >= 2; },
-                           "two refreshes"))
+  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kPcTime, from) >= 2; }, "two refreshes"))
       << p.dump();
   ASSERT_TRUE(p.wait_for_idle(Millis{100}));
   // The header stays on its rows, every line cut, the rows that do not fit
@@ -204,15 +203,15 @@ TEST_P(TerminalTermE2e, CodesOnlyForTerminalsThatTakeThem) {
   ASSERT_TRUE(p.wait_for_output(kMenuLast)) << p.dump();
   const size_t from = p.mark();
   p.send("1");
-  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kPcTime, from) >= 2; },
-                           "two refreshes"))
+  ASSERT_TRUE(p.wait_until([&] { return p.count_in_output(kPcTime, from) >= 2; }, "two refreshes"))
       << p.dump();
   p.send("x");
   ASSERT_TRUE(p.wait_for_output(kMenuLast, e2e::default_timeout(), from)) << p.dump();
   EXPECT_TRUE(e2e::quit_at_menu(p));
 
   const std::string& raw = p.raw_output();
-  EXPECT_EQ(raw.find("\x1b[H") != std::string::npos, c.cursor_codes) << e2e::escape_bytes(raw.substr(0, 300));
+  EXPECT_EQ(raw.find("\x1b[H") != std::string::npos, c.cursor_codes)
+      << e2e::escape_bytes(raw.substr(0, 300));
   EXPECT_EQ(raw.find("\x1b[93m") != std::string::npos, c.colour_codes);
   if (!c.cursor_codes) {
     EXPECT_EQ(raw.find('\x1b'), std::string::npos) << e2e::escape_bytes(raw.substr(0, 300));
@@ -237,10 +236,12 @@ TEST(TerminalTermE2e, RefreshesWrittenToAFileStartLinesOfTheirOwn) {
   auto written = [&] { return dir.read_file("screen.txt").value_or(""); };
   auto count = [](const std::string& text, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+      ++n;
     return n;
   };
-  ASSERT_TRUE(p.wait_until([&] { return count(written(), kMenuLast) == 1; }, "the menu in the file"));
+  ASSERT_TRUE(
+      p.wait_until([&] { return count(written(), kMenuLast) == 1; }, "the menu in the file"));
   p.send("1");
   ASSERT_TRUE(p.wait_until([&] { return count(written(), kTitle) >= 3; }, "three refreshes"));
   p.send("x");

@@ -233,7 +233,7 @@ enum class EpochResult {
   skipped,      // no valid position line of the satellite in it
   end_of_file,  // no epoch left
   not_in_almanac,
-  gave_up,      // a position that cannot be converted, after its message
+  gave_up,  // a position that cannot be converted, after its message
 };
 
 EpochResult compare_epoch(SatelliteScan* scan, LlaPoint* almanac, LlaPoint* sp3) {
@@ -248,8 +248,8 @@ EpochResult compare_epoch(SatelliteScan* scan, LlaPoint* almanac, LlaPoint* sp3)
   const GpsTime time = gps_time_from_calendar(epoch.year, epoch.month, epoch.day, epoch.hour,
                                               epoch.minute, epoch.seconds);
   double age = 0.0;
-  const bool converted = almanac_epoch_lla(scan->table.records[slot], time, epoch_seconds, almanac,
-                                           &age, scan->notes);
+  const bool converted =
+      almanac_epoch_lla(scan->table.records[slot], time, epoch_seconds, almanac, &age, scan->notes);
   if (stats.sample_count == 0.0) stats.age_at_first_epoch = age;
   if (!converted) return EpochResult::gave_up;
   Sp3Position position;
@@ -292,8 +292,8 @@ FileFacts read_file_facts(const AlmanacTable& table, const NoteSink& notes) {
   }
   close_sp3(&scan.file);
   facts.any_epoch = taken > 0;
-  facts.interval = sample_interval_label(taken > 0 ? &epochs[0] : nullptr,
-                                         taken > 1 ? &epochs[1] : nullptr);
+  facts.interval =
+      sample_interval_label(taken > 0 ? &epochs[0] : nullptr, taken > 1 ? &epochs[1] : nullptr);
   return facts;
 }
 
@@ -325,8 +325,8 @@ Failure summarise_satellite(const AlmanacTable& table, int16_t prn, const LlaRun
   } else {
     count_width_thresholds(scan.stats, run);
     lock->take();
-    failure = write_lla_summary_row(prn, scan.stats, run->satellites_done == 0,
-                                    hooks.block_started, facts.interval);
+    failure = write_lla_summary_row(prn, scan.stats, run->satellites_done == 0, hooks.block_started,
+                                    facts.interval);
   }
   close_sp3(&scan.file);
   return failure;

@@ -39,8 +39,8 @@ struct ScriptedState {
   int colour = kColourWhite;
   int64_t clock = 0;
   int sleeps = 0;
-  bool mid_second = false;           // a wait has gone past the start of this second
-  std::deque<ScriptedKey> redraws;   // redraw events, in the keys' timing
+  bool mid_second = false;          // a wait has gone past the start of this second
+  std::deque<ScriptedKey> redraws;  // redraw events, in the keys' timing
   ConsoleSize size{0, 0};
   bool utc_offset_known = false;
   int32_t utc_offset = 0;
@@ -219,7 +219,8 @@ void scripted_set_utc_offset(int32_t seconds) {
 
 int read_key_or_redraw() {
   auto& redraws = state().redraws;
-  if (!redraws.empty() && (state().keys.empty() || not_later(redraws.front(), state().keys.front()))) {
+  if (!redraws.empty() &&
+      (state().keys.empty() || not_later(redraws.front(), state().keys.front()))) {
     wait_until_visible(redraws.front());
     redraws.pop_front();
     return kKeyRedraw;

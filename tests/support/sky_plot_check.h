@@ -99,7 +99,7 @@ struct LabelChecker {
 
 // Runs of digits inside the plot's box (left of the time lines on rows 0, 1).
 inline std::map<int, Run> label_runs(const std::vector<std::u32string>& cells, const SkyGeometry& g,
-                              int* duplicates) {
+                                     int* duplicates) {
   std::map<int, Run> runs;
   *duplicates = 0;
   for (int row = 0; row <= 2 * g.vertical_radius && row < static_cast<int>(cells.size()); ++row) {
@@ -128,7 +128,7 @@ inline std::map<int, Run> label_runs(const std::vector<std::u32string>& cells, c
 // (the digits at the cell); the compass letters at the circle's edge; a
 // blank cell on either side of every label.
 inline void check_plot(const std::vector<std::string>& lines, const SkyGeometry& g,
-                std::vector<SkySatellite> satellites) {
+                       std::vector<SkySatellite> satellites) {
   ASSERT_TRUE(g.has_plot);
   std::vector<std::u32string> cells;
   for (const std::string& line : lines) cells.push_back(decode_utf8(line));

@@ -97,8 +97,8 @@ inline std::string make_sp3(int epochs, const std::vector<AlmanacRecord>& record
       if (!offset) continue;
       EcefPosition p = almanac_km(r, t.hour, t.minute, static_cast<int>(seconds));
       if (offset->absolute) p = EcefPosition{0.0, 0.0, 0.0};
-      std::snprintf(line, sizeof line, "PG%02d%14.6f%14.6f%14.6f%14.6f\n", r.prn,
-                    p.x + offset->dx, p.y + offset->dy, p.z + offset->dz, 123.456789);
+      std::snprintf(line, sizeof line, "PG%02d%14.6f%14.6f%14.6f%14.6f\n", r.prn, p.x + offset->dx,
+                    p.y + offset->dy, p.z + offset->dz, 123.456789);
       text += line;
     }
   }

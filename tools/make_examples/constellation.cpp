@@ -16,13 +16,13 @@ constexpr uint64_t kSeed = 0x6770'7361'6c6d'2026;  // fixed; any change rewrites
 
 // Almanac resolutions (least significant bits), IS-GPS-200 Table 20-VI.
 constexpr double kEccentricityLsb = 0x1p-21;
-constexpr double kInclinationLsb = 0x1p-19;  // semicircles, offset from 0.30 semicircles
+constexpr double kInclinationLsb = 0x1p-19;     // semicircles, offset from 0.30 semicircles
 constexpr double kInclinationReference = 0.30;  // semicircles
-constexpr double kNodeRateLsb = 0x1p-38;     // semicircles/s
-constexpr double kSqrtALsb = 0x1p-11;        // m^(1/2)
-constexpr double kAngleLsb = 0x1p-23;        // semicircles: right ascension, perigee, anomaly
-constexpr double kAf0Lsb = 0x1p-20;          // s
-constexpr double kAf1Lsb = 0x1p-38;          // s/s
+constexpr double kNodeRateLsb = 0x1p-38;        // semicircles/s
+constexpr double kSqrtALsb = 0x1p-11;           // m^(1/2)
+constexpr double kAngleLsb = 0x1p-23;           // semicircles: right ascension, perigee, anomaly
+constexpr double kAf0Lsb = 0x1p-20;             // s
+constexpr double kAf1Lsb = 0x1p-38;             // s/s
 
 // One satellite of the made-up constellation: its orbital plane A to F, its
 // PRN and its health word.
@@ -144,16 +144,18 @@ AlmanacRecord draw_elements(int index, Random* random) {
   r.health = slot.health;
   r.week = kAlmanacWeek;
   r.toa = kAlmanacToa;
-  r.eccentricity = as_printed(yuma_exponent(quantise(uniform(random, 0.001, 0.02), kEccentricityLsb)));
+  r.eccentricity =
+      as_printed(yuma_exponent(quantise(uniform(random, 0.001, 0.02), kEccentricityLsb)));
   const double inclination_offset =
       quantise(uniform(random, 0.94, 0.98) / kPiExact - kInclinationReference, kInclinationLsb);
-  r.inclination = as_printed(inclination_text((kInclinationReference + inclination_offset) * kPiExact));
+  r.inclination =
+      as_printed(inclination_text((kInclinationReference + inclination_offset) * kPiExact));
   r.sqrt_a = as_printed(sqrt_a_text(quantise(uniform(random, 5153.45, 5153.75), kSqrtALsb)));
   const double plane_node = kPlaneARightAscension + plane * (kPiExact / 3.0);
   r.right_ascension = as_printed(yuma_exponent(
       quantise_semicircles(wrap_angle(plane_node + uniform(random, -0.015, 0.015)), kAngleLsb)));
-  r.arg_of_perigee =
-      as_printed(perigee_text(quantise_semicircles(uniform(random, -kPiExact, kPiExact), kAngleLsb)));
+  r.arg_of_perigee = as_printed(
+      perigee_text(quantise_semicircles(uniform(random, -kPiExact, kPiExact), kAngleLsb)));
   // Slots spread evenly round the plane, a little irregular, planes phased.
   const double latitude_argument = plane * kPlanePhaseStep +
                                    slot_in_plane * (2.0 * kPiExact / slots_in_plane) +

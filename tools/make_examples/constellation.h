@@ -15,26 +15,26 @@
 
 namespace make_examples {
 
-constexpr double kGm = 3.986005e14;               // m^3/s^2, earth's GM, IS-GPS-200
+constexpr double kGm = 3.986005e14;                 // m^3/s^2, earth's GM, IS-GPS-200
 constexpr double kEarthRotation = 7.2921151467e-5;  // rad/s, IS-GPS-200
-constexpr double kJ2 = 1.08263e-3;                // second zonal harmonic, WGS-84 (rounded)
-constexpr double kEarthRadius = 6378137.0;        // m, WGS-84 semi-major axis
-constexpr double kPiExact = std::numbers::pi;     // the precise orbits use the exact pi
+constexpr double kJ2 = 1.08263e-3;                  // second zonal harmonic, WGS-84 (rounded)
+constexpr double kEarthRadius = 6378137.0;          // m, WGS-84 semi-major axis
+constexpr double kPiExact = std::numbers::pi;       // the precise orbits use the exact pi
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kMetresPerKm = 1000.0;
 
-constexpr int16_t kAlmanacWeek = 2450;  // full GPS week, Sunday 2026-12-20 to Saturday 12-26
+constexpr int16_t kAlmanacWeek = 2450;    // full GPS week, Sunday 2026-12-20 to Saturday 12-26
 constexpr double kAlmanacToa = 405504.0;  // s of week, a multiple of 4096: Thu 2026-12-24 16:38:24
 
 // Slow drift of the precise orbit away from the almanac's Kepler orbit, per
 // satellite: what solar radiation pressure and the moon and sun add, and
 // what the almanac fit leaves over.
 struct Drift {
-  double along_m;        // along-track offset at toa, m
-  double along_m_day;    // its growth, m/day
-  double along_m_day2;   // its curvature, m/day^2
-  double radial_m;       // radial offset at toa, m
-  double radial_m_day;   // m/day
+  double along_m;              // along-track offset at toa, m
+  double along_m_day;          // its growth, m/day
+  double along_m_day2;         // its curvature, m/day^2
+  double radial_m;             // radial offset at toa, m
+  double radial_m_day;         // m/day
   double inclination_rad_day;  // rad/day
 };
 

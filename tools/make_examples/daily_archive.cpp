@@ -33,7 +33,8 @@ double wrapped(double radians) {
 bool write_text(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -60,10 +61,12 @@ std::vector<AlmanacRecord> weekly_almanac(const std::vector<Satellite>& satellit
     r.week = static_cast<int16_t>(kAlmanacWeek + weeks);
     r.mean_anomaly = as_printed(yuma_exponent(
         wrapped(s.almanac.mean_anomaly + s.rates.anomaly * tk + along / s.mean_axis)));
-    r.arg_of_perigee = as_printed(perigee_text(wrapped(s.almanac.arg_of_perigee + s.rates.perigee * tk)));
+    r.arg_of_perigee =
+        as_printed(perigee_text(wrapped(s.almanac.arg_of_perigee + s.rates.perigee * tk)));
     r.right_ascension = as_printed(
         yuma_exponent(wrapped(s.almanac.right_ascension + (s.rates.node - kEarthRotation) * tk)));
-    r.inclination = as_printed(inclination_text(s.almanac.inclination + s.drift.inclination_rad_day * days));
+    r.inclination =
+        as_printed(inclination_text(s.almanac.inclination + s.drift.inclination_rad_day * days));
     records.push_back(r);
   }
   return records;
@@ -84,7 +87,8 @@ std::string archive_almanac_name(int full_week, double toa) {
 
 int write_archive(const std::string& directory, int days, int almanacs) {
   if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", directory.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", directory.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   const std::vector<Satellite> satellites = archive_constellation();
@@ -94,14 +98,15 @@ int write_archive(const std::string& directory, int days, int almanacs) {
     if (!write_text(directory + "/" + name, almanac_text(records))) return 1;
   }
   for (int day = 0; day < days; ++day) {
-    const EpochSpan span{static_cast<int64_t>(kAlmanacWeek) * kSecondsPerWeek +
-                             static_cast<int64_t>(day) * 86400,
-                         kDayInterval, kDayEpochs};
+    const EpochSpan span{
+        static_cast<int64_t>(kAlmanacWeek) * kSecondsPerWeek + static_cast<int64_t>(day) * 86400,
+        kDayInterval, kDayEpochs};
     if (!write_text(directory + "/" + archive_sp3_name(span.first), sp3_text(satellites, span))) {
       return 1;
     }
   }
-  std::printf("%d daily SP3 files and %d weekly almanacs in %s\n", days, almanacs, directory.c_str());
+  std::printf("%d daily SP3 files and %d weekly almanacs in %s\n", days, almanacs,
+              directory.c_str());
   return 0;
 }
 

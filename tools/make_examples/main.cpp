@@ -79,7 +79,8 @@ std::string site_text() {
 bool write_file(const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(),
+                 std::strerror(errno));
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -99,7 +100,8 @@ EpochSpan day_span(int day_of_week, int interval, int epochs) {
 
 int write_example_set(const std::string& directory) {
   if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", directory.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", directory.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   const std::vector<Satellite> satellites = make_constellation(false);
@@ -108,8 +110,9 @@ int write_example_set(const std::string& directory) {
   print_agreement("sp3.txt against ALMANAC.TXT", agreement);
   if (agreement.median_km < kMedianFloorKm || agreement.median_km > kMedianCeilingKm ||
       agreement.largest_km > kLargestAllowedKm) {
-    std::fprintf(stderr, "make_examples: the example orbits do not agree with the almanac as a real"
-                         " almanac would; nothing written\n");
+    std::fprintf(stderr,
+                 "make_examples: the example orbits do not agree with the almanac as a real"
+                 " almanac would; nothing written\n");
     return 1;
   }
   const bool ok = write_file(directory + "/SITE.TXT", site_text()) &&
@@ -125,7 +128,8 @@ int write_bench_set(const char* sp3_path, const char* almanac_path) {
     print_agreement("benchmark SP3 against its almanac", compare_with_almanac(satellites, span));
     if (!write_file(sp3_path, sp3_text(satellites, span))) return 1;
   }
-  if (almanac_path != nullptr && !write_file(almanac_path, almanac_text(almanac_of(satellites)))) return 1;
+  if (almanac_path != nullptr && !write_file(almanac_path, almanac_text(almanac_of(satellites))))
+    return 1;
   return 0;
 }
 
@@ -214,7 +218,8 @@ struct Options {
 // A count of 1 to 10000 written in digits; 0 for anything else.
 int archive_count(const char* text) {
   const std::string digits = text;
-  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
     return 0;
   }
   const int count = std::stoi(digits);

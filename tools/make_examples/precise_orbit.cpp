@@ -40,7 +40,8 @@ EcefPosition precise_position(const Satellite& s, double tk) {
   const double sin_2u = std::sin(2.0 * u0);
   const double cos_2u = std::cos(2.0 * u0);
 
-  const double along = s.drift.along_m + s.drift.along_m_day * days + s.drift.along_m_day2 * days * days;
+  const double along =
+      s.drift.along_m + s.drift.along_m_day * days + s.drift.along_m_day2 * days * days;
   const double radius = a * (1.0 - e * std::cos(E)) + 0.25 * q * p * sin_i * sin_i * cos_2u +
                         s.drift.radial_m + s.drift.radial_m_day * days;
   const double u = u0 - 0.125 * q * (7.0 * cos_i * cos_i - 1.0) * sin_2u + along / a;
@@ -58,8 +59,8 @@ EcefPosition precise_position(const Satellite& s, double tk) {
 }
 
 double seconds_from_toa(const Satellite& s, int64_t gps_count) {
-  const int64_t reference = static_cast<int64_t>(s.almanac.week) * kSecondsPerWeek +
-                            static_cast<int64_t>(s.almanac.toa);
+  const int64_t reference =
+      static_cast<int64_t>(s.almanac.week) * kSecondsPerWeek + static_cast<int64_t>(s.almanac.toa);
   return static_cast<double>(gps_count - reference);
 }
 
@@ -77,8 +78,9 @@ Agreement compare_with_almanac(const std::vector<Satellite>& satellites, const E
           satellite_position(s.almanac, time.seconds_of_week, static_cast<int16_t>(time.week));
       const EcefPosition& predicted = almanac.ecef;
       const EcefPosition precise = precise_position(s, seconds_from_toa(s, epoch_count(span, k)));
-      const double km = std::hypot(predicted.x - precise.x, predicted.y - precise.y,
-                                   predicted.z - precise.z) / kMetresPerKm;
+      const double km =
+          std::hypot(predicted.x - precise.x, predicted.y - precise.y, predicted.z - precise.z) /
+          kMetresPerKm;
       if (km > agreement.largest_km) {
         agreement.largest_km = km;
         agreement.largest_prn = s.almanac.prn;
@@ -98,10 +100,10 @@ Agreement compare_with_almanac(const std::vector<Satellite>& satellites, const E
 }
 
 void print_agreement(const char* what, const Agreement& a) {
-  std::printf("%s: %d samples, almanac age %+.2f to %+.2f days, median 3-D difference %.2f km,"
-              " largest %.2f km (PRN %d)\n",
-              what, a.samples, a.first_age_days, a.last_age_days, a.median_km, a.largest_km,
-              a.largest_prn);
+  std::printf(
+      "%s: %d samples, almanac age %+.2f to %+.2f days, median 3-D difference %.2f km,"
+      " largest %.2f km (PRN %d)\n",
+      what, a.samples, a.first_age_days, a.last_age_days, a.median_km, a.largest_km, a.largest_prn);
 }
 
 }  // namespace make_examples

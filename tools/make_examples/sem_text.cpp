@@ -9,7 +9,7 @@
 namespace make_examples {
 namespace {
 
-constexpr int kFileWeekModulus = 1024;   // the SEM header gives the week modulo 1024
+constexpr int kFileWeekModulus = 1024;     // the SEM header gives the week modulo 1024
 constexpr double kInclinationBase = 0.30;  // semicircles, the offset's reference (IS-GPS-200)
 
 // A value in semicircles from radians, by the program's pi.
@@ -33,9 +33,10 @@ bool sem_text(const std::vector<AlmanacRecord>& records, const std::string& titl
   const AlmanacRecord& first = records.front();
   for (const AlmanacRecord& r : records) {
     if (r.week != first.week || r.toa != first.toa) {
-      *error = printf_string("PRN %d has week %d and toa %.4f, PRN %d week %d and toa %.4f: one "
-                             "SEM header cannot hold both", r.prn, r.week, r.toa, first.prn,
-                             first.week, first.toa);
+      *error = printf_string(
+          "PRN %d has week %d and toa %.4f, PRN %d week %d and toa %.4f: one "
+          "SEM header cannot hold both",
+          r.prn, r.week, r.toa, first.prn, first.week, first.toa);
       return false;
     }
   }

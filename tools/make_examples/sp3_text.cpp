@@ -28,14 +28,17 @@ std::string sp3_header(const std::vector<Satellite>& satellites, const EpochSpan
   constexpr int kIdLines = 5;
   const GpsTime first = gps_time_from_count(span.first);
   const int64_t mjd_day = (span.first + gps_epoch_seconds()) / 86400 + kMjdOfUnixEpoch;
-  std::string text = printf_string("#cP%s %7d ORBIT IGb20 FIT XMPL\n", sp3_date(span.first).c_str(), span.epochs);
+  std::string text =
+      printf_string("#cP%s %7d ORBIT IGb20 FIT XMPL\n", sp3_date(span.first).c_str(), span.epochs);
   text += printf_string("## %4d %15.8f %14.8f %5lld %15.13f\n", first.week, first.seconds_of_week,
-                 static_cast<double>(span.interval), static_cast<long long>(mjd_day), 0.0);
+                        static_cast<double>(span.interval), static_cast<long long>(mjd_day), 0.0);
   for (int line = 0; line < kIdLines; ++line) {
-    text += line == 0 ? printf_string("+   %2d   ", static_cast<int>(satellites.size())) : std::string("+        ");
+    text += line == 0 ? printf_string("+   %2d   ", static_cast<int>(satellites.size()))
+                      : std::string("+        ");
     for (int k = line * kIdsPerLine; k < (line + 1) * kIdsPerLine; ++k) {
-      text += k < static_cast<int>(satellites.size()) ? printf_string("G%02d", satellites[k].almanac.prn)
-                                                      : std::string("  0");
+      text += k < static_cast<int>(satellites.size())
+                  ? printf_string("G%02d", satellites[k].almanac.prn)
+                  : std::string("  0");
     }
     text += "\n";
   }
@@ -69,7 +72,7 @@ std::string sp3_text(const std::vector<Satellite>& satellites, const EpochSpan& 
       const EcefPosition p = precise_position(s, tk);
       const double clock_us = (s.almanac.af0 + s.almanac.af1 * tk) * kMicrosecondsPerSecond;
       text += printf_string("PG%02d%14.6f%14.6f%14.6f%14.6f\n", s.almanac.prn, p.x / kMetresPerKm,
-                     p.y / kMetresPerKm, p.z / kMetresPerKm, clock_us);
+                            p.y / kMetresPerKm, p.z / kMetresPerKm, clock_us);
     }
   }
   return text + "EOF\n";

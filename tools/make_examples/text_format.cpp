@@ -13,7 +13,8 @@ std::string printf_string(const char* pattern, ...) {
   va_start(arguments, pattern);
   const int length = std::vsnprintf(text, sizeof text, pattern, arguments);
   va_end(arguments);
-  return std::string(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+  return std::string(text,
+                     static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
 }
 
 }  // namespace make_examples

@@ -70,8 +70,8 @@ std::string yuma_exponent(double value) {
   std::snprintf(scientific, sizeof scientific, "%.9e", std::fabs(value));
   const int exponent = std::atoi(scientific + 12) + 1;
   const std::string digits = std::string(1, scientific[0]) + std::string(scientific + 2, 9);
-  return printf_string("%c0.%sE%c%03d", value < 0.0 ? '-' : ' ', digits.c_str(), exponent < 0 ? '-' : '+',
-                std::abs(exponent));
+  return printf_string("%c0.%sE%c%03d", value < 0.0 ? '-' : ' ', digits.c_str(),
+                       exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
 double as_printed(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -82,7 +82,8 @@ std::string sqrt_a_text(double value) { return printf_string("% .6f", value); }
 
 std::string yuma_record(const AlmanacRecord& r) {
   const int file_week = r.week % kFileWeekModulus;
-  std::string text = printf_string("******** Week %d almanac for PRN-%02d ********\n", file_week, r.prn);
+  std::string text =
+      printf_string("******** Week %d almanac for PRN-%02d ********\n", file_week, r.prn);
   text += yuma_line("ID:", printf_string(" %02d", r.prn));
   text += yuma_line("Health:", printf_string(" %03d", r.health));
   text += yuma_line("Eccentricity:", yuma_exponent(r.eccentricity));

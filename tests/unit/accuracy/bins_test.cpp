@@ -14,9 +14,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(AgeBins, TheDefaultEdgesAreDaysNearToaThenWeeksThenMonths) {
-  const std::vector<double> expected = {-400, -240, -120, -60, -30, -14, -7, -6, -5, -4,
-                                        -3,   -2,   -1,   0,   1,   2,   3,  4,  5,  6,
-                                        7,    14,   30,   60,  120, 240, 400};
+  const std::vector<double> expected = {-400, -240, -120, -60, -30, -14, -7,  -6,  -5,
+                                        -4,   -3,   -2,   -1,  0,   1,   2,   3,   4,
+                                        5,    6,    7,    14,  30,  60,  120, 240, 400};
   EXPECT_EQ(default_age_edges(), expected);
   EXPECT_EQ(default_age_bins(400).edges, expected);
   const AgeBins beyond = default_age_bins(400.5);
@@ -30,8 +30,8 @@ TEST(AgeBins, EachAgeFallsInTheHalfOpenBinThatHoldsIt) {
   const AgeBins beyond = default_age_bins(1000);
   const struct {
     double age;
-    const char* label;          // in the default bins; nullptr: outside
-    const char* beyond_label;   // with --max-age above 400
+    const char* label;         // in the default bins; nullptr: outside
+    const char* beyond_label;  // with --max-age above 400
   } cases[] = {
       {-400.0, "[-400, -240)", "[-400, -240)"},
       {-400.5, nullptr, "(-inf, -400)"},
@@ -60,7 +60,7 @@ TEST(AgeBins, BinsOptionTakesIncreasingDecimalEdges) {
     const char* text;
     std::vector<double> edges;  // empty: refused
     const char* named;          // in the message when refused
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"-5,5", {-5, 5}, nullptr},
       {" -1, 0.5 ,+2", {-1, 0.5, 2}, nullptr},
@@ -112,7 +112,8 @@ std::vector<SampleError> random_errors(size_t count, uint64_t seed) {
   std::vector<SampleError> errors;
   for (size_t k = 0; k < count; ++k) {
     const double s = size(random);
-    errors.push_back(SampleError{s, -0.5 + 0.1 * part(random), s * part(random), 0.3 * part(random)});
+    errors.push_back(
+        SampleError{s, -0.5 + 0.1 * part(random), s * part(random), 0.3 * part(random)});
   }
   return errors;
 }
@@ -170,7 +171,8 @@ TEST(BinTotals, HundredTwentyEightBitSumsReadBackFromText) {
   }
   EXPECT_EQ(int128_text(-big).substr(0, 5), "-8507");
   Int128 ignored = 0;
-  for (const char* bad : {"", "-", "12a", "1.5", "+3"}) EXPECT_FALSE(parse_int128(bad, &ignored)) << bad;
+  for (const char* bad : {"", "-", "12a", "1.5", "+3"})
+    EXPECT_FALSE(parse_int128(bad, &ignored)) << bad;
 }
 
 }  // namespace

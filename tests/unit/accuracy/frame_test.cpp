@@ -32,12 +32,13 @@ InertialState circular_orbit(double u) {
   const double speed = std::sqrt(kGmKm / kOrbitRadiusKm);
   const double cn = std::cos(kNode), sn = std::sin(kNode);
   const double ci = std::cos(kInclination), si = std::sin(kInclination);
-  const Vector3 p{cn, sn, 0.0};               // towards the node
-  const Vector3 q{-sn * ci, cn * ci, si};     // 90 degrees on in the plane
+  const Vector3 p{cn, sn, 0.0};            // towards the node
+  const Vector3 q{-sn * ci, cn * ci, si};  // 90 degrees on in the plane
   const Vector3 radial{p.x * std::cos(u) + q.x * std::sin(u), p.y * std::cos(u) + q.y * std::sin(u),
                        p.z * std::cos(u) + q.z * std::sin(u)};
   const Vector3 along{-p.x * std::sin(u) + q.x * std::cos(u),
-                      -p.y * std::sin(u) + q.y * std::cos(u), -p.z * std::sin(u) + q.z * std::cos(u)};
+                      -p.y * std::sin(u) + q.y * std::cos(u),
+                      -p.z * std::sin(u) + q.z * std::cos(u)};
   const Vector3 normal{sn * si, -cn * si, ci};
   return {scaled(radial, kOrbitRadiusKm), scaled(along, speed), radial, along, normal};
 }
@@ -169,7 +170,7 @@ TEST(NearestFullWeek, TheWeekThatPutsTheToaNearestTheFirstEpoch) {
     double toa;
     int64_t first_epoch;
     int32_t full_week;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"January 2019 almanac, January 2020 orbits", 1010, 405504, gps_seconds(2020, 1, 7), 2034},
       {"2019 almanac against orbits of 2000: 4 weeks off", 15, 319488, gps_seconds(2000, 1, 6),

@@ -75,8 +75,9 @@ AccuracyTotals some_totals(uint64_t seed, int samples) {
   std::normal_distribution<double> part(0.0, 1.0);
   for (int k = 0; k < samples; ++k) {
     const double d = size(random);
-    add_aged_sample(&totals, age(random), SampleError{d, -0.5 + 0.2 * part(random), d * part(random),
-                                                      0.2 * d * part(random)});
+    add_aged_sample(
+        &totals, age(random),
+        SampleError{d, -0.5 + 0.2 * part(random), d * part(random), 0.2 * d * part(random)});
   }
   for (BinTotals& bin : totals.per_bin) bin.pairs = bin.samples / 96 + 1;
   totals.wrong_era.push_back(WrongEraPair{"alm, \"2019\".txt", "orbits 2000.sp3", 41389.25});

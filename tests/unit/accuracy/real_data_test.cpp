@@ -29,7 +29,7 @@ struct PairCase {
   uint64_t satellites;  // almanac records, all in the SP3 file
   double median_km;     // tests/data/SOURCES.md
   double max_km;
-  int max_prn;        // the PRN of the maximum,
+  int max_prn;         // the PRN of the maximum,
   int max_prn_or = 0;  // or this one: two satellites share it to 0.01 km
 };
 
@@ -114,13 +114,14 @@ TEST(AccuracyRealData, AnAlmanacOf2019AgainstTheOrbitsOf2000IsOfAnotherEra) {
 }
 
 TEST(AccuracyRealData, EveryFileOfTheFolderIsRecognisedByItsContent) {
-  for (const char* name :
-       {"yuma_w2379_toa147456.txt", "yuma_w1043_toa503808_crlf.txt", "yuma_w2156_2sats_noheader.txt",
-        "yuma_qzss_w2039_4sats_prn193to199.txt", "yuma_w2063_truncated_lastrecord.txt"}) {
+  for (const char* name : {"yuma_w2379_toa147456.txt", "yuma_w1043_toa503808_crlf.txt",
+                           "yuma_w2156_2sats_noheader.txt", "yuma_qzss_w2039_4sats_prn193to199.txt",
+                           "yuma_w2063_truncated_lastrecord.txt"}) {
     EXPECT_EQ(recognise_input(kDataDir + "/" + name), InputKind::almanac) << name;
   }
-  for (const char* name : {"sp3c_igs_w2379_day1_20250811.sp3", "sp3d_cod_mgex_w2379_day1_20250811.sp3",
-                           "sp3a_nga_w2373_day5_20250704.sp3", "sp3_noversion_sio_w649_19920615.sp3"}) {
+  for (const char* name :
+       {"sp3c_igs_w2379_day1_20250811.sp3", "sp3d_cod_mgex_w2379_day1_20250811.sp3",
+        "sp3a_nga_w2373_day5_20250704.sp3", "sp3_noversion_sio_w649_19920615.sp3"}) {
     EXPECT_EQ(recognise_input(kDataDir + "/" + name), InputKind::sp3) << name;
   }
   EXPECT_EQ(recognise_input(kDataDir + "/SOURCES.md"), InputKind::neither);
@@ -189,7 +190,8 @@ TEST(AccuracyRealData, AnSp3FileIsReadOnceWithItsGpsPositionsOnly) {
   EXPECT_EQ(cod.epochs.size(), 289u);
   EXPECT_EQ(cod.tracks.size(), 31u);  // of 121 satellites of five systems
   Sp3Orbits zero_lines;
-  ASSERT_TRUE(read_sp3_orbits(kDataDir + "/sp3c_igr_w2035_day4_20190110_zerolines.sp3", &zero_lines));
+  ASSERT_TRUE(
+      read_sp3_orbits(kDataDir + "/sp3c_igr_w2035_day4_20190110_zerolines.sp3", &zero_lines));
   const auto prn27 = std::find_if(zero_lines.tracks.begin(), zero_lines.tracks.end(),
                                   [](const Sp3Track& t) { return t.prn == 27; });
   ASSERT_NE(prn27, zero_lines.tracks.end());

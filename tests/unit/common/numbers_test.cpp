@@ -134,7 +134,9 @@ TEST(LeadingDouble, StopsAtTheEndOfARangeAndAtANullCharacter) {
   ASSERT_TRUE(scan_leading_double(text, text + 5, &value, &end));  // "12.5e": no exponent
   EXPECT_EQ(value, 12.5);
   EXPECT_EQ(end, text + 4);
-  const char with_null[] = "7.25\0" "9 8";
+  const char with_null[] =
+      "7.25\0"
+      "9 8";
   ASSERT_TRUE(scan_leading_double(with_null, with_null + sizeof with_null - 1, &value, &end));
   EXPECT_EQ(value, 7.25);
   EXPECT_EQ(end, with_null + 4);
@@ -142,10 +144,22 @@ TEST(LeadingDouble, StopsAtTheEndOfARangeAndAtANullCharacter) {
 }
 
 TEST(LeadingLong, GivesWhatStrtolGives) {
-  const char* const cases[] = {"42",   "  -17x", "+5", "\t\v\f\r\n 9", "007", "- 5", "+-5", "",
-                               "abc",  "12.9",   "9223372036854775807", "9223372036854775808",
-                               "-9223372036854775808", "-9223372036854775809",
-                               "99999999999999999999999", "-99999999999999999999999"};
+  const char* const cases[] = {"42",
+                               "  -17x",
+                               "+5",
+                               "\t\v\f\r\n 9",
+                               "007",
+                               "- 5",
+                               "+-5",
+                               "",
+                               "abc",
+                               "12.9",
+                               "9223372036854775807",
+                               "9223372036854775808",
+                               "-9223372036854775808",
+                               "-9223372036854775809",
+                               "99999999999999999999999",
+                               "-99999999999999999999999"};
   for (const char* text : cases) {
     char* stop = nullptr;
     errno = 0;

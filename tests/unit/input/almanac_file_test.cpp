@@ -94,8 +94,8 @@ std::vector<int> prns_of(const AlmanacTable& table) {
 
 // The end-of-file note as the scripted console shows it for `records`.
 std::string end_of_file_note(int records) {
-  return "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with " +
-         std::to_string(records) + " satellite(s).\n";
+  return "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with " + std::to_string(records) +
+         " satellite(s).\n";
 }
 
 class AlmanacFile : public WorkFolderTest {};
@@ -166,8 +166,8 @@ TEST_F(AlmanacFile, TheRealSemFilesAreReadAndListed) {
     SCOPED_TRACE(c.path);
     const FileRun run = read_named(c.path, c.year);
     ASSERT_FALSE(failed(run.reading.failure)) << run.reading.failure.message;
-    EXPECT_EQ(run.output, " translates to week " + std::to_string(c.week) + "\n" +
-                              end_of_file_note(c.records));
+    EXPECT_EQ(run.output,
+              " translates to week " + std::to_string(c.week) + "\n" + end_of_file_note(c.records));
     const AlmanacTable& table = run.reading.table;
     ASSERT_EQ(table.count, c.records);
     EXPECT_TRUE(run.reading.findings.empty());
@@ -295,7 +295,7 @@ TEST_F(AlmanacFile, ASemFileWithoutAWholeRecordFails) {
 
 TEST_F(AlmanacFile, MessagesNameTheFileAsGiven) {
   struct Case {
-    const char* name;  // as given
+    const char* name;   // as given
     const char* shown;  // as the messages show it
   };
   const Case cases[] = {
@@ -308,8 +308,9 @@ TEST_F(AlmanacFile, MessagesNameTheFileAsGiven) {
     const FileRun missing = read_named(c.name, 2026);
     EXPECT_EQ(missing.reading.failure.kind, FailureKind::fatal_error);
     EXPECT_EQ(missing.reading.failure.file, c.name);
-    EXPECT_EQ(missing.reading.failure.message,
-              std::string("\r\n< ") + c.shown + " > File Not Found, Please see < _README_.TXT >\r\n");
+    EXPECT_EQ(
+        missing.reading.failure.message,
+        std::string("\r\n< ") + c.shown + " > File Not Found, Please see < _README_.TXT >\r\n");
     const FileRun not_yuma = read_written(c.name, "nothing here\n");
     EXPECT_EQ(not_yuma.reading.failure.message,
               std::string("Suspect < ") + c.shown + " > not a YUMA file !");
@@ -358,8 +359,8 @@ TEST_F(AlmanacFile, DamagedDataKeepsTheRecordsBeforeItAndSaysSo) {
 
   // A small YUMA file cut short loses its only block: the reader's failure
   // then says the data ended early too, on a line of its own.
-  const std::string yuma = compressed(read_text(kDataDir + "/yuma_w2379_toa147456.txt"),
-                                      Compression::gzip);
+  const std::string yuma =
+      compressed(read_text(kDataDir + "/yuma_w2379_toa147456.txt"), Compression::gzip);
   const FileRun lost = read_written("a.gz", yuma.substr(0, yuma.size() / 2));
   EXPECT_EQ(lost.reading.failure.kind, FailureKind::fatal_error);
   EXPECT_EQ(lost.reading.failure.message.rfind("Suspect < a.gz > not a YUMA file !\r\na.gz "

@@ -250,8 +250,8 @@ TEST_F(DuplicatedRecord, CountedOnceInKeys1To3AndTheirDop) {
 
   // Key 3 (and `gpsalm plan`): the same rows, PRN 4 once at the instant.
   VisibilityPlan plans[2];
-  ASSERT_TRUE(compute_visibility_plan(twice.almanac, twice.site, clock, 10, kPlanDaySteps,
-                                      &plans[0]));
+  ASSERT_TRUE(
+      compute_visibility_plan(twice.almanac, twice.site, clock, 10, kPlanDaySteps, &plans[0]));
   ASSERT_TRUE(
       compute_visibility_plan(once.almanac, once.site, clock, 10, kPlanDaySteps, &plans[1]));
   EXPECT_EQ(plan_csv_lines(plans[0]), plan_csv_lines(plans[1]));

@@ -154,7 +154,8 @@ TEST(AlmanacReader, KeywordsMatchInAnyCaseAndPlace) {
 }
 
 TEST(AlmanacReader, TwoKeywordsOnOneLineAreBothFound) {
-  std::string text = "ID: 5 Health: 63\n" + yuma_record(9).substr(yuma_record(9).find("Eccentricity"));
+  std::string text =
+      "ID: 5 Health: 63\n" + yuma_record(9).substr(yuma_record(9).find("Eccentricity"));
   Loaded run = load_text(text);
   ASSERT_EQ(run.table.count, 1) << run.output;
   EXPECT_EQ(run.table.records[0].prn, 5);
@@ -176,7 +177,8 @@ TEST(AlmanacReader, MissingKeywordTakesTheNextRecordsValues) {
 
 TEST(AlmanacReader, ValueOnTheNextLineIsNotSeen) {
   std::string text = yuma_record(4);
-  text.replace(text.find("SQRT(A)  (m 1/2):           5153.668457"), 39, "SQRT(A)  (m 1/2):\n5153.668457");
+  text.replace(text.find("SQRT(A)  (m 1/2):           5153.668457"), 39,
+               "SQRT(A)  (m 1/2):\n5153.668457");
   Loaded run = load_text(text);
   ASSERT_EQ(run.table.count, 1) << run.output;
   EXPECT_EQ(run.table.records[0].sqrt_a, 0.0);
@@ -218,8 +220,8 @@ struct FatalCase {
 const std::string kNoIdNote = "\r\nNo < ID: > found, assume file is not valid YUMA format..\r\n";
 const std::string kWeekNote = " translates to week 2379\n";
 std::string end_note(int records) {
-  return "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with " +
-         std::to_string(records) + " satellite(s).\n";
+  return "\r\nEnd of ALMANAC file reached - Output file = GPS.TLE with " + std::to_string(records) +
+         " satellite(s).\n";
 }
 
 TEST(AlmanacReader, FatalPaths) {
@@ -376,9 +378,9 @@ std::string with_value(std::string text, const std::string& keyword, const std::
 }
 
 auto record_fields(const AlmanacRecord& r) {
-  return std::tuple(r.prn, r.health, r.eccentricity, r.toa, r.inclination,
-                    r.right_ascension_rate, r.sqrt_a, r.right_ascension, r.arg_of_perigee,
-                    r.mean_anomaly, r.af0, r.af1, r.week);
+  return std::tuple(r.prn, r.health, r.eccentricity, r.toa, r.inclination, r.right_ascension_rate,
+                    r.sqrt_a, r.right_ascension, r.arg_of_perigee, r.mean_anomaly, r.af0, r.af1,
+                    r.week);
 }
 
 struct NoNumberCase {
@@ -469,9 +471,11 @@ TEST(AlmanacFindings, EveryFieldOfEveryRecordInOrder) {
 }
 
 TEST(AlmanacFindings, FieldNamesAreTheKeywords) {
-  const char* const names[] = {"ID",      "Health",         "Eccentricity",      "Time of App",
-                               "Orbital Incl", "Rate of Right", "SQRT(A)",      "Right Ascen at",
-                               "Argument of Perig", "Mean Anom", "Af0(s)", "Af1(s/s)", "week"};
+  const char* const names[] = {"ID",          "Health",         "Eccentricity",
+                               "Time of App", "Orbital Incl",   "Rate of Right",
+                               "SQRT(A)",     "Right Ascen at", "Argument of Perig",
+                               "Mean Anom",   "Af0(s)",         "Af1(s/s)",
+                               "week"};
   ASSERT_EQ(std::size(names), static_cast<size_t>(kAlmanacFieldCount));
   for (int field = 0; field < kAlmanacFieldCount; ++field) {
     EXPECT_STREQ(almanac_field_name(field), names[field]);

@@ -138,7 +138,7 @@ TEST(SemRecognition, TheTwoHeaderLines) {
   const struct {
     const char* text;
     bool sem;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"32  CURRENT.ALM\n 398 61440\n\n1\n", true},
       {"30\n387 589824\n", true},               // no title
@@ -176,7 +176,7 @@ TEST(SemReader, TheRealFiles) {
     int records;
     int week;
     double toa;
-    int absent_prn;            // 0: none
+    int absent_prn;              // 0: none
     std::vector<int> unhealthy;  // PRNs whose health is not 0
     double prn1_inclination_degrees;
   } cases[] = {
@@ -350,9 +350,10 @@ TEST(SemReader, ARecordCutShortAtTheEndIsAFindingAndNotUsed) {
   const size_t last = original.rfind("\n31\n") + 1;
   ASSERT_NE(last, std::string::npos);
   const std::string last_record = original.substr(last);
-  for (const std::string& cut : {std::string("31\n"), lines_of(last_record)[0] + "\n52\n0\n" +
-                                                          lines_of(last_record)[3] + "\n 0.515",
-                                 last_record.substr(0, last_record.rfind("10"))}) {
+  for (const std::string& cut :
+       {std::string("31\n"),
+        lines_of(last_record)[0] + "\n52\n0\n" + lines_of(last_record)[3] + "\n 0.515",
+        last_record.substr(0, last_record.rfind("10"))}) {
     SCOPED_TRACE(cut);
     const SemAlmanac sem = read_sem_text(original.substr(0, last) + cut);
     ASSERT_EQ(sem.records.size(), 29u);

@@ -376,8 +376,8 @@ TEST_F(SiteFile, TheFileByAnyNameIsNamedInItsFailures) {
     SCOPED_TRACE(c.shown);
     const SiteReading missing = read_site_file(c.name);
     EXPECT_EQ(missing.failure.file, c.name);
-    EXPECT_EQ(missing.failure.message,
-              std::string("\r\n< ") + c.shown + " > File Not Found, Please see < _README_.TXT >\r\n");
+    EXPECT_EQ(missing.failure.message, std::string("\r\n< ") + c.shown +
+                                           " > File Not Found, Please see < _README_.TXT >\r\n");
     write_text(c.name, "roof\n1\n2\n");
     const SiteReading short_file = read_site_file(c.name);
     EXPECT_EQ(short_file.failure.file, c.name);
@@ -407,8 +407,8 @@ TEST_F(SiteFile, CompressedSiteFilesAndTheirDamage) {
   std::string bytes;
   std::string error;
   const std::string long_site = std::string(kGoodSite) + std::string(100000, ';') + "\n";
-  ASSERT_TRUE(make_examples::compressed_form(long_site, make_examples::Compression::gzip, &bytes,
-                                             &error));
+  ASSERT_TRUE(
+      make_examples::compressed_form(long_site, make_examples::Compression::gzip, &bytes, &error));
   write_text("site.gz", bytes.substr(0, bytes.size() - 4));
   const SiteReading cut_late = read_site_file("site.gz");
   EXPECT_FALSE(failed(cut_late.failure));
@@ -417,8 +417,8 @@ TEST_F(SiteFile, CompressedSiteFilesAndTheirDamage) {
   EXPECT_EQ(cut_late.damage.message.rfind("ended early: gzip data damaged or cut short", 0), 0u)
       << cut_late.damage.message;
   // Cut before the values: the missing value's message, then the damage.
-  ASSERT_TRUE(make_examples::compressed_form(kGoodSite, make_examples::Compression::gzip, &bytes,
-                                             &error));
+  ASSERT_TRUE(
+      make_examples::compressed_form(kGoodSite, make_examples::Compression::gzip, &bytes, &error));
   write_text("site.gz", bytes.substr(0, bytes.size() / 2));
   const SiteReading cut_early = read_site_file("site.gz");
   EXPECT_EQ(cut_early.failure.kind, FailureKind::fatal_error);

@@ -22,7 +22,7 @@ TEST(Calendar, LeapYearsAreGregorian) {
   const struct {
     int64_t year;
     bool leap;
-  } kCases[] = {{1900, false}, {1980, true}, {1999, false}, {2000, true}, {2024, true},
+  } kCases[] = {{1900, false}, {1980, true},  {1999, false}, {2000, true}, {2024, true},
                 {2100, false}, {2200, false}, {2400, true},  {1600, true}, {-4, true}};
   for (const auto& c : kCases) EXPECT_EQ(is_leap_year(c.year), c.leap) << c.year;
 }
@@ -34,9 +34,11 @@ TEST(Calendar, EveryDayFrom1600To2500FollowsTheDayBefore) {
   int64_t expected = days_from_civil(1600, 1, 1);
   for (int64_t year = 1600; year <= 2500; ++year) {
     for (int month = 1; month <= 12; ++month) {
-      ASSERT_EQ(days_in_month(year, month), brute_days_in_month(year, month)) << year << "-" << month;
+      ASSERT_EQ(days_in_month(year, month), brute_days_in_month(year, month))
+          << year << "-" << month;
       for (int day = 1; day <= brute_days_in_month(year, month); ++day) {
-        ASSERT_EQ(days_from_civil(year, month, day), expected) << year << "-" << month << "-" << day;
+        ASSERT_EQ(days_from_civil(year, month, day), expected)
+            << year << "-" << month << "-" << day;
         const CalendarFields f = calendar_fields(expected * 86400 + 3661);
         ASSERT_EQ(f.year, year);
         ASSERT_EQ(f.month, month);
@@ -53,9 +55,9 @@ TEST(Calendar, EveryDayFrom1600To2500FollowsTheDayBefore) {
 TEST(Calendar, CountsAgreeWithTheCLibrary) {
   const struct {
     int year, month, day, hour, minute, second;
-  } kDates[] = {{1970, 1, 1, 0, 0, 0},    {1980, 1, 6, 0, 0, 0},   {2000, 2, 29, 12, 0, 0},
-                {2038, 1, 19, 3, 14, 8},  {2099, 12, 31, 23, 59, 59}, {2100, 2, 28, 23, 59, 59},
-                {2100, 3, 1, 0, 0, 0},    {2400, 2, 29, 6, 30, 0},  {1969, 12, 31, 23, 59, 59}};
+  } kDates[] = {{1970, 1, 1, 0, 0, 0},   {1980, 1, 6, 0, 0, 0},      {2000, 2, 29, 12, 0, 0},
+                {2038, 1, 19, 3, 14, 8}, {2099, 12, 31, 23, 59, 59}, {2100, 2, 28, 23, 59, 59},
+                {2100, 3, 1, 0, 0, 0},   {2400, 2, 29, 6, 30, 0},    {1969, 12, 31, 23, 59, 59}};
   for (const auto& d : kDates) {
     std::tm fields{};
     fields.tm_year = d.year - 1900;
@@ -87,7 +89,7 @@ TEST(Calendar, RealDatesAndTimes) {
   const struct {
     int year, month, day, hour, minute, second;
     bool real;
-  // clang-format off
+    // clang-format off
   } kCases[] = {
       {2026, 12, 24, 12, 0, 0, true},  {2026, 13, 24, 0, 0, 0, false}, {2026, 12, 32, 0, 0, 0, false},
       {2026, 2, 29, 0, 0, 0, false},   {2024, 2, 29, 0, 0, 0, true},   {2100, 2, 29, 0, 0, 0, false},

@@ -68,8 +68,8 @@ TEST(KeyDecoder, OnlyCsiAndSs3OpenASequence) {
     std::string bytes = c.bytes;
     SCOPED_TRACE(bytes.substr(1));
     size_t consumed = 0;
-    int key = decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         &consumed);
+    int key =
+        decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &consumed);
     EXPECT_EQ(consumed, c.consumed);
     EXPECT_EQ(key >= kKeySpecial, c.special);
     if (!c.special) {
@@ -91,9 +91,9 @@ TEST(KeyDecoder, IncompleteOnlyWhileASequenceCanGrow) {
   // clang-format on
   for (const auto& [text, incomplete] : cases) {
     const std::string bytes = text;
-    EXPECT_EQ(key_sequence_incomplete(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      bytes.size()),
-              incomplete)
+    EXPECT_EQ(
+        key_sequence_incomplete(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+        incomplete)
         << readable(bytes);
   }
 }
@@ -296,8 +296,12 @@ TEST(TextFile, LinePieces) {
   EXPECT_EQ(read_pieces("a\nb"), (Pieces{"a\n", "b"}));
   EXPECT_EQ(read_pieces("a\r\n\r\nb\r\n"), (Pieces{"a\n", "\n", "b\n"}));
   EXPECT_EQ(read_pieces("a\rb\n"), (Pieces{"ab\n"}));
-  EXPECT_EQ(read_pieces("a\nb\x1a" "c\nd\n"), (Pieces{"a\n", "b"}));
-  EXPECT_EQ(read_pieces("\x1a" "a\n"), Pieces{});
+  EXPECT_EQ(read_pieces("a\nb\x1a"
+                        "c\nd\n"),
+            (Pieces{"a\n", "b"}));
+  EXPECT_EQ(read_pieces("\x1a"
+                        "a\n"),
+            Pieces{});
   std::string long_line = std::string(400, 'x') + "\n";
   EXPECT_EQ(read_pieces(long_line),
             (Pieces{std::string(189, 'x'), std::string(189, 'x'), std::string(22, 'x') + "\n"}));

@@ -85,8 +85,7 @@ TEST_F(CompressedInput, EveryFormGivesThePiecesOfThePlainFile) {
   // length cut, null characters kept, a Ctrl-Z ending the text.
   const std::string rules = "first\r\nsecond\r\r\n" + std::string(400, 'L') + "\r\n" +
                             std::string("with \0 null\n", 12) + "last\x1a" + "never read\n";
-  const std::vector<Case> cases = {{"real SP3 file", read_text(kSp3File)},
-                                   {"line rules", rules}};
+  const std::vector<Case> cases = {{"real SP3 file", read_text(kSp3File)}, {"line rules", rules}};
   ASSERT_GT(cases[0].text.size(), 200000u);
   for (const Case& c : cases) {
     for (Compression compression : kCompressions) {

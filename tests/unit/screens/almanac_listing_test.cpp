@@ -36,7 +36,8 @@ AlmanacRecord sample_record(int16_t prn, int16_t week) {
 // A table of `count` records with PRNs 1, 2, ... in slot order.
 AlmanacTable table_of(int count) {
   std::vector<AlmanacRecord> records;
-  for (int i = 0; i < count; ++i) records.push_back(sample_record(static_cast<int16_t>(i + 1), 2379));
+  for (int i = 0; i < count; ++i)
+    records.push_back(sample_record(static_cast<int16_t>(i + 1), 2379));
   return almanac_table_of(records.data(), count);
 }
 

@@ -52,8 +52,8 @@ class PlanPagesTest : public WorkFolderTest {
 
   VisibilityPlan plan_of(int hours, int mask = 10) const {
     VisibilityPlan plan;
-    EXPECT_TRUE(compute_visibility_plan(session_.almanac, session_.site, kMonday, mask,
-                                        6 * hours, &plan));
+    EXPECT_TRUE(
+        compute_visibility_plan(session_.almanac, session_.site, kMonday, mask, 6 * hours, &plan));
     return plan;
   }
 
@@ -83,8 +83,7 @@ TEST_F(PlanPagesTest, VisibilityCellsAreThePlansSteps) {
       for (size_t p = 0; p < pages.size(); ++p) {
         const std::vector<std::string>& page = pages[p];
         EXPECT_LE(page.size() + 2, 24u);
-        EXPECT_NE(page.front().find(", page " + std::to_string(p + 1) + " of 2"),
-                  std::string::npos)
+        EXPECT_NE(page.front().find(", page " + std::to_string(p + 1) + " of 2"), std::string::npos)
             << page.front();
         for (const std::string& line : page) EXPECT_LE(decode_utf8(line).size(), 79u) << line;
         const size_t rows_here = page.size() - 4;  // title, axis, hours, legend
@@ -159,9 +158,10 @@ TEST(PlanPassesPages, RowsAreThePasses) {
   ASSERT_EQ(pages.size(), 3u);  // 19 rows a page in 24 rows
   size_t row = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
-    EXPECT_EQ(pages[p].front(), "Passes above 10 deg + horizon, times of the PC clock "
-                                "(month-day), page " +
-                                    std::to_string(p + 1) + " of 3");
+    EXPECT_EQ(pages[p].front(),
+              "Passes above 10 deg + horizon, times of the PC clock "
+              "(month-day), page " +
+                  std::to_string(p + 1) + " of 3");
     EXPECT_EQ(pages[p][1].rfind("PRN  Rise", 0), 0u);
     EXPECT_LE(pages[p].size() + 2, 24u);
     for (size_t r = 2; r + 1 < pages[p].size(); ++r, ++row) {
@@ -255,9 +255,9 @@ TEST_F(PlanPagesTest, Key3ShowsItsPagesInOrder) {
             [](const AlmanacRecord* a, const AlmanacRecord* b) { return a->prn < b->prn; });
   const SiteConfig& site = session_.site;
   for (const AlmanacRecord* record : records) {
-    const auto found = find_almanac_passes(*record, site.ecef, site.local_to_utc_seconds,
-                                           site.gps_utc_seconds, 10.0, Horizon{}, kMonday,
-                                           kMonday + 86400);
+    const auto found =
+        find_almanac_passes(*record, site.ecef, site.local_to_utc_seconds, site.gps_utc_seconds,
+                            10.0, Horizon{}, kMonday, kMonday + 86400);
     ASSERT_TRUE(found.has_value());
     passes.insert(passes.end(), found->begin(), found->end());
   }

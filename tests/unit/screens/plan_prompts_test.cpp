@@ -67,8 +67,8 @@ TEST(PlanWholeAnswer, TakesWholeNumbersInTheirRange) {
   const struct {
     const char* answer;
     int value;
-  } cases[] = {{"", 24},  {" ", 24},  {"1", 1},     {"168", 168}, {"0168", 168}, {"0", -1},
-               {"169", -1}, {"-1", -1}, {"+5", -1},  {"2.5", -1},  {"1e2", -1},   {"two", -1}};
+  } cases[] = {{"", 24},    {" ", 24},  {"1", 1},   {"168", 168}, {"0168", 168}, {"0", -1},
+               {"169", -1}, {"-1", -1}, {"+5", -1}, {"2.5", -1},  {"1e2", -1},   {"two", -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(parse_whole_answer(c.answer, 24, 1, 168), c.value) << c.answer;
   }
@@ -93,8 +93,8 @@ class PlanPromptsTest : public WorkFolderTest {
   // PLAN.CSV's block for a plan from `start` of `steps` steps with the mask 10.
   std::string block_of(int64_t start, int steps) const {
     VisibilityPlan plan;
-    EXPECT_TRUE(compute_visibility_plan(session_.almanac, session_.site, start,
-                                        kDefaultMaskDegrees, steps, &plan));
+    EXPECT_TRUE(compute_visibility_plan(session_.almanac, session_.site, start, kDefaultMaskDegrees,
+                                        steps, &plan));
     std::string block = plan_title_line(plan, session_.almanac, session_.site);
     for (const std::string& line : plan_csv_lines(plan)) block += line;
     return block;
@@ -148,7 +148,7 @@ TEST_F(PlanPromptsTest, TheWindowPromptFitsThePlansHours) {
     const char* hours;
     std::vector<std::string> windows;  // typed at the window prompt
     std::string asked;                 // the window prompts and refusals shown
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"", {"24", "0", "23"},
        "Window hours [2] > \a\nNot a whole number from 1 to 23, please try again\n"
@@ -177,8 +177,7 @@ TEST_F(PlanPromptsTest, TheWindowPromptFitsThePlansHours) {
     EXPECT_EQ(after.substr(0, c.asked.size()), c.asked);
     EXPECT_EQ(after.find("Window hours", c.asked.size()), std::string::npos) << after;
     const int hours = *c.hours == '\0' ? 24 : std::stoi(c.hours);
-    EXPECT_EQ(read_text("PLAN.CSV"),
-              block_of(calendar_seconds(2026, 12, 24, 12, 0, 0), 6 * hours));
+    EXPECT_EQ(read_text("PLAN.CSV"), block_of(calendar_seconds(2026, 12, 24, 12, 0, 0), 6 * hours));
   }
 }
 

@@ -95,8 +95,7 @@ class RealtimeDisplayTest : public ::testing::Test {
 
   // The session's site read from a SITE.TXT of these values (exact: 17
   // digits each), its ECEF position set as the main screen sets it.
-  void set_site(double longitude, double latitude, double altitude, double hours,
-                int32_t gps_utc) {
+  void set_site(double longitude, double latitude, double altitude, double hours, int32_t gps_utc) {
     char text[256];
     std::snprintf(text, sizeof text, "test site\n%.17g\n%.17g\n%.17g\n%.17g\n%d\n", longitude,
                   latitude, altitude, hours, gps_utc);
@@ -270,8 +269,9 @@ TEST_F(RealtimeDisplayTest, NoSatelliteAboveHorizonPutsCountZeroOnHeaderLine) {
   use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
   const GpsTime gps = gps_time_from_clock(clock, site().local_to_utc_seconds, 18);
-  const EcefPosition sat = satellite_position(table().records[0], gps.seconds_of_week,
-                                              static_cast<int16_t>(gps.week)).ecef;
+  const EcefPosition sat =
+      satellite_position(table().records[0], gps.seconds_of_week, static_cast<int16_t>(gps.week))
+          .ecef;
   const double lon = std::atan2(sat.y, sat.x) * 180.0 / std::numbers::pi;
   const double lat = std::atan2(sat.z, std::hypot(sat.x, sat.y)) * 180.0 / std::numbers::pi;
   set_site(lon > 0.0 ? lon - 180.0 : lon + 180.0, -lat, 0.0, -6.0, 18);
@@ -295,8 +295,9 @@ TEST_F(RealtimeDisplayTest, OnlySatellitesStrictlyAboveHorizonAreListed) {
   use_table(week2379_records(), 1);
   const int64_t clock = clock_seconds({2025, 8, 11, 12, 0, 0});
   const GpsTime gps = gps_time_from_clock(clock, site().local_to_utc_seconds, 18);
-  const EcefPosition sat = satellite_position(table().records[0], gps.seconds_of_week,
-                                              static_cast<int16_t>(gps.week)).ecef;
+  const EcefPosition sat =
+      satellite_position(table().records[0], gps.seconds_of_week, static_cast<int16_t>(gps.week))
+          .ecef;
   const double across = std::hypot(sat.y, sat.z);
   const double side = sat.x > 0.0 ? 1.0 : -1.0;
   for (const HorizonCase& c : kHorizonCases) {

@@ -18,10 +18,16 @@ namespace {
 using sky_test::decode_utf8;
 
 SkyFrame compose_with(const Horizon& horizon, const std::vector<SkySatellite>& sky, bool utf8) {
-  SkyPlotInput input{sky.data(), static_cast<int>(sky.size()),
+  SkyPlotInput input{sky.data(),
+                     static_cast<int>(sky.size()),
                      "PC Local Time = Mon Aug 11 12:00:00 2025",
                      "GPS Week 2379           Secs 151218",
-                     0, DopFigures{false, 0, 0, 0, 0}, 10, 80, 24, utf8};
+                     0,
+                     DopFigures{false, 0, 0, 0, 0},
+                     10,
+                     80,
+                     24,
+                     utf8};
   input.horizon = &horizon;
   SkyFrame frame;
   compose_sky_frame(input, &frame);
@@ -45,8 +51,7 @@ int count_of(const SkyFrame& frame, char32_t mark) {
 // line stands at 45 degrees over the eastern half, falls to the outer
 // circle on either side, and the western half has none.
 TEST(SkyPlotHorizon, DrawnWhereItStandsAboveZeroDegrees) {
-  const Horizon horizon =
-      read_horizon_text("0 45\n180 45\n190 0\n350 0\n").horizon;
+  const Horizon horizon = read_horizon_text("0 45\n180 45\n190 0\n350 0\n").horizon;
   ASSERT_EQ(horizon.points.size(), 4u);
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");

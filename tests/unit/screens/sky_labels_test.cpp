@@ -121,8 +121,8 @@ void check_properties(const SkyGeometry& g, const std::vector<SkySatellite>& sky
       for (int rx = -2 * g.horizontal_radius - 2; rx <= 2 * g.horizontal_radius + 2; ++rx) {
         if (distance_squared(rx, ry) >= chosen) continue;
         EXPECT_FALSE(free_place(g, before, own.dx + rx, own.dy + ry, width))
-            << "PRN " << label.prn << " placed at distance^2 " << chosen << " but ("
-            << own.dx + rx << ", " << own.dy + ry << ") was free";
+            << "PRN " << label.prn << " placed at distance^2 " << chosen << " but (" << own.dx + rx
+            << ", " << own.dy + ry << ") was free";
       }
     }
     before.push_back(label);
@@ -136,8 +136,8 @@ TEST(SkyLabels, HoldTheirPropertiesOnRandomSkies) {
     ASSERT_TRUE(g.has_plot) << window.first << "x" << window.second;
     expect_horizon_rule(g);
     for (int trial = 0; trial < 40; ++trial) {
-      SCOPED_TRACE(std::to_string(window.first) + "x" + std::to_string(window.second) +
-                   " trial " + std::to_string(trial));
+      SCOPED_TRACE(std::to_string(window.first) + "x" + std::to_string(window.second) + " trial " +
+                   std::to_string(trial));
       // Crowded skies too: everything near the zenith.
       const double low = trial % 4 == 0 ? 70.0 : 0.0;
       check_properties(g, random_sky(&random, 4 + trial % 29, low));

@@ -267,8 +267,11 @@ TEST_F(SkyPlotTest, RedrawsAndTheWindowsSize) {
     size_t lines;       // the frame's, the keys' line last
     bool plot;
   };
-  const Case cases[] = {{0, 0, 24, true}, {24, 80, 24, true}, {43, 132, 43, true},
-                        {15, 60, 15, true}, {12, 40, 12, false}};
+  const Case cases[] = {{0, 0, 24, true},
+                        {24, 80, 24, true},
+                        {43, 132, 43, true},
+                        {15, 60, 15, true},
+                        {12, 40, 12, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
     scripted_reset();
@@ -523,8 +526,8 @@ TEST(SkyPlotFrame, TheNoteIsShownWholeOrNotAtAll) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    const SkyFrame frame = compose(sky, c.columns, c.rows, false, 10, {true, 2.1, 1.85, 0.98, 1.57},
-                                   note);
+    const SkyFrame frame =
+        compose(sky, c.columns, c.rows, false, 10, {true, 2.1, 1.85, 0.98, 1.57}, note);
     std::vector<std::string> shown;
     size_t column = 0;
     for (const std::string& line : frame.lines) {

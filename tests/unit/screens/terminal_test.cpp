@@ -235,9 +235,9 @@ TEST_F(ScreensTerminalTest, TheNoteShowsBelowTheLiveTableWhenTheOffsetsDiffer) {
     ASSERT_GE(lines.size(), 8u);
     // The count, the line of the example's unhealthy PRN 10 when it is
     // listed, then the note.
-    const bool prn_10_listed = std::any_of(lines.begin() + 7, lines.end(), [](const std::string& l) {
-      return l.rfind("10    ", 0) == 0;
-    });
+    const bool prn_10_listed =
+        std::any_of(lines.begin() + 7, lines.end(),
+                    [](const std::string& l) { return l.rfind("10    ", 0) == 0; });
     if (c.note != nullptr) {
       EXPECT_EQ(lines.back(), c.note);
       lines.pop_back();

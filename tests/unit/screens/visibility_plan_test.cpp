@@ -62,8 +62,7 @@ class PlanTest : public WorkFolderTest {
 
   // The plan of the session's almanac and site.
   bool plan_of(int64_t start_clock, int mask, int steps, VisibilityPlan* plan) const {
-    return compute_visibility_plan(session_.almanac, session_.site, start_clock, mask, steps,
-                                   plan);
+    return compute_visibility_plan(session_.almanac, session_.site, start_clock, mask, steps, plan);
   }
 
   Session session_;
@@ -540,8 +539,8 @@ TEST_F(PlanTest, Key3AsksUntilTheMaskIsValidThenAppendsAndWaits) {
   EXPECT_FALSE(failed(run_visibility_plan(session_)));
   const std::string output = scripted_take_output();
   const std::string retry = "\a\nNot a whole number from 0 to 60, please try again\n";
-  const std::string asked = kIntro + kStart + kHours + kPrompt + retry + kPrompt + retry +
-                            kPrompt + retry + kPrompt + kWindow;
+  const std::string asked = kIntro + kStart + kHours + kPrompt + retry + kPrompt + retry + kPrompt +
+                            retry + kPrompt + kWindow;
   ASSERT_EQ(output.substr(0, asked.size()), asked);
   // The prompts, the chart's page, 'k', the summary's page; then the input
   // has ended, which leaves.
@@ -592,7 +591,7 @@ TEST_F(PlanTest, EscOrTheEndOfInputAtThePromptReturnsWithoutAPlan) {
   };
   const struct {
     const char* name;
-    Answers answers;  // none: input has ended
+    Answers answers;    // none: input has ended
     std::string asked;  // the prompts shown
   } cases[] = {
       {"ESC at the mask", after(to_mask, {{"", AnswerEnd::escape}}), kStart + kHours + kPrompt},

@@ -188,8 +188,7 @@ NumberReader option_reader(const char* name, const std::vector<std::string>& bef
             const ParsedCommandLine parsed = parse(words);
             if (parsed.run) return value(parsed.request);
             EXPECT_EQ(parsed.exit_code, kExitUsage);
-            EXPECT_EQ(parsed.text.rfind("gpsalm: " + std::string(name) + ": '" + text + "'", 0),
-                      0u)
+            EXPECT_EQ(parsed.text.rfind("gpsalm: " + std::string(name) + ": '" + text + "'", 0), 0u)
                 << parsed.text;
             EXPECT_EQ(parsed.text.find('\n'), parsed.text.size() - 1) << parsed.text;
             return std::nullopt;
@@ -204,24 +203,24 @@ TEST(DecimalNumbersTest, EveryNumericOptionAndPromptReadsDecimal) {
   const NumberReader xyz_prn = option_reader("PRN", {"xyz"}, "", {}, [](const CommandRequest& r) {
     return r.prns.size() == 1 ? static_cast<double>(r.prns[0]) : -1.0;
   });
-  const NumberReader summary_year = option_reader(
-      "--year", {"summary", "--year"}, "", {},
-      [](const CommandRequest& r) { return static_cast<double>(r.year); });
-  const NumberReader xyz_year = option_reader(
-      "--year", {"xyz", "5", "--year"}, "", {},
-      [](const CommandRequest& r) { return static_cast<double>(r.year); });
-  const NumberReader hours = option_reader(
-      "--hours", {"plan", "--hours"}, "", {},
-      [](const CommandRequest& r) { return static_cast<double>(r.hours); });
-  const NumberReader mask = option_reader(
-      "--mask", {"plan", "--mask"}, "", {},
-      [](const CommandRequest& r) { return static_cast<double>(r.mask); });
+  const NumberReader summary_year =
+      option_reader("--year", {"summary", "--year"}, "", {},
+                    [](const CommandRequest& r) { return static_cast<double>(r.year); });
+  const NumberReader xyz_year =
+      option_reader("--year", {"xyz", "5", "--year"}, "", {},
+                    [](const CommandRequest& r) { return static_cast<double>(r.year); });
+  const NumberReader hours =
+      option_reader("--hours", {"plan", "--hours"}, "", {},
+                    [](const CommandRequest& r) { return static_cast<double>(r.hours); });
+  const NumberReader mask =
+      option_reader("--mask", {"plan", "--mask"}, "", {},
+                    [](const CommandRequest& r) { return static_cast<double>(r.mask); });
   const NumberReader threads = option_reader(
       "-j", {"accuracy", "-j"}, "", {"a.txt"},
       [](const CommandRequest& r) { return static_cast<double>(r.accuracy.threads); });
-  const NumberReader max_age = option_reader(
-      "--max-age", {"accuracy", "--max-age"}, "", {"a.txt"},
-      [](const CommandRequest& r) { return r.accuracy.max_age_days; });
+  const NumberReader max_age =
+      option_reader("--max-age", {"accuracy", "--max-age"}, "", {"a.txt"},
+                    [](const CommandRequest& r) { return r.accuracy.max_age_days; });
   // The first of two edges.
   const NumberReader bins = option_reader(
       "--bins", {"accuracy", "--bins"}, ",500", {"a.txt"}, [](const CommandRequest& r) {
@@ -247,7 +246,7 @@ TEST(DecimalNumbersTest, EveryNumericOptionAndPromptReadsDecimal) {
     const NumberReader& reader;
     const char* text;
     std::optional<double> value;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {xyz_prn, "012", 12},        {xyz_prn, "031", 31},  {xyz_prn, "08", 8},
       {xyz_prn, "010", 10},        {xyz_prn, "0x10", refused}, {xyz_prn, "1e1", refused},
@@ -322,8 +321,8 @@ TEST(CommandLineTest, InputOptionsBeforeOrAfterTheCommand) {
   const InputNames fixed;
   const InputNames given{"current.al3", "my site.txt", "/data/IGS0OPSFIN.SP3.gz", ""};
   const InputNames horizon{kAlmanacFileName, kSiteFileName, kSp3FileName, "roof horizon.txt"};
-  const std::vector<std::string> given_words = {"--almanac", "current.al3", "--site",
-                                                "my site.txt", "--sp3=/data/IGS0OPSFIN.SP3.gz"};
+  const std::vector<std::string> given_words = {"--almanac", "current.al3", "--site", "my site.txt",
+                                                "--sp3=/data/IGS0OPSFIN.SP3.gz"};
   auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
     words.insert(words.end(), more.begin(), more.end());
     return words;
@@ -445,7 +444,7 @@ TEST(CommandLineTest, ClockTextIsARealDateAndTime) {
   const struct {
     const char* text;
     bool accepted;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"2025-08-11 12:00:00", true},
       {"1999-01-01 00:00:00", true},
@@ -652,9 +651,9 @@ TEST_F(SkyTableTest, CsvRowsAreTheTextRowsWithMoreDecimals) {
   const auto listed = static_cast<size_t>(table.view.above_horizon);
   ASSERT_GT(listed, 4u);
   const std::string csv = sky_table_csv(table);
-  ASSERT_EQ(csv.rfind(
-                "prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n", 0),
-            0u)
+  ASSERT_EQ(
+      csv.rfind("prn,azimuth_deg,elevation_deg,east_km,north_km,up_km,range_km,health,masked\n", 0),
+      0u)
       << csv;
   const auto from_csv = table_rows(csv, "%d,%lf,%lf,%lf,%lf,%lf,%lf");
   const auto from_text = table_rows(sky_table_text(table), "%d %lf %lf %lf %lf %lf %lf");

@@ -127,9 +127,10 @@ TEST_F(ShellFailureTest, StartUpShowsTheNotesThenTheScreen) {
 }
 
 TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
-  write_text("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
-                       "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
-                       "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
+  write_text("ALMANAC.TXT",
+             "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
+             "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
+             "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
   write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   Session session;
   EXPECT_EQ(exit_code_of([&session] { session = start_up(); }), -1);
@@ -142,16 +143,17 @@ TEST_F(ShellFailureTest, GoodInputsLoadWithTheirNotes) {
 
 // Keys 8 and 9 without sp3.txt: the report's title, then the fatal screen.
 TEST_F(ShellFailureTest, ReportKeysEndOnTheFatalScreenWhenSp3IsMissing) {
-  write_text("ALMANAC.TXT", "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
-                       "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
-                       "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
+  write_text("ALMANAC.TXT",
+             "ID: 4\nHealth: 0\nEccentricity: 0\nTime of App: 0\nOrbital Incl: 0\n"
+             "Rate of Right: 0\nSQRT(A): 5153\nRight Ascen at: 0\nArgument of Perig: 0\n"
+             "Mean Anom: 0\nAf0(s): 0\nAf1(s/s): 0\nweek: 331\n");
   write_text("SITE.TXT", "roof\n1\n2\n3\n0\n18\n");
   const std::string missing =
       fatal_screen("\r\n< sp3.txt > File Not Found, Please see < _README_.TXT >\r\n");
   const struct {
     int key;
     std::string title;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {'8', "\n  Write to file full summary of LLA diff (SP3 - Almanac) for all SV's\n\n"},
       {'9', "\n   Write to file XYZ diff (SP3 - Almanac) for individual SV\n\n"

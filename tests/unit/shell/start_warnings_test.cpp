@@ -233,8 +233,9 @@ TEST_F(StartWarningsShell, StartUpRingsOnceAndEveryMainScreenShowsTheBlockInRed)
 }
 
 TEST_F(StartWarningsShell, StartUpReadsTheNamedFilesAndItsBlockNamesThem) {
-  write_text("current.al3", "1 T\n 331 147456\n\n4\n1\n0\n 1.5E+00 1.0E-02 -2.5E-09\n"
-                            " 5.153E+03 -5.0E-01 4.5E-02\n-7.5E-01 1.2E-04 -7.2E-12\n0\n9\n");
+  write_text("current.al3",
+             "1 T\n 331 147456\n\n4\n1\n0\n 1.5E+00 1.0E-02 -2.5E-09\n"
+             " 5.153E+03 -5.0E-01 4.5E-02\n-7.5E-01 1.2E-04 -7.2E-12\n0\n9\n");
   write_text("my site.txt", "roof\nabc\n2\n3\n0\n18\n");
   Session session = start_up(InputNames{"current.al3", "my site.txt", "orbits.sp3", ""});
   EXPECT_EQ(session.inputs.sp3, "orbits.sp3");

@@ -148,8 +148,10 @@ TEST_F(HealthTest, Key2sUKeyUsesThemForKeys2And3Alike) {
   EXPECT_EQ(sky_test::value_after(after, "PDOP"), sky_test::value_after(healthy_lines, "PDOP"));
   EXPECT_NE(frames[0].find("Unhealthy, not used: 10 23"), std::string::npos) << frames[0];
   EXPECT_NE(frames[1].find("Unhealthy, used: 10 23"), std::string::npos) << frames[1];
-  EXPECT_EQ(before.back(), "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit");
-  EXPECT_EQ(after.back(), "+ = Mask up   - = Mask down   u = Drop unhealthy   any other Key to Quit");
+  EXPECT_EQ(before.back(),
+            "+ = Mask up   - = Mask down   u = Use unhealthy   any other Key to Quit");
+  EXPECT_EQ(after.back(),
+            "+ = Mask up   - = Mask down   u = Drop unhealthy   any other Key to Quit");
   for (const std::string& frame : frames) {
     EXPECT_NE(frame.find("(10)"), std::string::npos) << frame;
     EXPECT_NE(frame.find("(23)"), std::string::npos) << frame;
@@ -168,8 +170,8 @@ TEST_F(HealthTest, Key2sUKeyUsesThemForKeys2And3Alike) {
     SkyMask mask;
     mask.elevation_deg = kDefaultMaskDegrees;
     mask.include_unhealthy = include;
-    ASSERT_TRUE(compute_visibility_plan(sick_.almanac, sick_.site, kMonday, mask, kPlanDaySteps,
-                                        &plan));
+    ASSERT_TRUE(
+        compute_visibility_plan(sick_.almanac, sick_.site, kMonday, mask, kPlanDaySteps, &plan));
     std::string expected = plan_title_line(plan, sick_.almanac, sick_.site);
     for (const std::string& line : plan_csv_lines(plan)) expected += line;
     EXPECT_EQ(read_text("PLAN.CSV"), expected);

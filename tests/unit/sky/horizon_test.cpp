@@ -250,12 +250,13 @@ TEST(Horizon, ReadsLinePiecesAsTheOtherReadersDo) {
 }
 
 TEST(Horizon, CarriageReturnsAreDroppedAndCtrlZEndsTheFile) {
-  const HorizonReading reading = read_horizon_text("0 5\r\n9\r0 30\r\n\x1a" "180 40\nabc\n");
+  const HorizonReading reading = read_horizon_text(
+      "0 5\r\n9\r0 30\r\n\x1a"
+      "180 40\nabc\n");
   EXPECT_EQ(azimuths_of(reading.horizon), (std::vector<double>{0.0, 90.0}));
   EXPECT_TRUE(reading.findings.empty());
   // A last line without its line feed.
-  EXPECT_EQ(azimuths_of(read_horizon_text("0 5\n90 30").horizon),
-            (std::vector<double>{0.0, 90.0}));
+  EXPECT_EQ(azimuths_of(read_horizon_text("0 5\n90 30").horizon), (std::vector<double>{0.0, 90.0}));
 }
 
 TEST(Horizon, FindingTexts) {

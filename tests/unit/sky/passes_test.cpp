@@ -47,8 +47,7 @@ std::vector<SatellitePass> brute_passes(int16_t prn, const std::vector<LookAngle
     if (above(run_start)) {
       SatellitePass pass{prn, std::nullopt, -1000.0, 0, std::nullopt};
       if (run_start > 0) {
-        pass.rise = PassEdge{start + run_start,
-                             angles[static_cast<size_t>(run_start)].azimuth_deg};
+        pass.rise = PassEdge{start + run_start, angles[static_cast<size_t>(run_start)].azimuth_deg};
       }
       if (i < n) pass.set = PassEdge{start + i, angles[static_cast<size_t>(i)].azimuth_deg};
       for (int64_t k = run_start; k < i; ++k) {
@@ -116,8 +115,8 @@ class RealPasses : public ::testing::Test {
   const AlmanacTable& almanac_table = session_.almanac;
   const SiteConfig& site = session_.site;
   LookAnglesAt look(int slot) const {
-    return look_angles_from_clock(almanac_table.records[slot], site.ecef,
-                                  site.local_to_utc_seconds, site.gps_utc_seconds);
+    return look_angles_from_clock(almanac_table.records[slot], site.ecef, site.local_to_utc_seconds,
+                                  site.gps_utc_seconds);
   }
 };
 
@@ -163,9 +162,9 @@ TEST_F(RealPasses, AgreeWithAScanOfEverySecond) {
       ASSERT_TRUE(got.has_value());
       // Passing over the samples the satellite cannot climb to the mask by
       // changes nothing.
-      const auto quick = find_almanac_passes(almanac_table.records[slot], site.ecef,
-                                             site.local_to_utc_seconds, site.gps_utc_seconds,
-                                             s.mask, *s.horizon, start, end);
+      const auto quick =
+          find_almanac_passes(almanac_table.records[slot], site.ecef, site.local_to_utc_seconds,
+                              site.gps_utc_seconds, s.mask, *s.horizon, start, end);
       ASSERT_TRUE(quick.has_value());
       expect_same_passes(*quick, *got);
       // The scan sees every pass and gap of a minute or more; a satellite
@@ -201,8 +200,7 @@ TEST_F(RealPasses, AgreeWithAScanOfEverySecond) {
 
 TEST_F(RealPasses, LookAnglesAreThoseOfTheSkyTheScreensSee) {
   for (const int64_t clock : {kMonday, kMonday + 3 * 3600 + 7, kMonday + 200000}) {
-    const GpsTime gps =
-        gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
+    const GpsTime gps = gps_time_from_clock(clock, site.local_to_utc_seconds, site.gps_utc_seconds);
     const SkyView view = compute_sky_view(almanac_table, site.ecef, gps, 0.0);
     ASSERT_TRUE(view.computed);
     ASSERT_GT(view.above_horizon, 5);
@@ -254,8 +252,8 @@ TEST_F(RealPasses, TakeAMinuteScanNotASecondOne) {
     ++evaluations;
     return inner(t);
   };
-  const auto passes = find_passes(almanac_table.records[0].prn, counted, 10.0, Horizon{},
-                                  kMonday, kMonday + kDay);
+  const auto passes =
+      find_passes(almanac_table.records[0].prn, counted, 10.0, Horizon{}, kMonday, kMonday + kDay);
   ASSERT_TRUE(passes.has_value());
   ASSERT_FALSE(passes->empty());
   // 1441 samples, then some 6 bisection steps a crossing and a few dozen
@@ -273,8 +271,8 @@ TEST_F(RealPasses, TakeAMinuteScanNotASecondOne) {
 }
 
 TEST_F(RealPasses, ASiteOnThePolarAxisGivesNoPasses) {
-  const LookAnglesAt polar = look_angles_from_clock(
-      almanac_table.records[0], EcefPosition{0.0, 0.0, 6356752.3}, 0, 18);
+  const LookAnglesAt polar =
+      look_angles_from_clock(almanac_table.records[0], EcefPosition{0.0, 0.0, 6356752.3}, 0, 18);
   EXPECT_FALSE(polar(kMonday).has_value());
   EXPECT_FALSE(find_passes(1, polar, 10.0, Horizon{}, kMonday, kMonday + 3600).has_value());
 }
@@ -302,8 +300,8 @@ TEST(Passes, APassAcrossTheStartAndOneAcrossTheEnd) {
   // the set is the first second past it.
   EXPECT_EQ(first.set->clock, kMonday + 8701);
   int64_t shortest = 0;
-  expect_same_passes(*passes, brute_passes(7, every_second(look, start, end), start, 10.0,
-                                           Horizon{}, &shortest));
+  expect_same_passes(
+      *passes, brute_passes(7, every_second(look, start, end), start, 10.0, Horizon{}, &shortest));
   // A pass above the mask for the whole plan has neither.
   const auto whole = find_passes(7, look, 10.0, Horizon{}, kMonday + 3000, kMonday + 4000);
   ASSERT_TRUE(whole.has_value());
@@ -347,8 +345,8 @@ TEST(Passes, TheLastSecondOfThePlanIsItsEnd) {
 
 TEST(Passes, AHorizonSplitsAPassInTwo) {
   // Across the sky from azimuth 0 to 180 in 5400 s, up to 25 degrees.
-  const LookAnglesAt look = synthetic(static_cast<double>(kMonday) + 2700.0, 25.0, 0.0,
-                                      10800.0, 90.0, 180.0 / 5400.0);
+  const LookAnglesAt look =
+      synthetic(static_cast<double>(kMonday) + 2700.0, 25.0, 0.0, 10800.0, 90.0, 180.0 / 5400.0);
   const Horizon wall = read_horizon_text("79 0\n80 60\n100 60\n101 0\n").horizon;
   const int64_t start = kMonday - 600;
   const int64_t end = kMonday + 6000;
@@ -372,8 +370,8 @@ TEST(Passes, AHorizonSplitsAPassInTwo) {
   EXPECT_EQ(after.max_at, after.rise->clock);
   EXPECT_EQ((*open)[0].max_at, kMonday + 2700);
   int64_t shortest = 0;
-  expect_same_passes(
-      *split, brute_passes(9, every_second(look, start, end), start, 5.0, wall, &shortest));
+  expect_same_passes(*split,
+                     brute_passes(9, every_second(look, start, end), start, 5.0, wall, &shortest));
 }
 
 TEST(Passes, AFailedLookGivesNone) {
@@ -405,7 +403,7 @@ TEST(Passes, OrderOfTheCommand) {
   sort_passes(&passes);
   std::vector<std::pair<int, int64_t>> order;
   for (const SatellitePass& p : passes) order.emplace_back(p.prn, p.max_at - kMonday);
-  const std::vector<std::pair<int, int64_t>> want = {{2, 10},  {9, 10},  {5, 150},
+  const std::vector<std::pair<int, int64_t>> want = {{2, 10},  {9, 10},   {5, 150},
                                                      {3, 800}, {12, 900}, {5, 2100}};
   EXPECT_EQ(order, want);
 }

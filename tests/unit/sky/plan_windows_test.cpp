@@ -63,8 +63,8 @@ TEST(PlanWindows, AgreeWithASearchOfEveryWindow) {
     std::vector<PlanStepFigures> steps;
     for (int i = 0; i < count; ++i) {
       const bool valid = !no_figure(random);
-      steps.push_back(PlanStepFigures{satellites(random), valid,
-                                      valid ? pdop_tenths(random) / 10.0 : 0.0});
+      steps.push_back(
+          PlanStepFigures{satellites(random), valid, valid ? pdop_tenths(random) / 10.0 : 0.0});
     }
     for (const int hours : {1, 2, 5, plan_hours - 1, plan_hours, plan_hours + 3}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(plan_hours) +

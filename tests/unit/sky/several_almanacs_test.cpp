@@ -78,8 +78,8 @@ TEST_F(SeveralAlmanacs, TwoRealAlmanacsComputedSideBySideGiveWhatEachGivesAlone)
                                                    static_cast<int16_t>(noon.week));
     const SatellitePosition b = satellite_position(wednesday.records[slot], noon.seconds_of_week,
                                                    static_cast<int16_t>(noon.week));
-    const SatellitePosition again = satellite_position(
-        monday.records[slot], noon.seconds_of_week, static_cast<int16_t>(noon.week));
+    const SatellitePosition again = satellite_position(monday.records[slot], noon.seconds_of_week,
+                                                       static_cast<int16_t>(noon.week));
     EXPECT_EQ(a.ecef.x, again.ecef.x);
     EXPECT_EQ(a.almanac_age_days, again.almanac_age_days);
     EXPECT_NE(a.almanac_age_days, b.almanac_age_days);

@@ -92,7 +92,7 @@ TEST(LlaStatistics, StartValues) {
 TEST(LlaStatistics, LongitudeDifferenceWrapsIntoHalfOpenHalfTurn) {
   const struct {
     double in, out;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {0.0, 0.0},      {0.25, 0.25},    {-0.25, -0.25}, {180.0, 180.0}, {-180.0, 180.0},
       {359.9, -0.1},   {-359.9, 0.1},   {190.0, -170.0}, {-190.0, 170.0}, {540.0, 180.0},
@@ -174,8 +174,8 @@ TEST(LlaStatistics, OnlyWidthsAboveTheThresholdAreCounted) {
 
 TEST(LlaSampleInterval, NamesTheTimeFromTheFirstEpochToTheSecond) {
   const auto at = [](int year, int month, int day, int hour, int minute, double seconds) {
-    return Sp3Epoch{static_cast<int16_t>(year), static_cast<int16_t>(month),
-                    static_cast<int16_t>(day),  static_cast<int16_t>(hour),
+    return Sp3Epoch{static_cast<int16_t>(year),   static_cast<int16_t>(month),
+                    static_cast<int16_t>(day),    static_cast<int16_t>(hour),
                     static_cast<int16_t>(minute), seconds};
   };
   const Sp3Epoch first = at(2025, 8, 11, 0, 0, 0.0);
@@ -218,8 +218,12 @@ TEST(LlaSampleInterval, NamesTheTimeFromTheFirstEpochToTheSecond) {
 
 class LlaReport : public ReportTest {
  protected:
-  LlaDifferenceStats stats_{{-0.0125, 0.01, 0.05}, {-0.2, -0.05, 0.5}, {-1.5, 2.25, 7.0}, 4.0,
-                            calendar_text(calendar_seconds(2025, 8, 11, 0, 15, 0)), 2.125};
+  LlaDifferenceStats stats_{{-0.0125, 0.01, 0.05},
+                            {-0.2, -0.05, 0.5},
+                            {-1.5, 2.25, 7.0},
+                            4.0,
+                            calendar_text(calendar_seconds(2025, 8, 11, 0, 15, 0)),
+                            2.125};
 };
 
 // Stands for the screen's spreadsheet note: marks where the block began.
@@ -391,7 +395,8 @@ TEST_F(LlaRun, InvalidDataSkipsThatEpochAndTheScanGoesOn) {
   // thousands of km off in altitude).
   use_almanac({5, 9});
   sp3_test::write_text("sp3.txt", sp3_test::make_sp3(4, records(), [](int16_t prn, int i) {
-                         if (prn == 5 && i == 2) return std::optional<Offset>(Offset{0, 0, 0, true});
+                         if (prn == 5 && i == 2)
+                           return std::optional<Offset>(Offset{0, 0, 0, true});
                          if (prn == 5 && i == 3) return std::optional<Offset>(Offset{0, 0, 500});
                          return std::optional<Offset>(Offset{0, 0, 0});
                        }));
@@ -407,8 +412,8 @@ TEST_F(LlaRun, InvalidDataSkipsThatEpochAndTheScanGoesOn) {
   EXPECT_EQ(report.rfind(header_block(3), 0), 0u) << report;
   std::vector<std::vector<double>> rows = report_rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_GT(rows[0][4], 0.09 * 60.0);                          // the fourth epoch's latitude
-  EXPECT_LT(std::fabs(rows[0][9]), 1.0) << "altitude minimum"; // not the zeros' -20000 km
+  EXPECT_GT(rows[0][4], 0.09 * 60.0);                           // the fourth epoch's latitude
+  EXPECT_LT(std::fabs(rows[0][9]), 1.0) << "altitude minimum";  // not the zeros' -20000 km
   expect_zero_row(rows[1], 9);
 }
 
@@ -493,10 +498,11 @@ TEST_F(LlaRun, ConversionThatGivesUpEndsTheSatellitesScan) {
   EXPECT_FALSE(failed(run_summary()));
   const std::string gave_up = "\aVector to Geodetic conversion - did NOT converge at time -";
   EXPECT_EQ(scripted_take_output(),
-            kTitle + gave_up + "Mon Aug 11 00:00:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
+            kTitle + gave_up +
+                "Mon Aug 11 00:00:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
                 "\a*" + gave_up +
-                "Mon Aug 11 00:15:00 2025\n\n\n - SP3 May be faulty, please use another !!!" +
-                "*" + kPressKey);
+                "Mon Aug 11 00:15:00 2025\n\n\n - SP3 May be faulty, please use another !!!" + "*" +
+                kPressKey);
   // PRN 3 yields no row, so no header; PRN 5 reports its one good epoch.
   std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
   ASSERT_EQ(lines.size(), 1u);
@@ -655,8 +661,8 @@ TEST_F(LlaRun, ADamagedCompressedFileKeepsTheRowsBeforeItAndWarnsAfterThem) {
   ASSERT_GT(text.size(), size_t{130000});
   std::string bytes;
   std::string error;
-  ASSERT_TRUE(make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes,
-                                             &error))
+  ASSERT_TRUE(
+      make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes, &error))
       << error;
   sp3_test::write_text("sp3.txt", bytes.substr(0, bytes.size() * 3 / 4));
   EXPECT_FALSE(failed(run_summary()));

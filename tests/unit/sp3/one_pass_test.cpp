@@ -155,8 +155,8 @@ TEST_F(OnePass, EveryRealFileGivesTheSameScreenAndReport) {
       {"yuma_w1886_toa319488.txt", "sp3_noversion_sio_w649_19920615.sp3", 2016},
   };
   for (const auto& pair : pairs) {
-    expect_same_as_rereading(kData + "/" + pair.sp3, almanac_file(kData + "/" + pair.almanac,
-                                                                  pair.pc_year));
+    expect_same_as_rereading(kData + "/" + pair.sp3,
+                             almanac_file(kData + "/" + pair.almanac, pair.pc_year));
   }
   const Almanac two = almanac_file(kData + "/yuma_w2156_2sats_noheader.txt", 2021);
   const Almanac qzss = almanac_file(kData + "/yuma_qzss_w2039_4sats_prn193to199.txt", 2019);
@@ -232,8 +232,7 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   std::string sp3 = sp3_test::make_sp3(120, records, [&](int16_t prn, int i) {
     if ((prn == 3 || prn == 5) && i == 10) {
       const sp3_test::EpochTime t = sp3_test::epoch_time(i);
-      const EcefPosition p =
-          sp3_test::almanac_km(sp3_test::test_record(prn), t.hour, t.minute, 0);
+      const EcefPosition p = sp3_test::almanac_km(sp3_test::test_record(prn), t.hour, t.minute, 0);
       return std::optional<sp3_test::Offset>(sp3_test::Offset{p.x, p.y, 0.0, true});
     }
     if ((prn == 3 || prn == 5) && i > 10) return std::optional<sp3_test::Offset>();
@@ -277,14 +276,16 @@ TEST_F(OnePassStop, LeavesTheFinishedSatellitesFromTheFirstWithTheirFullRunRows)
   // row and star as in the full run; PRN 7 and 9 are not reported.
   stopped = run_stopping_at(table(), 3);
   EXPECT_EQ(stopped.satellites_done, 2);
-  const std::string note3 = "\aVector to Geodetic conversion - did NOT converge at time -"
-                            "Mon Aug 11 02:30:00 2025\n\n\n - SP3 May be faulty, please use "
-                            "another !!!";
+  const std::string note3 =
+      "\aVector to Geodetic conversion - did NOT converge at time -"
+      "Mon Aug 11 02:30:00 2025\n\n\n - SP3 May be faulty, please use "
+      "another !!!";
   const std::string note5 = note3;
   EXPECT_EQ(stopped.screen,
-            bad_date + note3 + "Data will be appended to the file SUMM_LLA.CSV"
-                    "\n\nThis file uses \"commas\" as field separators, and so it can be"
-                    "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n" +
+            bad_date + note3 +
+                "Data will be appended to the file SUMM_LLA.CSV"
+                "\n\nThis file uses \"commas\" as field separators, and so it can be"
+                "\npulled directly into EXCEL by simply clicking on the file in Explorer.\n\n" +
                 "*" + note5 + "*");
   const std::vector<std::string> lines = sp3_test::lines_of(stopped.report);
   ASSERT_EQ(lines.size(), 6u + 2u);

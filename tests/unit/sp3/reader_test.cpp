@@ -237,8 +237,8 @@ TEST(Sp3Reader, PiecesEndAfterExactly189Characters) {
       {190, {"00:00 end_of_file"}},
   };
   for (const auto& c : cases) {
-    std::string text = "*  2025  8 11  0  0  0.0\n" + std::string(c.comment_length, '/') +
-                       "PG05 1.0 2.0 3.0\n";
+    std::string text =
+        "*  2025  8 11  0  0  0.0\n" + std::string(c.comment_length, '/') + "PG05 1.0 2.0 3.0\n";
     EXPECT_EQ(trace_text(text, 5).entries, c.entries) << c.comment_length;
   }
 }
@@ -291,7 +291,7 @@ TEST(Sp3EpochLines, OnlyARealDateAndTimeIsAnEpoch) {
   const struct {
     Sp3Epoch epoch;
     bool real;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {epoch_at(2025, 8, 11, 0, 0, 0.0), true},
       {epoch_at(2025, 12, 31, 23, 59, 59.99999999), true},
@@ -375,7 +375,7 @@ TEST(Sp3EpochLines, TheProblemNamesTheLineAndShowsItsTextAsTheScreenDoes) {
     Sp3EpochLine kind;
     std::string line;
     std::string problem;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {Sp3EpochLine::not_a_date, "*  2026 13 24  0  0  0.00000000  \n",
        "line 52: '*  2026 13 24  0  0  0.00000000' is not a real date and time (epoch skipped)"},
@@ -394,9 +394,9 @@ TEST(Sp3EpochLines, TheProblemNamesTheLineAndShowsItsTextAsTheScreenDoes) {
     scripted_reset();
     note_sp3_epoch_line(c.kind, 52, piece_of(c.line), console_note_sink());
     const char* label = c.kind == Sp3EpochLine::repeated ? "NOTE" : "WARNING";
-    EXPECT_EQ(scripted_take_output(),
-              c.problem.empty() ? ""
-                                : "\a\n" + std::string(label) + "  --  sp3.txt " + c.problem + "\n");
+    EXPECT_EQ(
+        scripted_take_output(),
+        c.problem.empty() ? "" : "\a\n" + std::string(label) + "  --  sp3.txt " + c.problem + "\n");
   }
 }
 
@@ -405,7 +405,7 @@ TEST(Sp3EpochTallies, OneWarningSaysHowManyEpochsWereUsedAndWhyNotTheOthers) {
     Sp3EpochTally tally;
     bool absent_from_file;
     const char* warning;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{96, 0, 0}, false, ""},
       {{0, 0, 0}, false, ""},  // no epoch at all: the file's own warning says so
@@ -467,26 +467,26 @@ TEST(Sp3Scan, EveryEpochToTheEndOfTheFileWhateverItsPositionLine) {
     return text;
   }();
   Trace five = scan_text(fixture, 5);
-  EXPECT_EQ(five.entries, (std::vector<std::string>{"00:00 found", "00:15 epoch_ended",
-                                                    "00:30 invalid_data"}));
+  EXPECT_EQ(five.entries,
+            (std::vector<std::string>{"00:00 found", "00:15 epoch_ended", "00:30 invalid_data"}));
   EXPECT_EQ(five.output, "") << "the scan itself says nothing of a position";
-  EXPECT_EQ(scan_text(fixture, 7).entries,
-            (std::vector<std::string>{"00:00 epoch_ended", "00:15 epoch_ended",
-                                      "00:30 end_of_file"}));
+  EXPECT_EQ(
+      scan_text(fixture, 7).entries,
+      (std::vector<std::string>{"00:00 epoch_ended", "00:15 epoch_ended", "00:30 end_of_file"}));
 
   // Epoch lines that are not taken: said with their line numbers, their
   // position lines not read; the held epoch line of a search is judged too.
   const std::string text =
       "#cP2025\n"
-      "*  2025  8 11  0  0  0.0\nPG05 1 2 3\n"         // lines 2-3
-      "*  2025  8 11  0  0  0.0\nPG05 4 5 6\n"         // 4-5: a repeat
-      "*  2025 13 11  0 15  0.0\nPG05 7 8 9\n"         // 6-7: month 13
-      "*  2025  8 11  0 30  0.0\nPG06 1 2 3\n"         // 8-9: PRN 5 missing
-      "*  2025  8 11 24 45  0.0\nPG05 1 2 3\n"         // 10-11: 24:45
-      "*  2025  8 11  0 45  0.0\nPG05 1 2 3\n";        // 12-13
+      "*  2025  8 11  0  0  0.0\nPG05 1 2 3\n"   // lines 2-3
+      "*  2025  8 11  0  0  0.0\nPG05 4 5 6\n"   // 4-5: a repeat
+      "*  2025 13 11  0 15  0.0\nPG05 7 8 9\n"   // 6-7: month 13
+      "*  2025  8 11  0 30  0.0\nPG06 1 2 3\n"   // 8-9: PRN 5 missing
+      "*  2025  8 11 24 45  0.0\nPG05 1 2 3\n"   // 10-11: 24:45
+      "*  2025  8 11  0 45  0.0\nPG05 1 2 3\n";  // 12-13
   Trace trace = scan_text(text, 5);
-  EXPECT_EQ(trace.entries, (std::vector<std::string>{"00:00 found", "00:30 epoch_ended",
-                                                     "00:45 found"}));
+  EXPECT_EQ(trace.entries,
+            (std::vector<std::string>{"00:00 found", "00:30 epoch_ended", "00:45 found"}));
   EXPECT_EQ(trace.output,
             "\a\nNOTE  --  sp3.txt line 4: '*  2025  8 11  0  0  0.0' repeats the epoch before it "
             "(read once)\n"

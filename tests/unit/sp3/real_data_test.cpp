@@ -78,8 +78,8 @@ TEST_F(Sp3RealData, LlaSummaryGivesARowPerSatelliteWithinTheThreshold) {
 
     std::vector<std::string> lines = sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"));
     ASSERT_EQ(lines.size(), 6u + static_cast<size_t>(table().count));
-    EXPECT_EQ(lines[2], std::to_string(pair.epochs) + " x " + pair.interval +
-                            " samples per satellite");
+    EXPECT_EQ(lines[2],
+              std::to_string(pair.epochs) + " x " + pair.interval + " samples per satellite");
     // A satellite r km out moves its sub-satellite point by d/r radians at
     // most for a d km position error; altitude by d km at most.
     const double radius_km = 26000.0;
@@ -133,8 +133,7 @@ TEST_F(Sp3RealData, ZeroPositionLinesAreSkippedAndCounted) {
   // to the end of the day (38 epochs). No almanac of that week exists, so an
   // almanac entry of the right week stands in; only the row count and the
   // warning matter here.
-  std::filesystem::create_symlink(kData + "/sp3c_igr_w2035_day4_20190110_zerolines.sp3",
-                                  "sp3.txt");
+  std::filesystem::create_symlink(kData + "/sp3c_igr_w2035_day4_20190110_zerolines.sp3", "sp3.txt");
   AlmanacRecord entry = sp3_test::test_record(27);
   entry.week = 2035;
   set_almanac({entry});

@@ -56,8 +56,9 @@ long open_descriptor_count() {
 void expect_rows(const std::vector<std::string>& lines, size_t first,
                  const std::vector<std::string>& dates, const Offset& shift) {
   ASSERT_EQ(lines.size(), first + dates.size());
-  const std::regex row("[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"
-                       "(,-?\\d+\\.\\d{6}){3}");
+  const std::regex row(
+      "[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"
+      "(,-?\\d+\\.\\d{6}){3}");
   for (size_t i = 0; i < dates.size(); ++i) {
     const std::string& line = lines[first + i];
     EXPECT_TRUE(std::regex_match(line, row)) << line;
@@ -87,7 +88,7 @@ TEST(XyzPrnAnswer, LeadingDecimalInteger) {
   const struct {
     const char* answer;
     int16_t prn;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"7", 7},      {"7x", 7},   {" 7", 7},    {"\t07", 7},  {"+7", 7},      {"32", 32},
       {"0", 0},      {"33", 33},  {"-5", -5},   {"abc", 0},   {"x7", 0},      {"", 0},
@@ -156,7 +157,7 @@ TEST_F(XyzExport, EpochsWithoutAValidPositionAreSkippedAndCounted) {
     std::function<std::optional<Offset>(int)> line;  // PRN 7's line at epoch i, or none
     std::vector<int> rows;                           // the epochs that give a row
     std::string warning;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"missing from the third epoch", 5,
        [](int i) { return i == 2 ? std::nullopt : std::optional<Offset>(kShift); },
@@ -186,13 +187,14 @@ TEST_F(XyzExport, EpochsWithoutAValidPositionAreSkippedAndCounted) {
     SCOPED_TRACE(c.name);
     std::remove("DIFF_XYZ.CSV");
     scripted_reset();
-    sp3_test::write_text("sp3.txt", sp3_test::make_sp3(c.epochs, records(), [&](int16_t prn, int i) {
+    sp3_test::write_text("sp3.txt",
+                         sp3_test::make_sp3(c.epochs, records(), [&](int16_t prn, int i) {
                            return prn == 7 ? c.line(i) : std::optional<Offset>(kShift);
                          }));
     EXPECT_FALSE(failed(run_with_answers({"7", ""})));
-    EXPECT_EQ(scripted_take_output(),
-              kIntro + kPrompt + c.warning + xyz_saved_line(static_cast<double>(c.rows.size())) +
-                  "\n" + kPrompt);
+    EXPECT_EQ(scripted_take_output(), kIntro + kPrompt + c.warning +
+                                          xyz_saved_line(static_cast<double>(c.rows.size())) +
+                                          "\n" + kPrompt);
     // The header is that of the file's first epoch, whatever became of it.
     EXPECT_EQ(sp3_test::read_text("DIFF_XYZ.CSV").rfind(block_header(7), 0), 0u);
     const std::vector<std::string> all = dates(c.epochs);
@@ -261,8 +263,9 @@ TEST_F(XyzExport, OtherSystemsLinesWithTheSameNumberArePassedOver) {
   std::string text = sp3_test::make_sp3(2, records(), shifted);
   // A GLONASS and a Galileo satellite 07 listed before GPS 07 in every epoch.
   for (size_t at = text.find("PG07"); at != std::string::npos; at = text.find("PG07", at + 140)) {
-    text.insert(at, "PR07  10000.000000  10000.000000  10000.000000  1.0\n"
-                    "PE07  20000.000000  20000.000000  20000.000000  1.0\n");
+    text.insert(at,
+                "PR07  10000.000000  10000.000000  10000.000000  1.0\n"
+                "PE07  20000.000000  20000.000000  20000.000000  1.0\n");
   }
   sp3_test::write_text("sp3.txt", text);
   EXPECT_FALSE(failed(run_with_answers({"7", ""})));
@@ -380,8 +383,8 @@ TEST_F(XyzExport, ADamagedCompressedFileKeepsTheRowsBeforeItAndWarnsAfterThem) {
   const std::string text = sp3_test::make_sp3(96, records(), shifted);
   std::string bytes;
   std::string error;
-  ASSERT_TRUE(make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes,
-                                             &error))
+  ASSERT_TRUE(
+      make_examples::compressed_form(text, make_examples::Compression::gzip, &bytes, &error))
       << error;
   session_.inputs.sp3 = "orbits.sp3.gz";
   sp3_test::write_text("orbits.sp3.gz", bytes.substr(0, bytes.size() / 2));

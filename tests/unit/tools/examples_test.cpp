@@ -153,11 +153,11 @@ TEST_F(ExamplesTest, TheArchiveHasDailyOrbitsAndWeeklyAlmanacsThatAgeLikeRealOne
   ASSERT_EQ(almanacs[1].records.size(), static_cast<size_t>(kBenchSatellites));
   EXPECT_EQ(almanacs[1].records[0].week, 403);
   const struct {
-    size_t file;       // day of the archive
-    size_t almanac;    // week 2450 or 2451
-    double low_km;     // bounds of the median 3-D error
+    size_t file;     // day of the archive
+    size_t almanac;  // week 2450 or 2451
+    double low_km;   // bounds of the median 3-D error
     double high_km;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {4, 0, 0.3, 3.0},   // the almanac's own day
       {4, 1, 5.0, 30.0},  // a week before the next almanac's toa
@@ -170,8 +170,8 @@ TEST_F(ExamplesTest, TheArchiveHasDailyOrbitsAndWeeklyAlmanacsThatAgeLikeRealOne
     Sp3Orbits orbits;
     ASSERT_TRUE(read_sp3_orbits(dir + "/" + names[c.file], &orbits));
     EXPECT_EQ(orbits.epochs.size(), 96u);
-    const FileComparison comparison = compare_sp3_file(
-        orbits, {almanacs[c.almanac]}, AccuracySettings{AgeBins{{-400, 400}}, 400});
+    const FileComparison comparison = compare_sp3_file(orbits, {almanacs[c.almanac]},
+                                                       AccuracySettings{AgeBins{{-400, 400}}, 400});
     const BinFigures figures = bin_figures(comparison.totals.per_bin[0]);
     EXPECT_EQ(figures.samples, 96u * kBenchSatellites);
     EXPECT_GT(figures.median, c.low_km);
