@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,50 +49,11 @@ constexpr double kKey8Samples = 2016.0 * 32.0;
   std::exit(2);
 }
 
-double seconds_of(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
+using bench_process::ProcessRun;
 
-struct ProcessRun {
-  double cpu_seconds;
-  double wall_seconds;
-  long peak_kb;
-  std::string out;
-};
-
-// The program with `args` in `dir`, its standard output kept, its standard
-// error and input /dev/null.
+// The program with `args` in `dir`, its standard output kept.
 ProcessRun run(const std::string& dir, const std::vector<std::string>& args) {
-  const fs::path out_path =
-      fs::temp_directory_path() / ("gpsalm-bench-out-" + std::to_string(getpid()));
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) fail("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr) ||
-        !std::freopen("/dev/null", "r", stdin)) {
-      _exit(127);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(GPSALM_BINARY));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(GPSALM_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4 failed");
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("gpsalm did not end with 0");
-  std::ifstream in(out_path);
-  std::stringstream text;
-  text << in.rdbuf();
-  fs::remove(out_path);
-  return {seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), wall, usage.ru_maxrss,
-          text.str()};
+  return bench_process::run_gpsalm(dir, args, true, fail);
 }
 
 std::string make_folder(const char* prefix) {
@@ -169,8 +132,8 @@ int main(int argc, char** argv) {
     const ProcessRun eight = run(archive, accuracy_args("8", files));
     eight_cpu.push_back(eight.cpu_seconds);
     eight_wall.push_back(eight.wall_seconds);
-    samples = table_samples(one.out);
-    if (one.out != eight.out) fail("-j 1 and -j 8 printed different tables");
+    samples = table_samples(one.output);
+    if (one.output != eight.output) fail("-j 1 and -j 8 printed different tables");
   }
   if (samples <= 0.0) fail("the accuracy table holds no samples");
 

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,33 +40,10 @@ constexpr const char* kStart = "2026-12-24 12:00:00";
   std::exit(2);
 }
 
-double seconds_of(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
-
 // Processor time of the program with `args` in `dir`, its output, errors
 // and input /dev/null; it must end with exit code 0.
 double run(const std::string& dir, const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid < 0) fail("fork failed");
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr) ||
-        !std::freopen("/dev/null", "r", stdin)) {
-      _exit(127);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(GPSALM_BINARY));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(GPSALM_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4 failed");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("gpsalm did not end with 0");
-  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  return bench_process::run_gpsalm(dir, args, false, fail).cpu_seconds;
 }
 
 std::string make_folder() {

@@ -30,19 +30,6 @@ double wrapped(double radians) {
   return angle;
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) std::fprintf(stderr, "make_examples: cannot write %s\n", path.c_str());
-  return written && closed;
-}
-
 }  // namespace
 
 std::vector<Satellite> archive_constellation() {
@@ -95,13 +82,13 @@ int write_archive(const std::string& directory, int days, int almanacs) {
   for (int week = 0; week < almanacs; ++week) {
     const std::vector<AlmanacRecord> records = weekly_almanac(satellites, week);
     const std::string name = archive_almanac_name(kAlmanacWeek + week, kAlmanacToa);
-    if (!write_text(directory + "/" + name, almanac_text(records))) return 1;
+    if (!write_file(directory + "/" + name, almanac_text(records))) return 1;
   }
   for (int day = 0; day < days; ++day) {
     const EpochSpan span{
         static_cast<int64_t>(kAlmanacWeek) * kSecondsPerWeek + static_cast<int64_t>(day) * 86400,
         kDayInterval, kDayEpochs};
-    if (!write_text(directory + "/" + archive_sp3_name(span.first), sp3_text(satellites, span))) {
+    if (!write_file(directory + "/" + archive_sp3_name(span.first), sp3_text(satellites, span))) {
       return 1;
     }
   }

@@ -30,6 +30,7 @@
 #include "precise_orbit.h"
 #include "sem_text.h"
 #include "sp3_text.h"
+#include "text_format.h"
 #include "yuma_text.h"
 
 namespace make_examples {
@@ -74,22 +75,6 @@ std::string site_text() {
          "1.0 for Central European Time, 2.0 for its summer time, -5.0 for US Eastern\n"
          "Standard Time, 5.5 for India; 0.0 when the PC clock is kept on UTC.\n"
          "Empty lines may stand between the values; a line starting with ';' is read as a value.\n";
-}
-
-bool write_file(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "make_examples: cannot create %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    std::fprintf(stderr, "make_examples: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
 }
 
 EpochSpan day_span(int day_of_week, int interval, int epochs) {
