@@ -82,18 +82,6 @@ std::vector<PassRow> pass_rows(const std::string& csv) {
   return rows;
 }
 
-// "YYYY-MM-DD hh:mm:ss" `seconds` after `time`, by the C library's calendar.
-std::string moved(const std::string& time, long seconds) {
-  std::tm fields{};
-  strptime(time.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
-  const std::time_t t = timegm(&fields) + seconds;
-  std::tm out{};
-  gmtime_r(&t, &out);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
-  return text;
-}
-
 // Whether `gpsalm sky --csv` at `time` with `mask` counts `prn` as above
 // the mask (a row with masked 0); its azimuth there into *azimuth.
 bool above_at(const TempDir& dir, const std::string& time, int prn, int mask,
@@ -123,7 +111,7 @@ TEST(PassesE2e, RowsInRiseOrderEachRiseAndSetToTheSecond) {
   EXPECT_NE(r.err.find("translates to week 2450\n"), std::string::npos) << r.err;
   const std::vector<PassRow> rows = pass_rows(r.out);
   ASSERT_GT(rows.size(), 40u);
-  const std::string end = moved(kInstant, 86400);
+  const std::string end = e2e::time_after(kInstant, 86400);
   // In progress at the start first, by PRN; then by rise, a tie by PRN.
   size_t in_progress = 0;
   while (in_progress < rows.size() && rows[in_progress].rise.empty()) ++in_progress;
@@ -164,8 +152,8 @@ TEST(PassesE2e, RowsInRiseOrderEachRiseAndSetToTheSecond) {
     double azimuth = 0.0;
     EXPECT_TRUE(above_at(dir, p.rise, p.prn, 10, &azimuth));
     EXPECT_NEAR(azimuth, std::stod(p.rise_azimuth), 0.005001);  // CSV to 0.01, sky to 0.0001
-    EXPECT_FALSE(above_at(dir, moved(p.rise, -1), p.prn, 10));
-    EXPECT_TRUE(above_at(dir, moved(p.set, -1), p.prn, 10));
+    EXPECT_FALSE(above_at(dir, e2e::time_after(p.rise, -1), p.prn, 10));
+    EXPECT_TRUE(above_at(dir, e2e::time_after(p.set, -1), p.prn, 10));
     EXPECT_FALSE(above_at(dir, p.set, p.prn, 10, &azimuth));
     ++checked;
   }
@@ -187,7 +175,7 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
   ASSERT_FALSE(walled.empty());
   EXPECT_NE(walled.size(), open_sky.size());
   const std::string start = kInstant;
-  const std::string end = moved(kInstant, 86400);
+  const std::string end = e2e::time_after(kInstant, 86400);
   for (const PassRow& w : walled) {
     SCOPED_TRACE("PRN " + std::to_string(w.prn) + " at " + w.max_at);
     const std::string w_rise = w.rise.empty() ? start : w.rise;
@@ -202,7 +190,7 @@ TEST(PassesE2e, TheHorizonTheMaskTheHoursAndUnhealthySatellites) {
   // --hours 6 keeps the passes that begin within six hours, each cut there.
   const std::vector<PassRow> six =
       pass_rows(gpsalm(dir, {"passes", "--at", kInstant, "--hours", "6"}).out);
-  const std::string six_end = moved(kInstant, 6 * 3600);
+  const std::string six_end = e2e::time_after(kInstant, 6 * 3600);
   ASSERT_FALSE(six.empty());
   for (const PassRow& p : six) {
     EXPECT_LT(p.max_at, six_end);

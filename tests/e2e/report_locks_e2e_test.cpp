@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,19 @@ struct HeldCase {
 
 class ReportLockHeld : public ::testing::TestWithParam<HeldCase> {
  protected:
+  // The bench set in the folder, the report's lock taken by another run, and
+  // the program started on the case's command or key until it says it waits.
+  void start_waiting() {
+    const HeldCase& c = GetParam();
+    ASSERT_TRUE(e2e::write_bench_set(dir_));
+    other_ = std::make_unique<HeldLock>(dir_.file_path(c.report));
+    e2e::RunOptions options = e2e::example_clock();
+    options.args = c.args;
+    process_ = std::make_unique<e2e::PtyProcess>(dir_, options);
+    if (c.args.empty()) start_at_the_menu(*process_, c.keys);
+    ASSERT_TRUE(process_->wait_for_output(c.wait_line, kRunTimeout)) << process_->dump();
+  }
+
   // The program's key at the menu, and key 9's answer, PRN 7.
   static void start_at_the_menu(e2e::PtyProcess& p, const char* key) {
     ASSERT_TRUE(p.wait_for_text(kMenuLine)) << p.dump();
@@ -196,18 +210,19 @@ class ReportLockHeld : public ::testing::TestWithParam<HeldCase> {
       p.send(key);
     }
   }
+
+  // Destroyed in reverse: the program first, then the lock, then the folder.
+  TempDir dir_;
+  std::unique_ptr<HeldLock> other_;
+  std::unique_ptr<e2e::PtyProcess> process_;
 };
 
 TEST_P(ReportLockHeld, TheRunSaysOnceThatItWaitsAndGoesOnWhenReleased) {
   const HeldCase& c = GetParam();
-  TempDir dir;
-  ASSERT_TRUE(e2e::write_bench_set(dir));
-  HeldLock other(dir.file_path(c.report));
-  e2e::RunOptions options = e2e::example_clock();
-  options.args = c.args;
-  e2e::PtyProcess p(dir, options);
-  if (c.args.empty()) start_at_the_menu(p, c.keys);
-  ASSERT_TRUE(p.wait_for_output(c.wait_line, kRunTimeout)) << p.dump();
+  ASSERT_NO_FATAL_FAILURE(start_waiting());
+  TempDir& dir = dir_;
+  HeldLock& other = *other_;
+  e2e::PtyProcess& p = *process_;
   // Held: nothing of the run's block in the file.
   EXPECT_EQ(dir.read_file(c.report).value_or("?"), "");
   other.release("the other run's line\n");
@@ -229,14 +244,10 @@ TEST_P(ReportLockHeld, TheRunSaysOnceThatItWaitsAndGoesOnWhenReleased) {
 
 TEST_P(ReportLockHeld, ASignalWhileWaitingEndsTheRunWithNothingWritten) {
   const HeldCase& c = GetParam();
-  TempDir dir;
-  ASSERT_TRUE(e2e::write_bench_set(dir));
-  HeldLock other(dir.file_path(c.report));
-  e2e::RunOptions options = e2e::example_clock();
-  options.args = c.args;
-  e2e::PtyProcess p(dir, options);
-  if (c.args.empty()) start_at_the_menu(p, c.keys);
-  ASSERT_TRUE(p.wait_for_output(c.wait_line, kRunTimeout)) << p.dump();
+  ASSERT_NO_FATAL_FAILURE(start_waiting());
+  TempDir& dir = dir_;
+  HeldLock& other = *other_;
+  e2e::PtyProcess& p = *process_;
   p.send_signal(SIGTERM);
   const e2e::ExitStatus s = p.wait_for_exit();
   EXPECT_TRUE(s.finished && !s.exited && s.signal == SIGTERM) << s.describe() << p.dump();

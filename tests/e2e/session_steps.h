@@ -7,6 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -38,6 +39,19 @@ inline std::string first_lines(const std::string& text, size_t count) {
     if (end != std::string::npos) ++end;
   }
   return text.substr(0, end);
+}
+
+// "YYYY-MM-DD hh:mm:ss" `seconds` after `start` (the same form), by the C
+// library's calendar.
+inline std::string time_after(const std::string& start, long seconds) {
+  std::tm fields{};
+  strptime(start.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
+  const std::time_t t = timegm(&fields) + seconds;
+  std::tm out{};
+  gmtime_r(&t, &out);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
+  return text;
 }
 
 // Types `keys` and waits until `needle` comes in the output after them (not

@@ -695,18 +695,6 @@ std::string example_plan_title(int mask) {
          " deg, almanac week 2450 toa 405504";
 }
 
-// "YYYY-MM-DD hh:mm:ss" `seconds` after `start`, by the C library's calendar.
-std::string date_after(const std::string& start, long seconds) {
-  std::tm fields{};
-  strptime(start.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
-  const std::time_t t = timegm(&fields) + seconds;
-  std::tm out{};
-  gmtime_r(&t, &out);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &out);
-  return text;
-}
-
 // Key 3 from the menu: Enter at the start and hours prompts, the answers
 // typed at the mask prompt (all but the last refused and asked again),
 // Enter at the window prompt, then the chart.
@@ -785,7 +773,7 @@ TEST(PlanE2e, TheDayFromNowAppendedWithTheLiveScreensFirstStep) {
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i));
     ASSERT_EQ(lines[i].size(), 7u);
-    EXPECT_EQ(lines[i][0], date_after(now, 600L * static_cast<long>(i - 1)));
+    EXPECT_EQ(lines[i][0], e2e::time_after(now, 600L * static_cast<long>(i - 1)));
     const size_t prns = lines[i][6].empty() ? 0 : split(lines[i][6], ' ').size();
     EXPECT_EQ(lines[i][1], std::to_string(prns));
   }
@@ -871,7 +859,7 @@ TEST(PlanE2e, ADayAcrossMidnightAndTheWeekRollover) {
     EXPECT_TRUE(e2e::quit_at_menu(p));
   }
   for (size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i][0], date_after(start, 600L * static_cast<long>(i - 1))) << i;
+    EXPECT_EQ(lines[i][0], e2e::time_after(start, 600L * static_cast<long>(i - 1))) << i;
   }
   EXPECT_EQ(lines.back()[0], "2026-12-27 22:50:00");
   ASSERT_EQ(lines[7][0], midnight);

@@ -193,11 +193,13 @@ TEST(CalendarText, Texts) {
   }
 }
 
-// Against the C library's UTC texts (C locale: this program never sets one).
-TEST(CalendarText, MatchesTheLibraryFrom1901To2099) {
-  const int64_t first = calendar_seconds(1901, 1, 1, 0, 0, 0);
-  const int64_t last = calendar_seconds(2099, 12, 31, 23, 59, 59);
-  for (int64_t count = first; count <= last; count += 86400 * 37 + 3671) {
+// calendar_text against the C library's UTC text (C locale: this program
+// never sets one) from the start of `first_year` to the end of `last_year`,
+// every `step` seconds.
+void expect_library_texts(int first_year, int last_year, int64_t step) {
+  const int64_t first = calendar_seconds(first_year, 1, 1, 0, 0, 0);
+  const int64_t last = calendar_seconds(last_year, 12, 31, 23, 59, 59);
+  for (int64_t count = first; count <= last; count += step) {
     const std::time_t time = static_cast<std::time_t>(count);
     std::tm fields{};
     ASSERT_NE(gmtime_r(&time, &fields), nullptr);
@@ -207,20 +209,15 @@ TEST(CalendarText, MatchesTheLibraryFrom1901To2099) {
   }
 }
 
+TEST(CalendarText, MatchesTheLibraryFrom1901To2099) {
+  expect_library_texts(1901, 2099, 86400 * 37 + 3671);
+}
+
 // The same over the centuries around them, where only a Gregorian count
 // agrees: 1700, 1800, 1900, 2100, 2200 and 2300 have no 29 February, 2000 and
 // 2400 have one.
 TEST(CalendarText, MatchesTheLibraryFrom1601To2499) {
-  const int64_t first = calendar_seconds(1601, 1, 1, 0, 0, 0);
-  const int64_t last = calendar_seconds(2499, 12, 31, 23, 59, 59);
-  for (int64_t count = first; count <= last; count += 86400 * 29 + 3671) {
-    const std::time_t time = static_cast<std::time_t>(count);
-    std::tm fields{};
-    ASSERT_NE(gmtime_r(&time, &fields), nullptr);
-    char expected[64];
-    std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %Y\n", &fields);
-    EXPECT_STREQ(calendar_text(count).text, expected) << count;
-  }
+  expect_library_texts(1601, 2499, 86400 * 29 + 3671);
 }
 
 // calendar_text reads back through calendar_seconds to the same count, far

@@ -268,6 +268,23 @@ class Sp3RealDataOneBadLine : public Sp3RealData {
     return {scripted_take_output(), sp3_test::lines_of(sp3_test::read_text("SUMM_LLA.CSV"))};
   }
 
+  // The clean file with PRN 5's position at one epoch made bad, each way,
+  // and the warning that names it (bell first, up to its line feed).
+  struct BadLine {
+    const char* name;
+    std::string sp3;
+    std::string warning;
+  };
+  std::vector<BadLine> bad_lines() const {
+    return {
+        {"zeros", with_zero_position(clean_),
+         "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file "
+         "skipped\n"},
+        {"line removed", without_position_line(clean_),
+         "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 not in SP3 file skipped\n"},
+    };
+  }
+
   std::string clean_;
 };
 
@@ -277,24 +294,12 @@ TEST_F(Sp3RealDataOneBadLine, KeyNineWritesEveryOtherEpochsRowAsTheCleanFileDoes
   std::vector<std::string> expected = clean.lines;
   expected.erase(expected.begin() + 3 + kBadEpoch);
   ASSERT_EQ(clean.lines[3 + kBadEpoch].substr(0, 24), "Mon Aug 11 10:00:00 2025");
-  const struct {
-    const char* name;
-    std::string sp3;
-    const char* warning;
-  } cases[] = {
-      {"zeros", with_zero_position(clean_),
-       "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file "
-       "skipped\n"},
-      {"line removed", without_position_line(clean_),
-       "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 not in SP3 file skipped\n"},
-  };
-  for (const auto& c : cases) {
+  for (const BadLine& c : bad_lines()) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.sp3, clean_);
     const Run run = export_prn5(c.sp3);
     EXPECT_EQ(run.lines, expected);
-    EXPECT_NE(run.screen.find(std::string(c.warning) + " 95 lines saved\n"), std::string::npos)
-        << run.screen;
+    EXPECT_NE(run.screen.find(c.warning + " 95 lines saved\n"), std::string::npos) << run.screen;
   }
 }
 
@@ -307,18 +312,7 @@ TEST_F(Sp3RealDataOneBadLine, KeyEightRowIsTheCleanFilesWithoutThatSample) {
   const size_t row5 = 6 + 4;  // PRN 1, 2, 3, 4, then 5
   ASSERT_EQ(clean.lines[row5].substr(0, 4), "  5,");
   ASSERT_NE(clean.lines[row5], oracle.lines[row5]) << "the sample changes the row";
-  const struct {
-    const char* name;
-    std::string sp3;
-    const char* warning;
-  } cases[] = {
-      {"zeros", with_zero_position(clean_),
-       "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 without valid data in SP3 file "
-       "skipped\n*"},
-      {"line removed", without_position_line(clean_),
-       "\a\nWARNING  --  PRN 5: 95 of 96 epochs used, 1 not in SP3 file skipped\n*"},
-  };
-  for (const auto& c : cases) {
+  for (const BadLine& c : bad_lines()) {
     SCOPED_TRACE(c.name);
     const Run run = summary(c.sp3);
     ASSERT_EQ(run.lines.size(), clean.lines.size());
@@ -329,7 +323,8 @@ TEST_F(Sp3RealDataOneBadLine, KeyEightRowIsTheCleanFilesWithoutThatSample) {
     }
     EXPECT_EQ(run.lines[2], "96 x 15 min samples per satellite");
     // The warning, once, in PRN 5's place: after the fourth star.
-    EXPECT_EQ(run.screen.find(c.warning), run.screen.find("****") + 4) << run.screen;
+    // The next satellite's star follows it.
+    EXPECT_EQ(run.screen.find(c.warning + "*"), run.screen.find("****") + 4) << run.screen;
     EXPECT_EQ(run.screen.find("WARNING"), run.screen.rfind("WARNING")) << run.screen;
   }
 }
