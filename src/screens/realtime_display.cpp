@@ -92,9 +92,7 @@ std::string realtime_header_text(const SiteConfig& site, int64_t clock, const Gp
   text += format_text("\n\nPC Local Time = %s", calendar_text(clock).text);
   text += format_text("GPS Week %ld           Secs %6.0f\n", static_cast<long>(gps.week),
                       gps.seconds_of_week);
-  text += format_text("Almanac Epoch %6.2f days ", std::fabs(age_days));
-  text += age_days < 0.0 ? "in future" : "old";
-  if (std::fabs(age_days) > kAlmanacUpdateDays) text += "    --> Almanac needs UPDATING <--";
+  text += almanac_age_line(age_days);
   text += "\n\nPRN     Az      El          Rel XYZ (Km)      Range (Km)";
   return text;
 }

@@ -245,27 +245,17 @@ class CommandRun {
     return kExitSuccess;
   }
 
-  // The site's horizon into horizon_: --horizon's file, which must be
-  // there, or else the folder's HORIZON.TXT when it has one; the file's
+  // The site's horizon into horizon_ (load_site_horizon); the file's
   // findings go to standard error as the other readers' do. 0, or the exit
   // code.
   int load_horizon() {
     // After the command's name or before it.
-    const std::string& named =
-        request_.horizon_file.empty() ? request_.inputs.horizon : request_.horizon_file;
-    const bool given = !named.empty();
-    const std::string name = given ? named : kHorizonFileName;
-    const std::optional<HorizonReading> reading = read_horizon_file(name);
-    if (!reading) {
-      if (!given) return kExitSuccess;
-      return fail(
-          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name)));
-    }
-    horizon_ = reading->horizon;
-    if (!horizon_.points.empty()) horizon_name_ = name;
-    for (const std::string& line : horizon_warning_lines(*reading, name)) {
-      note((line + "\n").c_str());
-    }
+    SiteHorizon site_horizon = load_site_horizon(
+        request_.horizon_file.empty() ? request_.inputs.horizon : request_.horizon_file);
+    if (failed(site_horizon.failure)) return fail(site_horizon.failure);
+    horizon_ = std::move(site_horizon.horizon);
+    horizon_name_ = std::move(site_horizon.name);
+    for (const std::string& line : site_horizon.warning_lines) note((line + "\n").c_str());
     return kExitSuccess;
   }
 

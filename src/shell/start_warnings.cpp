@@ -9,6 +9,7 @@
 
 #include "common/screen_text.h"
 #include "input/almanac.h"
+#include "input/input_files.h"
 #include "input/site.h"
 #include "platform/console.h"
 #include "platform/format_text.h"
@@ -172,6 +173,24 @@ std::vector<std::string> horizon_warning_lines(const HorizonReading& reading,
     lines.push_back(horizon_finding_text(finding, file_name));
   }
   return lines;
+}
+
+SiteHorizon load_site_horizon(const std::string& given_name) {
+  SiteHorizon site_horizon{};
+  const bool given = !given_name.empty();
+  const std::string name = given ? given_name : kHorizonFileName;
+  const std::optional<HorizonReading> reading = read_horizon_file(name);
+  if (!reading) {
+    if (given) {
+      site_horizon.failure =
+          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name));
+    }
+    return site_horizon;
+  }
+  site_horizon.horizon = reading->horizon;
+  if (!site_horizon.horizon.points.empty()) site_horizon.name = name;
+  site_horizon.warning_lines = horizon_warning_lines(*reading, name);
+  return site_horizon;
 }
 
 void collect_start_warnings(Session* session, const std::vector<std::string>& more_lines) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "input/session.h"
 #include "sky/horizon.h"
 
@@ -35,6 +36,17 @@ std::vector<std::string> input_damage_lines(const Session& session);
 // file named as `file_name`.
 std::vector<std::string> horizon_warning_lines(const HorizonReading& reading,
                                                std::string_view file_name);
+
+// The site's horizon as the program and the commands load it: the file
+// `given_name` names, which must be there, or else the folder's HORIZON.TXT
+// when it has one (none: no horizon, no failure).
+struct SiteHorizon {
+  Horizon horizon;
+  std::string name;                        // the file's, when it has points
+  std::vector<std::string> warning_lines;  // horizon_warning_lines
+  Failure failure;                         // a given file that is not there
+};
+SiteHorizon load_site_horizon(const std::string& given_name);
 
 // Start-up, once the files are loaded: keeps start_warning_lines, then
 // input_damage_lines, then `more_lines` (the horizon's), in the session's

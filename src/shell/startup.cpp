@@ -42,22 +42,13 @@ void keep_almanac(AlmanacReading reading, Session* session) {
   keep_almanac_reading(std::move(reading), session);
 }
 
-// The horizon into `sky`: the file --horizon named, which must be there,
-// or else the folder's HORIZON.TXT when there is one; its findings' lines.
+// The horizon into `sky` (load_site_horizon); its findings' lines.
 std::vector<std::string> load_start_horizon(const InputNames& names, SkyChoices* sky) {
-  const bool given = !names.horizon.empty();
-  const std::string name = given ? names.horizon : kHorizonFileName;
-  const std::optional<HorizonReading> reading = read_horizon_file(name);
-  if (!reading) {
-    if (given) {
-      stop_on_failure(
-          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name)));
-    }
-    return {};
-  }
-  sky->horizon = reading->horizon;
-  if (!sky->horizon.points.empty()) sky->horizon_name = name;
-  return horizon_warning_lines(*reading, name);
+  SiteHorizon site_horizon = load_site_horizon(names.horizon);
+  stop_on_failure(site_horizon.failure);
+  sky->horizon = std::move(site_horizon.horizon);
+  sky->horizon_name = std::move(site_horizon.name);
+  return std::move(site_horizon.warning_lines);
 }
 
 }  // namespace

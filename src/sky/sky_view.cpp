@@ -98,6 +98,17 @@ double almanac_age_at(const AlmanacTable& table, const GpsTime& gps) {
                              static_cast<int16_t>(gps.week));
 }
 
+bool almanac_needs_updating(double age_days) { return std::fabs(age_days) > kAlmanacUpdateDays; }
+
+std::string almanac_age_line(double age_days) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Almanac Epoch %6.2f days %s", std::fabs(age_days),
+                age_days < 0.0 ? "in future" : "old");
+  std::string line = text;
+  if (almanac_needs_updating(age_days)) line += "    --> Almanac needs UPDATING <--";
+  return line;
+}
+
 SkyFailureText sky_failure_text(int16_t prn) {
   SkyFailureText failure{};
   std::snprintf(failure.text, sizeof failure.text, "Sat AzEl failed for PRN %2d", prn);

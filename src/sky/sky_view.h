@@ -108,6 +108,13 @@ std::vector<int16_t> almanac_unhealthy_prns(const AlmanacTable& table);
 // the table's last record; 0 for an empty table.
 double almanac_age_at(const AlmanacTable& table, const GpsTime& gps);
 
+// Key 1's age line for an age in days (no line feed): "Almanac Epoch   6.38
+// days old" (or "in future"), with "    --> Almanac needs UPDATING <--" when
+// the age is over kAlmanacUpdateDays either way.
+std::string almanac_age_line(double age_days);
+// True when `age_days` is over kAlmanacUpdateDays either way.
+bool almanac_needs_updating(double age_days);
+
 // "Sat AzEl failed for PRN nn", the text key 1 shows when compute_sky_view fails.
 struct SkyFailureText {
   char text[48];

@@ -122,9 +122,8 @@ std::optional<std::string> plan_almanac_note(const VisibilityPlan& plan,
                                              const AlmanacTable& table) {
   if (plan.steps.empty()) return std::nullopt;
   const double age_days = almanac_age_at(table, plan.steps[0].gps);
-  if (!(std::fabs(age_days) > kAlmanacUpdateDays)) return std::nullopt;
-  return format_text("Almanac Epoch %6.2f days %s    --> Almanac needs UPDATING <--",
-                     std::fabs(age_days), age_days < 0.0 ? "in future" : "old");
+  if (!almanac_needs_updating(age_days)) return std::nullopt;
+  return almanac_age_line(age_days);
 }
 
 std::optional<PlanClockChange> plan_clock_change(const VisibilityPlan& plan,
