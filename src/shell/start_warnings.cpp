@@ -182,8 +182,7 @@ SiteHorizon load_site_horizon(const std::string& given_name) {
   const std::optional<HorizonReading> reading = read_horizon_file(name);
   if (!reading) {
     if (given) {
-      site_horizon.failure =
-          make_failure(FailureKind::fatal_error, name.c_str(), file_not_found_message(name));
+      site_horizon.failure = Failure{FailureKind::fatal_error, name, file_not_found_message(name)};
     }
     return site_horizon;
   }
